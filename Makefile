@@ -1,0 +1,48 @@
+# Lorvo Trivia: the two everyday commands are `make play` and `make test`.
+BUILD     ?= build
+PLAY_DIR  ?= $(BUILD)/play
+JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+# Debian packages the build, the tests and the tools need.
+PACKAGES := build-essential cmake pkg-config libncurses-dev libtelnet-dev \
+            googletest libgtest-dev libgmock-dev libbenchmark-dev \
+            clang libclang-rt-14-dev socat tmux faketime telnet
+
+.PHONY: all deps build play play-clean test bench clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
+	  $$SUDO apt-get update -q && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -q $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+# A local visit on the bundled sample BBS. The scratch folder keeps the player
+# files and the bulletin between plays; the sample's own files are copied afresh.
+play: build
+	mkdir -p $(PLAY_DIR)
+	cp examples/local/* $(PLAY_DIR)/
+	cd $(PLAY_DIR) && LORVO_LOCAL=tty $(CURDIR)/$(BUILD)/lorvo DOORCONF.CFG
+
+play-clean:
+	rm -rf $(PLAY_DIR)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DLORVO_BENCH=ON >/dev/null
+	cmake --build $(BUILD)-bench -j $(JOBS)
+	bench/run.sh $(BUILD)-bench
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-bench

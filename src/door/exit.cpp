@@ -1,0 +1,59 @@
+// Door exit: the closing text, the drop-file write-back, the sharing retries,
+// the port, and the end of the program. Every ending of a call comes here.
+
+#include "door/door.h"
+#include "pc/machine.h"
+#include "serial/driver.h"
+
+namespace door {
+
+namespace {
+std::string TrimmedRight(const std::string& text) {
+  size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string{} : text.substr(0, end + 1);
+}
+}  // namespace
+
+void Door::EndDoor() {
+  if (TrimmedRight(ctx_.ExitLine1).empty()) {
+    Show("Closing Door ", 0, 0, 10);
+    for (int i = 0; i < 3; ++i) {
+      TimedPause(1);
+      Show(". ", 0, 0, 13);
+    }
+    Show("Click!", 0, 1, 12);
+    Show("Returning you to PCBoard ", 0, 0, 14);
+    Show(". . . ", 0, 0, 13);
+    Show("Please wait ", 0, 0, 15);
+    Show(". . .", 0, 1, 13);
+  } else {
+    if (ctx_.ExitColour1 == 0 || ctx_.ExitColour1 > 15) ctx_.ExitColour1 = 10;
+    if (ctx_.ExitColour2 == 0 || ctx_.ExitColour2 > 15) ctx_.ExitColour2 = 13;
+    ShowText(ctx_.ExitLine1, 0, 1, ctx_.ExitColour1);
+    ShowText(ctx_.ExitLine2, 0, 1, ctx_.ExitColour2);
+  }
+
+  const std::string& type = ctx_.BbsType;
+  if (type == "PCB14") {
+    WritePcb14();
+  } else if (type.compare(0, 5, "PCB12") == 0) {
+    WritePcb12();
+  } else if (type == "DOORSYS") {
+    WriteDoorSys();
+  } else if (type == "WILDCAT") {
+    WriteCallInfo();
+  } else if (type == "RBBS") {
+    WriteDorInfo();
+  }
+
+  if (ctx_.ShareLoaded == 1) SetShareRetries(3, 1);
+
+  if (ctx_.ConnectSpeed != 1 && ctx_.ComPortName != "COM0:") {
+    int16_t port = PortNumber();
+    int16_t status = 0;
+    driver_.PortClose(port, status);
+  }
+  machine_.Terminate(0);
+}
+
+}  // namespace door

@@ -1,0 +1,85 @@
+#include "door/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace door {
+
+namespace {
+
+/// Formats with the given significant digits the way BASIC prints numbers:
+/// no leading zero before the point, the exponent marked with `exponent_mark`.
+std::string Format(double value, int digits, char exponent_mark) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*G", digits, std::fabs(value));
+  std::string body = buf;
+  if (body.size() > 1 && body[0] == '0' && body[1] == '.') body.erase(0, 1);
+  size_t e = body.find('E');
+  if (e != std::string::npos) body[e] = exponent_mark;
+  bool negative = std::signbit(value) && value != 0;
+  return (negative ? "-" : " ") + body;
+}
+
+}  // namespace
+
+std::string NumberText(float value) { return Format(value, 7, 'E'); }
+
+std::string NumberText(double value) { return Format(value, 16, 'D'); }
+
+std::string NumberText(int32_t value) {
+  return (value < 0 ? "" : " ") + std::to_string(value);
+}
+
+double TextValue(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  double whole = 0, scale = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+      scale = 1;
+    } else if (c >= '0' && c <= '9') {
+      if (point) {
+        scale /= 10;
+        whole += (c - '0') * scale;
+      } else {
+        whole = whole * 10 + (c - '0');
+      }
+    } else {
+      break;
+    }
+  }
+  return negative ? -whole : whole;
+}
+
+int32_t WholeNumber(double value) {
+  double r = std::nearbyint(value);
+  if (!(r >= std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(r);
+}
+
+bool IsNumberText(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  size_t end = text.find_last_not_of(' ');
+  if (i == std::string::npos) return false;
+  if (text[i] == '-' || text[i] == '+') ++i;
+  bool digit = false, point = false;
+  for (; i <= end; ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      digit = true;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+}  // namespace door

@@ -1,0 +1,182 @@
+// Caller input: AskCaller reads an answer from the caller's line and the local
+// keyboard at once, echoing on both screens, while it keeps the call alive:
+// time check, inactivity limit, carrier, status line, sysop keys and chat.
+
+#include "door/door.h"
+#include "door/terminal/ask_state.h"
+#include "pc/machine.h"
+#include "serial/driver.h"
+
+namespace door {
+
+namespace {
+constexpr int kInactivityLimit = 300;
+constexpr float kEchoColour = 11;
+constexpr char kEnter = 13;
+constexpr char kBackspace = 8;
+constexpr char kEscape = 27;
+}  // namespace
+
+void Door::AskCaller(const std::string& prompt, int limit, float colour) {
+  AskState ask;
+  ask.prompt = prompt;
+  ask.colour = colour;
+  ask.limit = limit;
+  ask.last_key_time = WholeSecondsNow();
+  ctx_.CallerAnswer.clear();
+  ShowPromptAndAnswer(ask);
+  while (!ask.done) WaitPass(ask);
+}
+
+void Door::ShowPromptAndAnswer(AskState& ask) {
+  std::string prompt = ask.prompt;
+  ShowText(prompt, 0, 0, ask.colour);
+  float echo = kEchoColour;
+  ShowText(ctx_.CallerAnswer, 0, 0, echo);
+}
+
+void Door::WaitPass(AskState& ask) {
+  ctx_.TimeLeft = MinutesLeft();
+  WarnTimeLeft(ctx_.TimeLeft);
+
+  int elapsed = WholeSecondsNow() - ask.last_key_time;
+  if (elapsed < 0) elapsed += 86400;
+  if (elapsed >= kInactivityLimit) {
+    Show("Sorry, but your keyboard time has expired!", 1, 1, 12);
+    EndDoor();
+  }
+
+  if (ask.chat && machine_.screen().Column() == 80) {
+    NewChatLine(ask);
+    return;
+  }
+
+  std::string clock = TimeOfDay(false);
+  if (clock != ask.last_clock || ctx_.TimeLeft != ask.last_time_left) {
+    ask.last_time_left = ctx_.TimeLeft;
+    ask.last_clock = clock;
+    DrawStatusLine();
+  }
+
+  std::string key = machine_.keyboard().Take();
+  if (!key.empty()) {
+    HandleLocalKey(ask, key);
+    return;
+  }
+  if (ctx_.ConnectSpeed == 1 || RemoteCharsWaiting() == 0) {
+    machine_.Idle();
+    return;
+  }
+  HandleRemoteChar(ask);
+}
+
+bool Door::HandleLocalKey(AskState& ask, const std::string& key) {
+  if (key == pc::ExtendedKey(pc::scan::kF10) && !ask.chat) {
+    StartChat(ask);
+    return true;
+  }
+  if (key[0] == '\0') {
+    HandleSysopKey(key);
+    return true;
+  }
+  if (ask.chat && key[0] == kEscape) {
+    EndChat(ask);
+    return true;
+  }
+  if (key[0] == kEnter) {
+    AnswerComplete(ask);
+    return true;
+  }
+  if (key[0] == kBackspace) {
+    EraseLastChar(ctx_.CallerAnswer);
+    return true;
+  }
+  AcceptChar(ask, key, 10);
+  return true;
+}
+
+void Door::HandleRemoteChar(AskState& ask) {
+  std::string c = " ";
+  ReadRemoteChar(c);
+  if (c[0] == kEnter) {
+    AnswerComplete(ask);
+    return;
+  }
+  if (c[0] == kBackspace) {
+    EraseLastChar(ctx_.CallerAnswer);
+    return;
+  }
+  AcceptChar(ask, c, 11);
+}
+
+void Door::AcceptChar(AskState& ask, const std::string& c, float chat_colour) {
+  if (ask.limit != 0 && static_cast<int>(ctx_.CallerAnswer.size()) >= ask.limit) return;
+  ctx_.CallerAnswer += c;
+  if (ask.chat) {
+    std::string escape;
+    SetColour(escape, chat_colour);
+    SendRemote(escape);
+  }
+  ask.last_key_time = WholeSecondsNow();
+  EchoText(c);
+}
+
+void Door::AnswerComplete(AskState& ask) {
+  if (ask.chat) {
+    NewChatLine(ask);
+    return;
+  }
+  BlankLines(1);
+  ask.done = true;
+}
+
+void Door::EchoText(const std::string& text) {
+  machine_.screen().Write(text);
+  SendRemote(text);
+}
+
+void Door::EraseLastChar(std::string& text) {
+  if (text.empty()) return;
+  text.pop_back();
+  pc::Screen& screen = machine_.screen();
+  // An answer that wrapped rubs out back across the line end.
+  int row = screen.Row(), column = screen.Column() - 1;
+  if (column < 1 && row > screen.band_top()) {
+    --row;
+    column = pc::Screen::kColumns;
+  }
+  if (column >= 1) {
+    screen.Locate(row, column);
+    screen.Write(" ");
+    screen.Locate(row, column);
+  }
+  SendRemote("\b \b");
+}
+
+int Door::RemoteCharsWaiting() {
+  if (ctx_.ConnectSpeed == 1) return 0;
+  if (CarrierPresent() == 0) CarrierLost();
+  int16_t port = PortNumber();
+  int16_t count = 0, status = 0;
+  driver_.PortReceiveCount(port, count, status);
+  return count;
+}
+
+void Door::ReadRemoteChar(std::string& c) {
+  if (ctx_.ConnectSpeed == 1) return;
+  if (CarrierPresent() == 0) CarrierLost();
+  int16_t port = PortNumber();
+  int16_t count = 0, status = 0;
+  driver_.PortReceiveCount(port, count, status);
+  if (count == 0) return;
+  c = " ";
+  int16_t moved = 0;
+  driver_.PortReceive(port, c, moved, status);
+}
+
+std::string Door::TimeOfDay(bool with_seconds) {
+  std::string text = machine_.clock().TimeText();
+  return with_seconds ? text : text.substr(0, 5);
+}
+
+}  // namespace door

@@ -1,0 +1,65 @@
+// lorvo: the Lorvo Trivia door. Started by the BBS as
+//   lorvo DOORCONF.CFG [TYPE]
+// in the directory that holds the game's files.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "door/door.h"
+#include "game/trivia.h"
+#include "pc/clock.h"
+#include "pc/host/wiring.h"
+#include "pc/machine.h"
+#include "pc/program_end.h"
+#include "serial/driver.h"
+
+namespace {
+
+std::string CommandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+std::string CurrentDirectory() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+/// After a start-up error the sysop must see why, whatever the console was.
+void ReportLocalScreen(pc::Screen& screen) {
+  for (int row = 1; row <= pc::Screen::kRows; ++row) {
+    std::string text = screen.RowTrimmed(row);
+    if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::HostClock clock;
+  pc::Machine machine(clock, CurrentDirectory());
+  std::unique_ptr<host::Wiring> wiring = host::WireMachine(machine);
+  if (!wiring->ok) {
+    std::fprintf(stderr, "lorvo: %s\n", wiring->error.c_str());
+    return 2;
+  }
+  serial::Driver driver(machine);
+  door::Door door(machine, driver, CommandTail(argc, argv));
+  game::Trivia trivia(door);
+
+  int status = 0;
+  try {
+    trivia.RunTrivia();
+  } catch (const pc::ProgramEnd& end) {
+    status = end.status;
+  }
+  machine.Shutdown();
+  if (status != 0) ReportLocalScreen(machine.screen());
+  return status;
+}

@@ -1,0 +1,74 @@
+#include "pc/clock.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace pc {
+
+uint32_t TickAt(double seconds_since_midnight) {
+  double ticks = std::floor(seconds_since_midnight * kTicksPerSecond + 1e-9);
+  if (ticks < 0) ticks = 0;
+  auto tick = static_cast<uint32_t>(ticks);
+  return tick % kTicksPerDay;
+}
+
+int Clock::WholeSeconds() { return static_cast<int>(SecondsSinceMidnight()); }
+
+std::string Clock::TimeText() {
+  int s = WholeSeconds();
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s / 3600 % 24, s / 60 % 60, s % 60);
+  return buf;
+}
+
+double HostClock::HostSecondsOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  time_t secs = now.tv_sec;
+  tm local{};
+  localtime_r(&secs, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+}
+
+uint32_t HostClock::TickOfDay() { return TickAt(HostSecondsOfDay()); }
+
+std::string HostClock::Date() {
+  time_t secs = time(nullptr);
+  tm local{};
+  localtime_r(&secs, &local);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year + 1900);
+  return buf;
+}
+
+double HostClock::SecondsUntilTick(uint32_t tick) {
+  double now = HostSecondsOfDay();
+  double at = TickSeconds(tick);
+  if (at + 1.0 < now) at += 86400.0;  // the tick lies in the next day
+  return at - now;
+}
+
+ManualClock::ManualClock(double seconds_since_midnight, std::string date)
+    : date_(std::move(date)) {
+  Set(seconds_since_midnight);
+}
+
+// A test that sets 23:59:58 means the clock shows 23:59:58: take the first
+// tick at or after the moment, not the one that began just before it.
+static uint32_t FirstTickFrom(double seconds) {
+  double ticks = std::ceil(seconds * kTicksPerSecond - 1e-6);
+  if (ticks < 0) ticks = 0;
+  return static_cast<uint32_t>(ticks) % kTicksPerDay;
+}
+
+void ManualClock::Set(double seconds_since_midnight) { tick_ = FirstTickFrom(seconds_since_midnight); }
+
+void ManualClock::Advance(uint32_t ticks) { tick_ = (tick_ + ticks) % kTicksPerDay; }
+
+double ManualClock::SecondsUntilTick(uint32_t tick) {
+  return TickSeconds(tick) - TickSeconds(tick_);
+}
+
+}  // namespace pc

@@ -1,0 +1,74 @@
+#pragma once
+// The PC clock: the time of day as seconds since midnight, advanced by the
+// 18.2 Hz timer tick, and the date as DOS gives it.
+
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+/// Timer ticks per second: the 8253's 1193182 Hz input divided by 65536.
+inline constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
+/// Ticks in a day; the BIOS count wraps here at midnight.
+inline constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+/// Seconds since midnight at the start of tick number `tick`.
+inline double TickSeconds(uint32_t tick) { return tick / kTicksPerSecond; }
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  /// Ticks since midnight, 0 to kTicksPerDay - 1.
+  virtual uint32_t TickOfDay() = 0;
+  /// The date as MM-DD-YYYY.
+  virtual std::string Date() = 0;
+  /// True for a clock that a test drives: Idle() advances it instead of waiting.
+  virtual bool IsManual() const { return false; }
+  /// Host seconds until the given tick of the day begins (may be negative).
+  virtual double SecondsUntilTick(uint32_t tick) = 0;
+
+  /// Seconds since midnight, quantised to the tick.
+  double SecondsSinceMidnight() { return TickSeconds(TickOfDay()); }
+  /// Whole seconds since midnight.
+  int WholeSeconds();
+  /// "HH:MM:SS" of the time of day.
+  std::string TimeText();
+};
+
+/// Reads the host's local time (so faketime works on the built program).
+class HostClock : public Clock {
+ public:
+  uint32_t TickOfDay() override;
+  std::string Date() override;
+  double SecondsUntilTick(uint32_t tick) override;
+
+ private:
+  /// Host seconds since local midnight, with fraction.
+  static double HostSecondsOfDay();
+};
+
+/// A clock that tests set and advance by hand.
+class ManualClock : public Clock {
+ public:
+  explicit ManualClock(double seconds_since_midnight = 12 * 3600.0, std::string date = "11-30-2026");
+
+  uint32_t TickOfDay() override { return tick_; }
+  std::string Date() override { return date_; }
+  bool IsManual() const override { return true; }
+  double SecondsUntilTick(uint32_t tick) override;
+
+  /// Sets the time to the tick that holds the given moment.
+  void Set(double seconds_since_midnight);
+  void SetDate(std::string date) { date_ = std::move(date); }
+  /// Moves on by a number of ticks, across midnight if need be.
+  void Advance(uint32_t ticks = 1);
+
+ private:
+  uint32_t tick_ = 0;
+  std::string date_;
+};
+
+/// The tick that holds a moment given in seconds since midnight.
+uint32_t TickAt(double seconds_since_midnight);
+
+}  // namespace pc

@@ -1,0 +1,31 @@
+#pragma once
+// Wires a machine to the real host from the environment, as a PC is cabled:
+// LORVO_LOCAL chooses the sysop's console, LORVO_COM1 and LORVO_COM2 the lines.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/host_part.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+/// Everything the wiring made; kept alive for the run, released at the end.
+class Wiring {
+ public:
+  virtual ~Wiring() = default;
+  /// False, with a message, when a setting could not be honoured.
+  bool ok = true;
+  std::string error;
+  /// The host parts, owned here, attached to the machine.
+  std::vector<std::unique_ptr<pc::HostPart>> parts;
+};
+
+/// Reads the settings and attaches the host parts to the machine.
+std::unique_ptr<Wiring> WireMachine(pc::Machine& machine);
+
+}  // namespace host

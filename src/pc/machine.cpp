@@ -1,0 +1,92 @@
+#include "pc/machine.h"
+
+#include <cerrno>
+#include <cmath>
+
+#include "pc/program_end.h"
+
+namespace pc {
+
+namespace {
+/// At most this many missed ticks are delivered on one wake-up; a host that
+/// was suspended for hours does not replay them all.
+constexpr uint32_t kMaxTicksPerWake = 40;
+}  // namespace
+
+Machine::Machine(Clock& clock, std::string current_directory)
+    : clock_(clock),
+      cpu_(memory_),
+      bios_(cpu_, memory_),
+      files_(std::move(current_directory)),
+      dos_(cpu_, memory_, files_, clock_) {
+  cpu_.AttachPic(pic_);
+  cpu_.AttachPorts(Pic::kCommandPort, 2, pic_);
+  bios_.Install();
+  dos_.Install();
+  last_tick_ = clock_.TickOfDay();
+  memory_.Write32(Bios::kTickCount, last_tick_);
+}
+
+void Machine::AddHostPart(HostPart& part) { host_parts_.push_back(&part); }
+
+void Machine::Idle() {
+  ++idle_count_;
+  for (HostPart* part : host_parts_) part->Pump();
+  cpu_.DeliverPending();
+  if (on_idle) on_idle();
+  if (clock_.IsManual()) {
+    static_cast<ManualClock&>(clock_).Advance(1);
+  } else {
+    WaitOnHost();
+  }
+  for (HostPart* part : host_parts_) part->Pump();
+  DeliverTicks();
+  cpu_.DeliverPending();
+}
+
+void Machine::WaitOnHost() {
+  // Everything a waiting door looks at changes at whole seconds, so sleep to
+  // the tick that starts the next whole second unless input comes first.
+  double now = clock_.SecondsSinceMidnight();
+  uint32_t next_second_tick =
+      static_cast<uint32_t>(std::ceil((std::floor(now) + 1.0) * kTicksPerSecond)) % kTicksPerDay;
+  double timeout_s = clock_.SecondsUntilTick(next_second_tick);
+  poll_fds_.clear();
+  for (HostPart* part : host_parts_) timeout_s = std::min(timeout_s, part->PrepareWait(poll_fds_));
+  int timeout_ms = timeout_s <= 0 ? 0 : static_cast<int>(std::ceil(timeout_s * 1000.0)) + 1;
+  if (timeout_ms > 1100) timeout_ms = 1100;
+  int rc = poll(poll_fds_.data(), poll_fds_.size(), timeout_ms);
+  if (rc < 0 && errno != EINTR) poll_fds_.clear();
+  if (rc <= 0)
+    for (pollfd& p : poll_fds_) p.revents = 0;
+  for (HostPart* part : host_parts_) part->FinishWait(poll_fds_);
+}
+
+void Machine::DeliverTicks() {
+  uint32_t now = clock_.TickOfDay();
+  uint32_t due = (now + kTicksPerDay - last_tick_) % kTicksPerDay;
+  last_tick_ = now;
+  if (due > kTicksPerDay / 2) return;  // the host clock stepped back
+
+  if (due > kMaxTicksPerWake) due = kMaxTicksPerWake;
+  for (uint32_t i = 0; i < due; ++i) {
+    pic_.SetLine(0, true);
+    cpu_.DeliverPending();
+    pic_.SetLine(0, false);
+  }
+}
+
+void Machine::Terminate(int status) {
+  Regs regs;
+  regs.ax = static_cast<uint16_t>(0x4C00 | (status & 0xFF));
+  cpu_.Int(0x21, regs);
+  throw ProgramEnd{status};
+}
+
+void Machine::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  for (HostPart* part : host_parts_) part->Shutdown();
+}
+
+}  // namespace pc

@@ -1,0 +1,86 @@
+#pragma once
+// The virtual PC the door runs on: memory, CPU, 8259, BIOS, DOS, screen,
+// keyboard, clock and random generator, wired to host parts (console, lines).
+// No globals: a process may build as many machines as it likes.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "pc/dos_files.h"
+#include "pc/host_part.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/pic.h"
+#include "pc/random.h"
+#include "pc/screen.h"
+
+namespace pc {
+
+class Machine {
+ public:
+  /// A machine on the given clock whose DOS starts in `current_directory`.
+  Machine(Clock& clock, std::string current_directory);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Memory& memory() { return memory_; }
+  Cpu& cpu() { return cpu_; }
+  Pic& pic() { return pic_; }
+  Bios& bios() { return bios_; }
+  Dos& dos() { return dos_; }
+  DosFiles& files() { return files_; }
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  KeyboardBuffer& keyboard() { return keyboard_; }
+  Clock& clock() { return clock_; }
+  Random& random() { return random_; }
+
+  /// Attaches a host part; the machine does not own it.
+  void AddHostPart(HostPart& part);
+
+  /// Ends a waiting loop's pass that found nothing to do. On the host clock it
+  /// blocks until the next whole second or until host input is ready; on a
+  /// manual clock it advances time by one tick. Timer ticks that passed are
+  /// delivered, and hardware interrupts are taken.
+  void Idle();
+
+  /// Ends the program: DOS's terminate request runs through the vector table
+  /// (so whatever is hooked on it runs), then ProgramEnd unwinds to main().
+  [[noreturn]] void Terminate(int status);
+
+  /// Flushes and releases every host part; called once when the program ends.
+  void Shutdown();
+
+  /// Called on every Idle() before time moves on; tests script their callers here.
+  std::function<void()> on_idle;
+
+  uint64_t idle_count() const { return idle_count_; }
+
+ private:
+  void WaitOnHost();
+  void DeliverTicks();
+
+  Clock& clock_;
+  Memory memory_;
+  Cpu cpu_;
+  Pic pic_;
+  Bios bios_;
+  DosFiles files_;
+  Dos dos_;
+  Screen screen_;
+  KeyboardBuffer keyboard_;
+  Random random_;
+  std::vector<HostPart*> host_parts_;
+  std::vector<pollfd> poll_fds_;
+  uint32_t last_tick_ = 0;
+  uint64_t idle_count_ = 0;
+  bool shut_down_ = false;
+};
+
+}  // namespace pc

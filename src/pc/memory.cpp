@@ -1,0 +1,60 @@
+#include "pc/memory.h"
+
+namespace pc {
+
+uint8_t Memory::Read8(uint32_t linear) const {
+  linear &= kSize - 1;
+  const auto& page = pages_[linear / kPageSize];
+  return page ? (*page)[linear % kPageSize] : 0;
+}
+
+void Memory::Write8(uint32_t linear, uint8_t value) {
+  linear &= kSize - 1;
+  auto& page = pages_[linear / kPageSize];
+  if (!page) {
+    if (value == 0) return;
+    page = std::make_unique<Page>();
+    page->fill(0);
+  }
+  (*page)[linear % kPageSize] = value;
+}
+
+uint16_t Memory::Read16(uint32_t linear) const {
+  return static_cast<uint16_t>(Read8(linear) | (Read8(linear + 1) << 8));
+}
+
+void Memory::Write16(uint32_t linear, uint16_t value) {
+  Write8(linear, value & 0xFF);
+  Write8(linear + 1, value >> 8);
+}
+
+uint32_t Memory::Read32(uint32_t linear) const {
+  return Read16(linear) | (uint32_t{Read16(linear + 2)} << 16);
+}
+
+void Memory::Write32(uint32_t linear, uint32_t value) {
+  Write16(linear, value & 0xFFFF);
+  Write16(linear + 2, value >> 16);
+}
+
+std::string Memory::ReadBytes(uint32_t linear, size_t count) const {
+  std::string out(count, '\0');
+  for (size_t i = 0; i < count; ++i) out[i] = static_cast<char>(Read8(linear + i));
+  return out;
+}
+
+void Memory::WriteBytes(uint32_t linear, std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) Write8(linear + i, static_cast<uint8_t>(bytes[i]));
+}
+
+std::string Memory::ReadAsciiz(uint32_t linear, size_t max_length) const {
+  std::string out;
+  for (size_t i = 0; i < max_length; ++i) {
+    uint8_t c = Read8(linear + i);
+    if (c == 0) break;
+    out.push_back(static_cast<char>(c));
+  }
+  return out;
+}
+
+}  // namespace pc

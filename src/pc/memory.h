@@ -1,0 +1,45 @@
+#pragma once
+// The PC's real-mode memory: one megabyte addressed as segment:offset.
+// Pages are allocated on first write, so a machine costs only what it touches.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+/// A real-mode far address.
+struct FarPtr {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+  friend bool operator==(const FarPtr&, const FarPtr&) = default;
+  /// The 20-bit linear address this far pointer names.
+  uint32_t Linear() const { return ((uint32_t{segment} << 4) + offset) & 0xFFFFF; }
+};
+
+class Memory {
+ public:
+  static constexpr uint32_t kSize = 1u << 20;
+
+  uint8_t Read8(uint32_t linear) const;
+  void Write8(uint32_t linear, uint8_t value);
+  uint16_t Read16(uint32_t linear) const;
+  void Write16(uint32_t linear, uint16_t value);
+  uint32_t Read32(uint32_t linear) const;
+  void Write32(uint32_t linear, uint32_t value);
+
+  /// Copies bytes out of memory.
+  std::string ReadBytes(uint32_t linear, size_t count) const;
+  void WriteBytes(uint32_t linear, std::string_view bytes);
+  /// Reads a NUL-terminated string (an ASCIIZ text), at most max_length bytes.
+  std::string ReadAsciiz(uint32_t linear, size_t max_length = 128) const;
+
+ private:
+  static constexpr uint32_t kPageSize = 4096;
+  using Page = std::array<uint8_t, kPageSize>;
+  std::array<std::unique_ptr<Page>, kSize / kPageSize> pages_;
+};
+
+}  // namespace pc

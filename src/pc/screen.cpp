@@ -1,0 +1,106 @@
+#include "pc/screen.h"
+
+#include <algorithm>
+
+namespace pc {
+
+Screen::Screen() = default;
+
+void Screen::Touch(int row) {
+  dirty_ |= 1u << (row - 1);
+  ++version_;
+}
+
+void Screen::Write(std::string_view bytes) {
+  for (char c : bytes) {
+    cells_[row_ - 1][column_ - 1] = Cell{static_cast<uint8_t>(c), fg_, bg_};
+    Touch(row_);
+    if (column_ < kColumns) {
+      ++column_;
+    } else {
+      NewLine();
+    }
+  }
+}
+
+void Screen::NewLine() {
+  column_ = 1;
+  if (row_ == bottom_) {
+    ScrollBand();
+  } else if (row_ < kRows) {
+    ++row_;
+  }
+  ++version_;
+}
+
+void Screen::ScrollBand() {
+  for (int r = top_; r < bottom_; ++r) {
+    cells_[r - 1] = cells_[r];
+    Touch(r);
+  }
+  cells_[bottom_ - 1].fill(Cell{' ', fg_, bg_});
+  Touch(bottom_);
+}
+
+void Screen::SetColour(int foreground, int background) {
+  fg_ = static_cast<uint8_t>(foreground & 31);
+  bg_ = static_cast<uint8_t>(background & 7);
+}
+
+void Screen::SetForeground(int foreground) { fg_ = static_cast<uint8_t>(foreground & 31); }
+
+void Screen::Locate(int row, int column) {
+  row_ = std::clamp(row, 1, kRows);
+  column_ = std::clamp(column, 1, kColumns);
+  ++version_;
+}
+
+void Screen::SetScrollBand(int top, int bottom) {
+  top_ = std::clamp(top, 1, kRows);
+  bottom_ = std::clamp(bottom, top_, kRows);
+  if (row_ < top_ || row_ > bottom_) row_ = top_;
+}
+
+void Screen::ClearTextArea() {
+  for (int r = top_; r <= bottom_; ++r) {
+    cells_[r - 1].fill(Cell{' ', fg_, bg_});
+    Touch(r);
+  }
+  row_ = top_;
+  column_ = 1;
+}
+
+std::string Screen::RowText(int row) const {
+  std::string text(kColumns, ' ');
+  for (int c = 0; c < kColumns; ++c) text[c] = static_cast<char>(cells_[row - 1][c].ch);
+  return text;
+}
+
+std::string Screen::RowTrimmed(int row) const {
+  std::string text = RowText(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string Screen::Dump() const {
+  std::string out;
+  for (int r = 1; r <= kRows; ++r) {
+    out += RowTrimmed(r);
+    out += '\n';
+  }
+  return out;
+}
+
+bool Screen::Contains(std::string_view text) const {
+  for (int r = 1; r <= kRows; ++r)
+    if (RowText(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+uint32_t Screen::TakeDirtyRows() {
+  uint32_t rows = dirty_;
+  dirty_ = 0;
+  return rows;
+}
+
+}  // namespace pc

@@ -1,0 +1,170 @@
+#include "harness.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "pc/program_end.h"
+
+namespace testing_support {
+
+namespace {
+
+void RemoveTree(const std::string& path) {
+  if (DIR* d = opendir(path.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      std::string child = path + "/" + name;
+      struct stat st {};
+      if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        RemoveTree(child);
+      else
+        unlink(child.c_str());
+    }
+    closedir(d);
+  }
+  rmdir(path.c_str());
+}
+
+/// A visit that never ends would hang the test run: stop it after this many passes.
+constexpr uint64_t kMaxIdles = 20'000'000;
+
+}  // namespace
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/lorvo-test-XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = buf.data();
+}
+
+TempDir::~TempDir() { RemoveTree(path_); }
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool FileExistsOnHost(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\r\n";
+  return out;
+}
+
+std::string SourcePath(const std::string& relative) { return std::string(LORVO_SOURCE_DIR) + "/" + relative; }
+
+TestBbs::TestBbs(double start_seconds)
+    : clock(start_seconds), machine(clock, dir.path()), driver(machine) {
+  machine.on_idle = [this] { OnMachineIdle(); };
+}
+
+TestBbs::~TestBbs() = default;
+
+void TestBbs::WriteConfig(const std::string& drop_file, const std::string& bbs,
+                          const std::string& sysop_first, const std::string& sysop_last) {
+  Write("DOORCONF.CFG", CrLf({drop_file, bbs, sysop_first, sysop_last}));
+}
+
+void TestBbs::WriteLocalDoorSys(const std::string& caller, int minutes) {
+  Write("DOOR.SYS", CrLf({"COM0:", "0", "8", "1", "N", "Y", "N", "0", "0", caller, "Springfield, IL",
+                          "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026",
+                          std::to_string(minutes * 60), std::to_string(minutes), "GR", "24", "N", "1",
+                          "1", "12-31-2099", "7", "Z", "0", "0", "1000"}));
+}
+
+void TestBbs::UseShippedQuestions() { Write("LORVO.DAT", ReadFile(SourcePath("data/LORVO.DAT"))); }
+
+void TestBbs::When(const std::string& text, const std::string& keys) {
+  std::vector<std::string> list;
+  for (char c : keys) list.emplace_back(1, c);
+  WhenKeys(text, std::move(list));
+}
+
+void TestBbs::WhenKeys(const std::string& text, std::vector<std::string> keys) {
+  steps_.push_back(Step{text, std::move(keys), false});
+}
+
+void TestBbs::Type(const std::string& keys) {
+  for (char c : keys) typing_.emplace_back(1, c);
+}
+
+void TestBbs::Press(const std::string& key) { typing_.push_back(key); }
+
+void TestBbs::Record() {
+  if (machine.screen().version() == last_screen_version_) return;
+  last_screen_version_ = machine.screen().version();
+  for (int row = 1; row <= pc::Screen::kRows; ++row) {
+    std::string text = machine.screen().RowTrimmed(row);
+    if (!text.empty()) transcript_.push_back(text);
+  }
+}
+
+bool TestBbs::Saw(const std::string& text) const {
+  if (machine.screen().Contains(text)) return true;
+  for (const auto& line : transcript_)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+void TestBbs::OnMachineIdle() {
+  if (machine.idle_count() > kMaxIdles) throw std::runtime_error("visit did not end; pending: " + PendingSteps());
+  Record();
+  for (auto& step : steps_) {
+    if (step.fired) continue;
+    if (machine.screen().Contains(step.text)) {
+      step.fired = true;
+      for (auto& key : step.keys) typing_.push_back(key);
+    }
+    break;
+  }
+  for (auto& action : idle_actions_) action();
+  while (!typing_.empty() && machine.keyboard().Push(typing_.front())) typing_.pop_front();
+}
+
+std::string TestBbs::PendingSteps() const {
+  std::string out;
+  for (const auto& step : steps_)
+    if (!step.fired) out += "[" + step.text + "] ";
+  return out;
+}
+
+int TestBbs::RunDoor(const std::function<void(door::Door&)>& body, const std::string& command_tail) {
+  door_ = std::make_unique<door::Door>(machine, driver, command_tail);
+  try {
+    body(*door_);
+  } catch (const pc::ProgramEnd& end) {
+    Record();
+    return end.status;
+  }
+  Record();
+  return 0;
+}
+
+int TestBbs::RunGame(const std::string& command_tail) {
+  return RunDoor(
+      [this](door::Door& d) {
+        trivia_ = std::make_unique<game::Trivia>(d);
+        trivia_->RunTrivia();
+      },
+      command_tail);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,111 @@
+#pragma once
+// Test harness: a whole machine and door on a manual clock in a temporary
+// directory, with a scripted local keyboard. Tests check the screen cells,
+// what the caller received and the files left behind.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "game/trivia.h"
+#include "pc/clock.h"
+#include "pc/machine.h"
+#include "serial/driver.h"
+
+namespace testing_support {
+
+/// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+/// Reads and writes files in a directory, byte for byte.
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool FileExistsOnHost(const std::string& path);
+/// Lines joined with CR LF, each line ended.
+std::string CrLf(const std::vector<std::string>& lines);
+
+/// The path of a file in the source tree.
+std::string SourcePath(const std::string& relative);
+
+class TestBbs {
+ public:
+  /// A machine whose clock starts at the given time of day.
+  explicit TestBbs(double start_seconds = 12 * 3600.0);
+  ~TestBbs();
+
+  pc::ManualClock clock;
+  TempDir dir;
+  pc::Machine machine;
+  serial::Driver driver;
+
+  /// A file in the BBS directory.
+  std::string Path(const std::string& name) const { return dir.path() + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) { WriteFile(Path(name), bytes); }
+  std::string Read(const std::string& name) const { return ReadFile(Path(name)); }
+
+  /// Writes DOORCONF.CFG naming a drop file, a BBS name and the sysop.
+  void WriteConfig(const std::string& drop_file = "DOOR.SYS", const std::string& bbs = "TEST BBS",
+                   const std::string& sysop_first = "SAM", const std::string& sysop_last = "SYSOP");
+  /// Writes a 30-line DOOR.SYS for a local caller.
+  void WriteLocalDoorSys(const std::string& caller = "JOHN SMITH", int minutes = 60);
+  /// Copies the shipped question file into the BBS directory.
+  void UseShippedQuestions();
+
+  /// When the screen first shows `text` (after the steps before this one have
+  /// fired), the keys are typed at the local keyboard, one key per character.
+  void When(const std::string& text, const std::string& keys);
+  /// As When, for keys given one by one (extended keys as ExtendedKey()).
+  void WhenKeys(const std::string& text, std::vector<std::string> keys);
+  /// Types keys now (they wait in the keyboard buffer as a real one's would).
+  void Type(const std::string& keys);
+  void Press(const std::string& key);
+  /// Runs an action on every Idle() while the condition is not yet met; then once.
+  void OnIdle(std::function<void()> action) { idle_actions_.push_back(std::move(action)); }
+
+  /// Builds the door with a command tail and runs the whole game; returns the exit status.
+  int RunGame(const std::string& command_tail = "DOORCONF.CFG");
+  /// Builds the door and runs `body` on it; returns the exit status (0 if body returns).
+  int RunDoor(const std::function<void(door::Door&)>& body, const std::string& command_tail = "DOORCONF.CFG");
+
+  door::Door& door() { return *door_; }
+  game::Trivia& trivia() { return *trivia_; }
+  pc::Screen& screen() { return machine.screen(); }
+  /// The steps that never fired, for failure messages.
+  std::string PendingSteps() const;
+  /// Every row that ever scrolled through the screen, in order (a transcript).
+  const std::vector<std::string>& transcript() const { return transcript_; }
+  /// True when some line of the transcript or the current screen holds the text.
+  bool Saw(const std::string& text) const;
+
+ private:
+  struct Step {
+    std::string text;
+    std::vector<std::string> keys;
+    bool fired = false;
+  };
+  void OnMachineIdle();
+  void Record();
+
+  std::vector<Step> steps_;
+  std::deque<std::string> typing_;
+  std::vector<std::function<void()>> idle_actions_;
+  std::unique_ptr<door::Door> door_;
+  std::unique_ptr<game::Trivia> trivia_;
+  std::vector<std::string> transcript_;
+  uint64_t last_screen_version_ = ~0ull;
+};
+
+}  // namespace testing_support
