@@ -1,6 +1,7 @@
 # Lorvo Trivia: the two everyday commands are `make play` and `make test`.
 BUILD     ?= build
-PLAY_DIR  ?= $(BUILD)/play
+EXAMPLE   ?= local
+PLAY_DIR  ?= $(BUILD)/play-$(EXAMPLE)
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
@@ -26,11 +27,13 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# A local visit on the bundled sample BBS. The scratch folder keeps the player
-# files and the bulletin between plays; the sample's own files are copied afresh.
+# A local visit on a bundled sample BBS (EXAMPLE=local by default; see examples/).
+# The scratch folder keeps the player files and the bulletin between plays; the
+# sample's own files and the shipped questions are copied afresh each time.
 play: build
 	mkdir -p $(PLAY_DIR)
-	cp examples/local/* $(PLAY_DIR)/
+	cp examples/$(EXAMPLE)/* $(PLAY_DIR)/
+	cp data/LORVO.DAT $(PLAY_DIR)/
 	cd $(PLAY_DIR) && LORVO_LOCAL=tty $(CURDIR)/$(BUILD)/lorvo DOORCONF.CFG
 
 play-clean:
