@@ -92,6 +92,14 @@ void TestBbs::WriteLocalDoorSys(const std::string& caller, int minutes) {
 
 void TestBbs::UseShippedQuestions() { Write("LORVO.DAT", ReadFile(SourcePath("data/LORVO.DAT"))); }
 
+host::LinePeer& TestBbs::AttachCaller(int port, host::LineOptions options) {
+  auto& slot = callers_[port == 2 ? 1 : 0];
+  slot = std::make_unique<host::LinePeer>(options);
+  machine.InstallUart(port, *slot);
+  machine.AddHostPart(*slot);
+  return *slot;
+}
+
 void TestBbs::When(const std::string& text, const std::string& keys) {
   std::vector<std::string> list;
   for (char c : keys) list.emplace_back(1, c);
@@ -143,6 +151,8 @@ std::string TestBbs::PendingSteps() const {
   std::string out;
   for (const auto& step : steps_)
     if (!step.fired) out += "[" + step.text + "] ";
+  for (const auto& peer : callers_)
+    if (peer && !peer->PendingSteps().empty()) out += "caller: " + peer->PendingSteps();
   return out;
 }
 

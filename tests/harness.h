@@ -3,6 +3,7 @@
 // directory, with a scripted local keyboard. Tests check the screen cells,
 // what the caller received and the files left behind.
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "door/door.h"
 #include "game/trivia.h"
 #include "pc/clock.h"
+#include "pc/host/line_peer.h"
 #include "pc/machine.h"
 #include "serial/driver.h"
 
@@ -64,6 +66,12 @@ class TestBbs {
   /// Copies the shipped question file into the BBS directory.
   void UseShippedQuestions();
 
+  /// Wires COM1 or COM2 to an in-process caller who is on the line from the
+  /// start; the BIOS data area gets the port's address.
+  host::LinePeer& AttachCaller(int port = 1, host::LineOptions options = {});
+  /// The caller attached to a port.
+  host::LinePeer& caller(int port = 1) { return *callers_[port == 2 ? 1 : 0]; }
+
   /// When the screen first shows `text` (after the steps before this one have
   /// fired), the keys are typed at the local keyboard, one key per character.
   void When(const std::string& text, const std::string& keys);
@@ -100,6 +108,7 @@ class TestBbs {
   void Record();
 
   std::vector<Step> steps_;
+  std::array<std::unique_ptr<host::LinePeer>, 2> callers_;
   std::deque<std::string> typing_;
   std::vector<std::function<void()>> idle_actions_;
   std::unique_ptr<door::Door> door_;

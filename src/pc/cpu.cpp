@@ -63,6 +63,12 @@ void Cpu::Int(uint8_t number, Regs& regs) {
 }
 
 void Cpu::AttachPorts(uint16_t first, uint16_t count, IoDevice& device) {
+  for (auto& range : ports_) {
+    if (range.first == first) {  // a device replaced in its slot
+      range = PortRange{first, count, &device};
+      return;
+    }
+  }
   ports_.push_back(PortRange{first, count, &device});
 }
 
@@ -100,6 +106,7 @@ void Cpu::DeliverPending() {
 
 void Cpu::RunHardwareInterrupt(int irq) {
   Regs regs;
+  ++hardware_interrupts_;
   ++delivering_depth_;
   struct Depth {
     int& depth;

@@ -82,6 +82,8 @@ class Cpu {
   void AttachPic(Pic& pic) { pic_ = &pic; }
   /// Takes every pending hardware interrupt the PIC offers while IF is set.
   void DeliverPending();
+  /// Hardware interrupts taken so far; Idle() uses it to see that a device moved.
+  uint64_t hardware_interrupts() const { return hardware_interrupts_; }
 
  private:
   void RunHardwareInterrupt(int irq);
@@ -90,6 +92,7 @@ class Cpu {
   Pic* pic_ = nullptr;
   bool interrupt_flag_ = true;
   int delivering_depth_ = 0;
+  uint64_t hardware_interrupts_ = 0;
   uint64_t io_delays_ = 0;
   std::vector<std::pair<std::string, InterruptHandler>> handlers_;
   struct PortRange {

@@ -29,22 +29,35 @@ Machine::Machine(Clock& clock, std::string current_directory)
 
 void Machine::AddHostPart(HostPart& part) { host_parts_.push_back(&part); }
 
+Uart& Machine::InstallUart(int com, UartLine& line) {
+  static constexpr uint16_t kBase[2] = {0x3F8, 0x2F8};
+  static constexpr int kIrq[2] = {4, 3};
+  int index = com == 2 ? 1 : 0;
+  uarts_[index] = std::make_unique<Uart>(kBase[index], pic_, kIrq[index], line);
+  cpu_.AttachPorts(kBase[index], 8, *uarts_[index]);
+  bios_.SetComAddress(index + 1, kBase[index]);
+  return *uarts_[index];
+}
+
 void Machine::Idle() {
   ++idle_count_;
+  uint64_t interrupts = cpu_.hardware_interrupts();
   for (HostPart* part : host_parts_) part->Pump();
   cpu_.DeliverPending();
   if (on_idle) on_idle();
   if (clock_.IsManual()) {
     static_cast<ManualClock&>(clock_).Advance(1);
   } else {
-    WaitOnHost();
+    // A device that interrupted since the waiting loop last looked has news
+    // for it (a byte arrived, the transmitter took more): no sleep this time.
+    WaitOnHost(cpu_.hardware_interrupts() != interrupts);
   }
   for (HostPart* part : host_parts_) part->Pump();
   DeliverTicks();
   cpu_.DeliverPending();
 }
 
-void Machine::WaitOnHost() {
+void Machine::WaitOnHost(bool look_again) {
   // Everything a waiting door looks at changes at whole seconds, so sleep to
   // the tick that starts the next whole second unless input comes first.
   double now = clock_.SecondsSinceMidnight();
@@ -55,6 +68,7 @@ void Machine::WaitOnHost() {
   for (HostPart* part : host_parts_) timeout_s = std::min(timeout_s, part->PrepareWait(poll_fds_));
   int timeout_ms = timeout_s <= 0 ? 0 : static_cast<int>(std::ceil(timeout_s * 1000.0)) + 1;
   if (timeout_ms > 1100) timeout_ms = 1100;
+  if (look_again) timeout_ms = 0;
   int rc = poll(poll_fds_.data(), poll_fds_.size(), timeout_ms);
   if (rc < 0 && errno != EINTR) poll_fds_.clear();
   if (rc <= 0)

@@ -3,6 +3,7 @@
 // keyboard, clock and random generator, wired to host parts (console, lines).
 // No globals: a process may build as many machines as it likes.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "pc/pic.h"
 #include "pc/random.h"
 #include "pc/screen.h"
+#include "pc/uart.h"
 
 namespace pc {
 
@@ -44,6 +46,12 @@ class Machine {
   /// Attaches a host part; the machine does not own it.
   void AddHostPart(HostPart& part);
 
+  /// Cables a UART for COM1 (3F8h, IRQ 4) or COM2 (2F8h, IRQ 3) to a line and
+  /// records its address in the BIOS data area. An uncabled port reads as 0 there.
+  Uart& InstallUart(int com, UartLine& line);
+  /// The UART of COM1 or COM2, or nullptr when that port is not wired.
+  Uart* uart(int com) { return com == 1 || com == 2 ? uarts_[com - 1].get() : nullptr; }
+
   /// Ends a waiting loop's pass that found nothing to do. On the host clock it
   /// blocks until the next whole second or until host input is ready; on a
   /// manual clock it advances time by one tick. Timer ticks that passed are
@@ -63,7 +71,8 @@ class Machine {
   uint64_t idle_count() const { return idle_count_; }
 
  private:
-  void WaitOnHost();
+  /// Blocks on the host; `look_again` makes it a quick look that does not block.
+  void WaitOnHost(bool look_again);
   void DeliverTicks();
 
   Clock& clock_;
@@ -76,6 +85,7 @@ class Machine {
   Screen screen_;
   KeyboardBuffer keyboard_;
   Random random_;
+  std::array<std::unique_ptr<Uart>, 2> uarts_;
   std::vector<HostPart*> host_parts_;
   std::vector<pollfd> poll_fds_;
   uint32_t last_tick_ = 0;

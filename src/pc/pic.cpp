@@ -31,7 +31,7 @@ void Pic::Acknowledge(int irq) {
 
 uint8_t Pic::In(uint16_t port) {
   if (port == kMaskPort) return imr_;
-  return irr_;  // OCW3 defaults to reading IRR
+  return read_isr_ ? isr_ : irr_;  // IRR unless OCW3 asked for ISR
 }
 
 void Pic::Out(uint16_t port, uint8_t value) {
@@ -48,7 +48,14 @@ void Pic::Out(uint16_t port, uint8_t value) {
         return;
       }
     }
+    return;
   }
+  if ((value & 0xF8) == kSpecificEoi) {
+    ++eoi_count_;
+    isr_ &= static_cast<uint8_t>(~(1u << (value & 7)));
+    return;
+  }
+  if (value == kReadIrr || value == kReadIsr) read_isr_ = value == kReadIsr;
 }
 
 }  // namespace pc

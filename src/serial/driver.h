@@ -1,10 +1,20 @@
 #pragma once
-// The serial port driver's call interface: the eight operations through which
-// the door layer drives the caller's port. Every argument is passed by
-// reference and the status comes last: 0 on success, or minus a status code.
+// The serial port driver: an interrupt-driven UART driver with a receive ring
+// filled by the interrupt side and a transmit ring drained by it, a timer-tick
+// fallback that services a silent port every second tick, and filters on the
+// DOS call and terminate interrupts that put every vector back at program end.
+//
+// It knows only the PC: I/O ports, the interrupt flag, the vectors (through DOS
+// functions 35h and 25h), the BIOS data area and the I/O delay.
+//
+// The call interface: every argument is passed by reference and the status
+// comes last: 0 on success, or minus a status code.
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "pc/cpu.h"
 
 namespace pc {
 class Machine;
@@ -26,6 +36,9 @@ enum StatusCode : int16_t {
 
 class Driver {
  public:
+  /// Size of each of the two default ring areas.
+  static constexpr uint16_t kAreaSize = 8192;
+
   explicit Driver(pc::Machine& machine);
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
@@ -40,8 +53,77 @@ class Driver {
   void PortCarrier(int16_t& port, int16_t& carrier, int16_t& status);
   void PortClose(int16_t& port, int16_t& status);
 
+  /// Observations for tests: runs of the service routine so far, and a port's
+  /// ticks since its last service and last modem status.
+  uint64_t service_runs() const { return service_runs_; }
+  uint16_t ticks_since_service(int port) const { return ports_[Index(port)].ticks_since_service; }
+  uint8_t last_msr(int port) const { return ports_[Index(port)].last_msr; }
+
  private:
+  struct PortState {
+    uint16_t open = 0;
+    uint8_t last_msr = 0;
+    bool buffers_set = false;
+    uint16_t receive_start = 0, receive_size = 0;
+    uint16_t transmit_start = 0, transmit_size = 0;
+    uint16_t base = 0, ier = 0, iir = 0, lcr = 0, mcr = 0, lsr = 0, msr = 0;
+    uint16_t receive_count = 0;
+    uint16_t receive_read = 0, receive_write = 0, receive_last = 0;
+    uint16_t transmit_count = 0;
+    uint16_t transmit_read = 0, transmit_write = 0, transmit_last = 0;
+    uint8_t saved_dll = 0, saved_dlm = 0, saved_ier = 0, saved_lcr = 0, saved_mcr = 0;
+    bool has_saved_vector = false;
+    pc::FarPtr saved_vector;
+    uint16_t ticks_since_service = 0;
+  };
+
+  static int Index(int port) { return port == 2 ? 1 : 0; }
+  static bool ValidPort(int16_t port) { return port == 1 || port == 2; }
+  static uint8_t Vector(int port) { return port == 1 ? 0x0C : 0x0B; }
+  static uint8_t MaskBit(int port) { return port == 1 ? 0x10 : 0x08; }
+  PortState& State(int port) { return ports_[Index(port)]; }
+
+  // The platform beneath the driver.
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
+  /// A UART write followed by the short delay a slow UART needs.
+  void OutDelayed(uint16_t port, uint8_t value);
+  pc::FarPtr GetVector(uint8_t number);
+  void SetVector(uint8_t number, pc::FarPtr target);
+  void SendEoi();
+
+  void ResetTransmitRing(PortState& p);
+  void ResetReceiveRing(PortState& p);
+  void Advance(uint16_t& position, uint16_t start, uint16_t last) const;
+  void WaitServiceIdle();
+
+  /// Moves one character each way per pass while the UART signals anything.
+  void ServicePort(int port);
+  void SerialInterrupt(int port);
+  void TimerTick(pc::Regs& regs);
+  void DosCallFilter(pc::Regs& regs);
+  void TerminateFilter(pc::Regs& regs);
+  void RestoreAllVectors();
+
   pc::Machine& machine_;
+  pc::Cpu& cpu_;
+  /// The driver's own data area: the receive area, then the transmit area.
+  std::array<uint8_t, 2 * kAreaSize> data_area_{};
+  std::array<PortState, 2> ports_{};
+
+  // Entry points, placed once at construction.
+  pc::FarPtr serial_entry_[2];
+  pc::FarPtr timer_entry_, dos_entry_, terminate_entry_;
+
+  int service_busy_ = 0;
+  int port_being_serviced_ = 0;
+  bool dos_vectors_taken_ = false;
+  pc::FarPtr saved_1c_, saved_20_, saved_21_;
+  int child_nesting_ = 0;
+  bool vectors_restored_ = false;
+  bool eoi_pending_ = false;
+  int timer_nesting_ = 0;
+  uint64_t service_runs_ = 0;
 };
 
 }  // namespace serial

@@ -1,11 +1,136 @@
 #include "pc/host/wiring.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "pc/host/fd_line.h"
+#include "pc/host/hangup_watch.h"
+#include "pc/host/line_charset.h"
+#include "pc/host/listen_line.h"
+#include "pc/host/serial_device_line.h"
 #include "pc/machine.h"
 
 namespace host {
 
+namespace {
+
+const char* Environment(const char* name) { return std::getenv(name); }
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool ParseFd(const std::string& digits, int& fd) {
+  if (digits.empty() || digits.size() > 6) return false;
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  fd = std::atoi(digits.c_str());
+  return true;
+}
+
+constexpr const char* kLineForms = "stdio, fd:N, fd:N,telnet, listen:[ADDR:]PORT or a device path";
+
+/// Makes the line for one setting; nullptr with `error` set when it cannot.
+std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::string& value, LineOptions options,
+                                       HangupWatch& watch, Wiring& wiring, std::string& error) {
+  std::string where = name + "=" + value + ": ";
+  if (value == "stdio") {
+    if (wiring.stdio_line) {
+      error = where + "stdin and stdout are already the other port's line";
+      return nullptr;
+    }
+    wiring.stdio_line = true;
+    return std::make_unique<FdLine>(STDIN_FILENO, STDOUT_FILENO, false, options);
+  }
+  if (StartsWith(value, "fd:")) {
+    std::string rest = value.substr(3);
+    size_t comma = rest.find(',');
+    std::string digits = rest.substr(0, comma);
+    if (comma != std::string::npos) {
+      if (rest.substr(comma + 1) != "telnet") {
+        error = where + "the only option after fd:N is telnet";
+        return nullptr;
+      }
+      options.telnet = true;
+    }
+    int fd = -1;
+    if (!ParseFd(digits, fd)) {
+      error = where + "fd: wants a descriptor number";
+      return nullptr;
+    }
+    if (fcntl(fd, F_GETFD) < 0) {
+      error = where + "descriptor " + digits + " is not open";
+      return nullptr;
+    }
+    return std::make_unique<FdLine>(fd, fd, false, options);
+  }
+  if (StartsWith(value, "listen:")) {
+    std::string address, port;
+    if (!SplitListenAddress(value.substr(7), address, port)) {
+      error = where + "listen: wants [ADDR:]PORT";
+      return nullptr;
+    }
+    auto line = std::make_unique<ListenLine>(address, port, options, watch.fd(), error);
+    if (!error.empty()) {
+      error = where + error;
+      return nullptr;
+    }
+    return line;
+  }
+  if (StartsWith(value, "/")) {
+    auto line = std::make_unique<SerialDeviceLine>(value, options, error);
+    if (!error.empty()) {
+      error = where + error;
+      return nullptr;
+    }
+    return line;
+  }
+  error = where + "not a line setting (use " + kLineForms + ")";
+  return nullptr;
+}
+
+}  // namespace
+
+bool WireLines(pc::Machine& machine, Wiring& wiring, Setting setting) {
+  const char* charset_text = setting("LORVO_CHARSET");
+  std::optional<Charset> charset = ParseCharset(charset_text ? charset_text : "");
+  if (!charset) {
+    wiring.ok = false;
+    wiring.error = std::string("LORVO_CHARSET=") + charset_text + ": use cp437 or utf8";
+    return false;
+  }
+  const char* settings[2] = {setting("LORVO_COM1"), setting("LORVO_COM2")};
+  if (!(settings[0] && *settings[0]) && !(settings[1] && *settings[1])) return true;
+
+  // A line is wired: a hang-up signal now means the caller has gone, and a
+  // write to a closed pipe or socket is a hang-up, not the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  auto watch = std::make_unique<HangupWatch>();
+  HangupWatch& watch_ref = *watch;
+  wiring.parts.push_back(std::move(watch));
+
+  for (int port = 1; port <= 2; ++port) {
+    const char* value = settings[port - 1];
+    if (!value || !*value) continue;
+    std::string error;
+    std::string name = "LORVO_COM" + std::to_string(port);
+    std::unique_ptr<LineEndpoint> line = MakeLine(name, value, LineOptions{false, *charset}, watch_ref, wiring, error);
+    if (!line) {
+      wiring.ok = false;
+      wiring.error = error;
+      return false;
+    }
+    machine.InstallUart(port, *line);
+    watch_ref.Watch(*line);
+    wiring.parts.push_back(std::move(line));
+  }
+  return true;
+}
+
 std::unique_ptr<Wiring> WireMachine(pc::Machine& machine) {
   auto wiring = std::make_unique<Wiring>();
+  if (!WireLines(machine, *wiring, &Environment)) return wiring;
   for (auto& part : wiring->parts) machine.AddHostPart(*part);
   return wiring;
 }

@@ -21,11 +21,22 @@ class Wiring {
   /// False, with a message, when a setting could not be honoured.
   bool ok = true;
   std::string error;
+  /// True when a line took the program's stdin and stdout.
+  bool stdio_line = false;
   /// The host parts, owned here, attached to the machine.
   std::vector<std::unique_ptr<pc::HostPart>> parts;
 };
 
 /// Reads the settings and attaches the host parts to the machine.
 std::unique_ptr<Wiring> WireMachine(pc::Machine& machine);
+
+/// A getter of environment settings (nullptr when unset), so tests can wire
+/// from a table of their own.
+using Setting = const char* (*)(const char* name);
+
+/// The caller lines: LORVO_COM1, LORVO_COM2 and LORVO_CHARSET. Each wired
+/// port gets a UART and its BIOS data area address; an unwired one keeps 0.
+/// False, with wiring.error set, on an invalid setting.
+bool WireLines(pc::Machine& machine, Wiring& wiring, Setting setting);
 
 }  // namespace host

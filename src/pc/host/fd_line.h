@@ -1,0 +1,64 @@
+#pragma once
+// A line on host descriptors: an inherited pty, tty, pipe pair or socket (as
+// BBSes hand native doors their caller), a serial device, or an accepted
+// telnet connection. Descriptors are non-blocking for the visit; a terminal
+// is raw for the visit (no echo, no CR to LF mapping, no signal keys, 8 bits).
+// Both are put back as found at the end.
+//
+// Carrier is the peer being there: EOF, EIO, a reset or a hang-up drops it.
+
+#include <termios.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "pc/host/line_endpoint.h"
+
+namespace host {
+
+class FdLine : public LineEndpoint {
+ public:
+  /// A line on descriptors that are already connected. `owned` ones are
+  /// closed at the end; inherited ones are left open for the BBS.
+  FdLine(int read_fd, int write_fd, bool owned, LineOptions options);
+  ~FdLine() override;
+
+  void Pump() override;
+  double PrepareWait(std::vector<pollfd>& fds) override;
+  void FinishWait(const std::vector<pollfd>& fds) override;
+  void Shutdown() override;
+
+  /// Longest time Shutdown() waits for the last output to go.
+  static constexpr int kFlushLimitMs = 2000;
+
+ protected:
+  /// A line whose descriptors come later (Attach).
+  explicit FdLine(LineOptions options);
+  /// Takes the descriptors of a connection that has just been made.
+  void Attach(int read_fd, int write_fd, bool owned);
+  int read_fd() const { return read_fd_; }
+  int write_fd() const { return write_fd_; }
+  /// Reads what fits and writes what is pending, without blocking.
+  void ReadSome();
+  void WriteSome();
+  /// Gives the descriptors back as found, closing owned ones.
+  void Release();
+
+ private:
+  struct Found {
+    int fd;
+    int flags;
+    std::optional<termios> terminal;
+  };
+  void TakeOver(int fd);
+
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+  bool owned_ = false;
+  std::vector<Found> found_;
+  int read_index_ = -1;
+  int write_index_ = -1;
+};
+
+}  // namespace host

@@ -1,0 +1,105 @@
+#include "pc/host/line_peer.h"
+
+namespace host {
+
+LinePeer::LinePeer(LineOptions options) : LineEndpoint(options) {}
+
+void LinePeer::Connected(pc::Uart& uart) {
+  LineEndpoint::Connected(uart);
+  BeginCall();
+}
+
+uint8_t LinePeer::ModemInputs() {
+  return static_cast<uint8_t>((LineEndpoint::ModemInputs() & pc::uart::kMsrDcd) | other_inputs_);
+}
+
+bool LinePeer::Transmit(uint8_t byte) {
+  if (stalled_ && carrier()) return false;
+  return LineEndpoint::Transmit(byte);
+}
+
+void LinePeer::SetStalled(bool stalled) {
+  stalled_ = stalled;
+  if (!stalled_) Notify();
+}
+
+void LinePeer::SetModemInputs(uint8_t cts_dsr_ri) {
+  other_inputs_ = cts_dsr_ri & (pc::uart::kMsrCts | pc::uart::kMsrDsr | pc::uart::kMsrRi);
+  Notify();
+}
+
+void LinePeer::Type(std::string_view wire_bytes) {
+  typed_ += wire_bytes;
+  FeedTyped();
+}
+
+void LinePeer::FeedTyped() {
+  if (!carrier()) {
+    typed_.clear();
+    return;
+  }
+  size_t n = std::min(typed_.size(), InputRoom());
+  if (n == 0) return;
+  std::string chunk = typed_.substr(0, n);
+  typed_.erase(0, n);
+  FromWire(chunk);
+}
+
+std::string LinePeer::TakeReceived() {
+  std::string out = received_.substr(taken_);
+  taken_ = received_.size();
+  return out;
+}
+
+void LinePeer::DropCarrierWhenReceived(std::string text) { steps_.push_back(Step{std::move(text), {}, true}); }
+
+void LinePeer::WhenReceived(std::string text, std::string wire_bytes) {
+  steps_.push_back(Step{std::move(text), std::move(wire_bytes), false});
+}
+
+std::string LinePeer::PendingSteps() const {
+  std::string out;
+  for (size_t i = next_step_; i < steps_.size(); ++i) out += "[" + steps_[i].text + "] ";
+  return out;
+}
+
+void LinePeer::CheckSteps() {
+  while (next_step_ < steps_.size() && carrier()) {
+    Step& step = steps_[next_step_];
+    size_t at = received_.find(step.text, step_from_);
+    if (at == std::string::npos) return;
+    step_from_ = at + step.text.size();
+    ++next_step_;
+    if (step.drop) {
+      HangUp();
+      return;
+    }
+    Type(step.bytes);
+  }
+}
+
+void LinePeer::Deliver(size_t limit) {
+  std::string_view pending = PendingOutput();
+  size_t n = std::min(pending.size(), limit);
+  for (size_t i = 0; i < n && carrier(); ++i) {
+    uint8_t byte = static_cast<uint8_t>(pending[i]);
+    received_.push_back(static_cast<char>(byte));
+    if (on_byte) on_byte(byte);
+    // A drop step is checked at every byte, so a hang-up can fall mid-text.
+    if (next_step_ < steps_.size() && steps_[next_step_].drop) CheckSteps();
+  }
+  if (carrier()) OutputDone(n);
+}
+
+void LinePeer::WireOutputAdded() {
+  // Without a pace the caller's terminal takes everything at once.
+  if (pace_ == 0) Deliver(PendingOutput().size());
+}
+
+void LinePeer::Pump() {
+  Deliver(pace_ == 0 ? PendingOutput().size() : pace_);
+  CheckSteps();
+  FeedTyped();
+}
+
+}  // namespace host

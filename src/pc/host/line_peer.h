@@ -1,0 +1,98 @@
+#pragma once
+// An in-process caller for tests, on the far end of a line: it types as the
+// caller, keeps what the caller received, and drops the carrier when told,
+// also at a chosen moment of the output. It speaks the wire as the line
+// would: telnet-coded or UTF-8 when the line is set so.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/host/line_endpoint.h"
+
+namespace host {
+
+class LinePeer : public LineEndpoint {
+ public:
+  /// A caller who is on the line from the start, DTR and RTS up as a BBS
+  /// hands its line over.
+  explicit LinePeer(LineOptions options = {});
+
+  /// Bytes the caller sends, as they go on the wire.
+  void Type(std::string_view wire_bytes);
+  /// Everything the caller has received, as it came over the wire.
+  const std::string& received() const { return received_; }
+  /// What was received since the last call.
+  std::string TakeReceived();
+  /// Clears what was received so far.
+  void ClearReceived() { received_.clear(); taken_ = 0; }
+
+  /// The caller hangs up now.
+  void DropCarrier() { HangUp(); }
+  /// The caller hangs up the moment his received bytes contain `text`.
+  void DropCarrierWhenReceived(std::string text);
+  /// When the received bytes (since the previous step fired) contain `text`,
+  /// the caller types `wire_bytes`. Steps fire in order.
+  void WhenReceived(std::string text, std::string wire_bytes);
+  /// Steps that never fired, for failure messages.
+  std::string PendingSteps() const;
+
+  /// The caller's terminal takes at most this many bytes per pump (0: any).
+  void SetPace(size_t bytes_per_pump) { pace_ = bytes_per_pump; }
+  /// A stalled line takes no byte from the UART (flow held off) until released.
+  void SetStalled(bool stalled);
+  /// CTS, DSR and RI as the far end drives them.
+  void SetModemInputs(uint8_t cts_dsr_ri);
+  /// DTR and RTS as the UART drives them, and the line format it set.
+  uint8_t control_lines() const { return control_lines_; }
+  uint16_t divisor() const { return divisor_; }
+  uint8_t line_control() const { return lcr_; }
+  /// DTR and RTS the UART powers on with.
+  void set_power_on_control_lines(uint8_t bits) { power_on_ = bits; }
+
+  /// Called with each byte the caller receives.
+  std::function<void(uint8_t)> on_byte;
+
+  // pc::UartLine / pc::HostPart
+  uint8_t ModemInputs() override;
+  bool Transmit(uint8_t byte) override;
+  void ControlLines(uint8_t dtr_rts) override { control_lines_ = dtr_rts; }
+  void LineFormat(uint16_t divisor, uint8_t lcr) override {
+    divisor_ = divisor;
+    lcr_ = lcr;
+  }
+  uint8_t PowerOnControlLines() override { return power_on_; }
+  void Connected(pc::Uart& uart) override;
+  void Pump() override;
+
+ protected:
+  void WireOutputAdded() override;
+
+ private:
+  struct Step {
+    std::string text;
+    std::string bytes;
+    bool drop = false;
+  };
+  void Deliver(size_t limit);
+  void FeedTyped();
+  void CheckSteps();
+
+  std::string typed_;
+  std::string received_;
+  size_t taken_ = 0;
+  size_t step_from_ = 0;
+  size_t pace_ = 0;
+  bool stalled_ = false;
+  uint8_t other_inputs_ = pc::uart::kMsrCts | pc::uart::kMsrDsr;
+  uint8_t control_lines_ = 0;
+  uint16_t divisor_ = 0;
+  uint8_t lcr_ = 0;
+  uint8_t power_on_ = pc::uart::kMcrDtr | pc::uart::kMcrRts;
+  std::vector<Step> steps_;
+  size_t next_step_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,44 @@
+#pragma once
+// A telnet server that takes one caller: bound when the machine is wired, it
+// waits for the caller when the door opens the port (the UART raising DTR,
+// as a modem answers when the terminal is ready). The wait blocks in poll on
+// the listening socket; a hang-up signal ends it without a caller. Carrier is
+// the connection.
+
+#include <string>
+
+#include "pc/host/fd_line.h"
+
+namespace host {
+
+class ListenLine : public FdLine {
+ public:
+  /// Binds `address` (default loopback) and `port`; on failure `error` says why.
+  /// `wake_fd`, when not -1, ends the wait for a caller when readable.
+  ListenLine(const std::string& address, const std::string& port, LineOptions options, int wake_fd,
+             std::string& error);
+  ~ListenLine() override;
+
+  void ControlLines(uint8_t dtr_rts) override;
+  void Shutdown() override;
+
+  /// The port the server is bound to.
+  int bound_port() const { return bound_port_; }
+  /// True once a caller has connected.
+  bool answered() const { return answered_; }
+
+ private:
+  void WaitForCaller();
+  void CloseListener();
+
+  int listen_fd_ = -1;
+  int wake_fd_ = -1;
+  int bound_port_ = 0;
+  bool answered_ = false;
+  bool waited_ = false;
+};
+
+/// Splits "[ADDR:]PORT" (ADDR may be [v6]); false when malformed.
+bool SplitListenAddress(const std::string& text, std::string& address, std::string& port);
+
+}  // namespace host

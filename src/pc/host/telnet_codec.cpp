@@ -1,0 +1,78 @@
+#include "pc/host/telnet_codec.h"
+
+#include <libtelnet.h>
+
+namespace host {
+
+namespace {
+
+// What each side may do: we echo, suppress go-ahead and send binary; the
+// caller may suppress go-ahead and send binary. Everything else is refused.
+const telnet_telopt_t kOptions[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+constexpr char kCr = 13, kLf = 10, kNul = 0, kDel = 127, kBs = 8;
+
+}  // namespace
+
+TelnetCodec::TelnetCodec() { telnet_ = telnet_init(kOptions, &TelnetCodec::OnEvent, 0, this); }
+
+TelnetCodec::~TelnetCodec() {
+  if (telnet_) telnet_free(telnet_);
+}
+
+void TelnetCodec::Start(std::string& to_wire) {
+  to_wire_ = &to_wire;
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+  to_wire_ = nullptr;
+}
+
+void TelnetCodec::Decode(std::string_view wire, std::string& data, std::string& to_wire) {
+  data_ = &data;
+  to_wire_ = &to_wire;
+  telnet_recv(telnet_, wire.data(), wire.size());
+  data_ = nullptr;
+  to_wire_ = nullptr;
+}
+
+void TelnetCodec::Encode(std::string_view data, std::string& to_wire) {
+  to_wire_ = &to_wire;
+  telnet_send(telnet_, data.data(), data.size());
+  to_wire_ = nullptr;
+}
+
+void TelnetCodec::Data(const char* bytes, size_t size) {
+  if (!data_) return;
+  for (size_t i = 0; i < size; ++i) {
+    char c = bytes[i];
+    if (after_cr_ && (c == kLf || c == kNul)) {
+      after_cr_ = false;
+      continue;
+    }
+    after_cr_ = c == kCr;
+    data_->push_back(c == kDel ? kBs : c);
+  }
+}
+
+void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* user_data) {
+  auto* self = static_cast<TelnetCodec*>(user_data);
+  switch (event->type) {
+    case TELNET_EV_DATA:
+      self->Data(event->data.buffer, event->data.size);
+      break;
+    case TELNET_EV_SEND:
+      if (self->to_wire_) self->to_wire_->append(event->data.buffer, event->data.size);
+      break;
+    default:
+      // Commands, subnegotiations, warnings and protocol errors: none of them
+      // is the caller's text. libtelnet recovers from errors by itself.
+      break;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,156 @@
+#pragma once
+// A 16550 UART as it powers on: FIFOs off, eight registers from its base port,
+// its interrupt output gated by OUT2 onto an 8259 input. Its line side is a
+// UartLine: a host endpoint or a test's peer.
+//
+// The interrupt identification is never stored: it is derived from the state
+// after every change, by one function, and the IRQ line follows it.
+
+#include <cstdint>
+
+#include "pc/cpu.h"
+
+namespace pc {
+
+class Pic;
+
+namespace uart {
+// Register offsets from the base port.
+inline constexpr uint16_t kRbrThr = 0;  // RBR (read), THR (write); DLL when DLAB is set
+inline constexpr uint16_t kIer = 1;     // IER; DLM when DLAB is set
+inline constexpr uint16_t kIirFcr = 2;  // IIR (read), FCR (write)
+inline constexpr uint16_t kLcr = 3;
+inline constexpr uint16_t kMcr = 4;
+inline constexpr uint16_t kLsr = 5;
+inline constexpr uint16_t kMsr = 6;
+inline constexpr uint16_t kScr = 7;
+
+inline constexpr uint8_t kIerRda = 0x01;   // received data available
+inline constexpr uint8_t kIerThre = 0x02;  // transmit holding register empty
+inline constexpr uint8_t kIerRls = 0x04;   // receiver line status
+inline constexpr uint8_t kIerMsi = 0x08;   // modem status
+
+inline constexpr uint8_t kIirNone = 0x01;
+inline constexpr uint8_t kIirRls = 0x06;
+inline constexpr uint8_t kIirRda = 0x04;
+inline constexpr uint8_t kIirThre = 0x02;
+inline constexpr uint8_t kIirMsi = 0x00;
+
+inline constexpr uint8_t kLcrDlab = 0x80;
+inline constexpr uint8_t kLcrBreak = 0x40;
+
+inline constexpr uint8_t kMcrDtr = 0x01;
+inline constexpr uint8_t kMcrRts = 0x02;
+inline constexpr uint8_t kMcrOut1 = 0x04;
+inline constexpr uint8_t kMcrOut2 = 0x08;
+inline constexpr uint8_t kMcrLoop = 0x10;
+
+inline constexpr uint8_t kLsrDr = 0x01;
+inline constexpr uint8_t kLsrOe = 0x02;
+inline constexpr uint8_t kLsrPe = 0x04;
+inline constexpr uint8_t kLsrFe = 0x08;
+inline constexpr uint8_t kLsrBi = 0x10;
+inline constexpr uint8_t kLsrThre = 0x20;
+inline constexpr uint8_t kLsrTemt = 0x40;
+inline constexpr uint8_t kLsrErrors = kLsrOe | kLsrPe | kLsrFe | kLsrBi;
+
+inline constexpr uint8_t kMsrDcts = 0x01;
+inline constexpr uint8_t kMsrDdsr = 0x02;
+inline constexpr uint8_t kMsrTeri = 0x04;
+inline constexpr uint8_t kMsrDdcd = 0x08;
+inline constexpr uint8_t kMsrCts = 0x10;
+inline constexpr uint8_t kMsrDsr = 0x20;
+inline constexpr uint8_t kMsrRi = 0x40;
+inline constexpr uint8_t kMsrDcd = 0x80;
+inline constexpr uint8_t kMsrDeltas = 0x0F;
+inline constexpr uint8_t kMsrInputs = 0xF0;
+}  // namespace uart
+
+class Uart;
+
+/// The far end of a UART's serial cable, as the UART sees it. The line calls
+/// Uart::LineChanged() whenever something on its side moved (a byte arrived,
+/// room for output freed, a modem line changed); the UART then asks.
+class UartLine {
+ public:
+  virtual ~UartLine() = default;
+  /// Modem inputs as the far end drives them: MSR bits 4-7 (CTS, DSR, RI, DCD).
+  virtual uint8_t ModemInputs() = 0;
+  /// The next byte that has arrived, if any. Asked only while RBR is free.
+  virtual bool NextReceived(uint8_t& byte) = 0;
+  /// Takes a byte the UART shifts out; false when the line cannot take it yet
+  /// (the UART keeps it in THR and offers it again after LineChanged()).
+  virtual bool Transmit(uint8_t byte) = 0;
+  /// DTR (01h) and RTS (02h) as MCR drives them.
+  virtual void ControlLines(uint8_t /*dtr_rts*/) {}
+  /// The line format, each time the divisor latch is closed: divisor and LCR.
+  virtual void LineFormat(uint16_t /*divisor*/, uint8_t /*lcr*/) {}
+  /// DTR and RTS as the line was found: a call handed over keeps DTR up.
+  virtual uint8_t PowerOnControlLines() { return 0; }
+  /// Called once when a UART is cabled to this line.
+  virtual void Connected(Uart& /*uart*/) {}
+};
+
+class Uart : public IoDevice {
+ public:
+  /// A UART at `base` (8 ports) raising `irq` on the PIC, cabled to `line`.
+  Uart(uint16_t base, Pic& pic, int irq, UartLine& line);
+
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+
+  /// The line side moved: take modem status, hand over THR, fetch a byte.
+  void LineChanged();
+
+  uint16_t base() const { return base_; }
+  int irq() const { return irq_; }
+  /// Register views for tests (reading them has no side effects).
+  uint8_t ier() const { return ier_; }
+  uint8_t lcr() const { return lcr_; }
+  uint8_t mcr() const { return mcr_; }
+  uint8_t msr() const { return msr_; }
+  uint8_t lsr() const { return Lsr(); }
+  uint8_t iir() const { return Iir(); }
+  uint16_t divisor() const { return divisor_; }
+  bool irq_line() const { return irq_line_; }
+
+ private:
+  bool Loopback() const { return mcr_ & uart::kMcrLoop; }
+  uint8_t Lsr() const;
+  /// The pending interrupt of highest priority, from the state alone.
+  uint8_t Iir() const;
+  /// Recomputes the interrupt and drives the IRQ line; after every change.
+  void Update();
+  void UpdateModemStatus(uint8_t inputs);
+  void TryTransmit();
+  void TryReceive();
+  void ApplyLineFormat();
+
+  uint16_t base_;
+  Pic& pic_;
+  int irq_;
+  UartLine& line_;
+
+  uint8_t rbr_ = 0;
+  uint8_t thr_ = 0;
+  bool data_ready_ = false;
+  bool thr_empty_ = true;
+  /// The transmitter-empty interrupt source: set when THR empties, cleared by
+  /// a read of IIR that reports it or by a write to THR.
+  bool thre_pending_ = false;
+  uint8_t line_errors_ = 0;
+  uint8_t ier_ = 0;
+  uint8_t lcr_ = 0;
+  uint8_t mcr_ = 0;
+  uint8_t msr_ = 0;
+  uint8_t scr_ = 0;
+  uint16_t divisor_ = 0;
+  bool irq_line_ = false;
+  bool in_line_change_ = false;
+  bool line_changed_again_ = false;
+  bool format_told_ = false;
+  uint16_t told_divisor_ = 0;
+  uint8_t told_lcr_ = 0;
+};
+
+}  // namespace pc
