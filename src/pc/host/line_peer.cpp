@@ -6,6 +6,7 @@ LinePeer::LinePeer(LineOptions options) : LineEndpoint(options) {}
 
 void LinePeer::Connected(pc::Uart& uart) {
   LineEndpoint::Connected(uart);
+  control_lines_ = power_on_;  // the UART powers on driving them so
   BeginCall();
 }
 

@@ -1,0 +1,119 @@
+#include "pc/host/telnet_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr char kIac = '\xFF', kWill = '\xFB', kWont = '\xFC', kDo = '\xFD', kDont = '\xFE', kSb = '\xFA',
+               kSe = '\xF0';
+constexpr char kEcho = 1, kSga = 3, kBinary = 0, kTtype = 24, kNaws = 31;
+
+std::string Bytes(std::initializer_list<char> bytes) { return std::string(bytes); }
+
+struct Decoded {
+  std::string data, replies;
+};
+
+Decoded Decode(host::TelnetCodec& codec, const std::string& wire) {
+  Decoded d;
+  codec.Decode(wire, d.data, d.replies);
+  return d;
+}
+
+TEST(TelnetCodec, OffersEchoAndSuppressGoAhead) {
+  host::TelnetCodec codec;
+  std::string wire;
+  codec.Start(wire);
+  EXPECT_EQ(wire, Bytes({kIac, kWill, kEcho, kIac, kWill, kSga}));
+  // The caller agrees: no reply loops back.
+  Decoded d = Decode(codec, Bytes({kIac, kDo, kEcho, kIac, kDo, kSga}));
+  EXPECT_EQ(d.data, "");
+  EXPECT_EQ(d.replies, "");
+}
+
+TEST(TelnetCodec, AcceptsBinaryBothWaysAndRefusesTheRest) {
+  host::TelnetCodec codec;
+  std::string start;
+  codec.Start(start);
+  struct Case {
+    const char* name;
+    std::string request, reply;
+  };
+  const Case cases[] = {
+      {"caller sends binary", Bytes({kIac, kWill, kBinary}), Bytes({kIac, kDo, kBinary})},
+      {"we send binary", Bytes({kIac, kDo, kBinary}), Bytes({kIac, kWill, kBinary})},
+      {"caller suppresses go-ahead", Bytes({kIac, kWill, kSga}), Bytes({kIac, kDo, kSga})},
+      {"caller offers to echo", Bytes({kIac, kWill, kEcho}), Bytes({kIac, kDont, kEcho})},
+      {"window size", Bytes({kIac, kWill, kNaws}), Bytes({kIac, kDont, kNaws})},
+      {"terminal type asked of us", Bytes({kIac, kDo, kTtype}), Bytes({kIac, kWont, kTtype})},
+  };
+  for (const Case& c : cases) {
+    Decoded d = Decode(codec, c.request);
+    EXPECT_EQ(d.replies, c.reply) << c.name;
+    EXPECT_EQ(d.data, "") << c.name;
+  }
+}
+
+TEST(TelnetCodec, CommandsAndSubnegotiationsNeverReachTheDoor) {
+  host::TelnetCodec codec;
+  std::string wire = "a" + Bytes({kIac, '\xF1'}) + "b" +                      // NOP
+                     Bytes({kIac, kSb, kNaws, 0, 80, 0, 24, kIac, kSe}) + "c" +  // window size
+                     Bytes({kIac, '\xF6'}) + Bytes({kIac, kIac}) + "d";          // AYT, a data 255
+  Decoded d = Decode(codec, wire);
+  EXPECT_EQ(d.data, "abc\xFF" "d");
+}
+
+TEST(TelnetCodec, SequencesSplitAcrossReadsAreStillRecognised) {
+  host::TelnetCodec codec;
+  std::string wire = "x" + Bytes({kIac, kSb, kTtype, 0, 'V', 'T', kIac, kSe}) + "y\r\n";
+  std::string data, replies;
+  for (char c : wire) codec.Decode(std::string(1, c), data, replies);
+  EXPECT_EQ(data, "xy\r");
+}
+
+TEST(TelnetCodec, NewlinesAndDeleteAsTheDoorWantsThem) {
+  struct Case {
+    const char* name;
+    std::string wire, data;
+  };
+  const Case cases[] = {
+      {"CR LF is one Enter", "3\r\n", "3\r"},
+      {"CR NUL is one Enter", std::string("3\r\0", 3), "3\r"},
+      {"a lone CR stays", "\rz", "\rz"},
+      {"LF alone stays", "\n", "\n"},
+      {"CR CR LF", "\r\r\n", "\r\r"},
+      {"DEL is backspace", "ab\x7F", "ab\b"},
+      {"BS stays", "\b", "\b"},
+      {"a command between CR and LF", "\r" + Bytes({kIac, '\xF1'}) + "\n", "\r"},
+  };
+  for (const Case& c : cases) {
+    host::TelnetCodec codec;
+    std::string data, replies;
+    codec.Decode(c.wire, data, replies);
+    EXPECT_EQ(data, c.data) << c.name;
+  }
+  host::TelnetCodec split;
+  std::string data, replies;
+  split.Decode("ok\r", data, replies);
+  split.Decode("\nnext", data, replies);
+  EXPECT_EQ(data, "ok\rnext");
+}
+
+TEST(TelnetCodec, A255GoingOutIsDoubled) {
+  host::TelnetCodec codec;
+  std::string wire;
+  codec.Encode("a\xFF" "b\r\n", wire);
+  EXPECT_EQ(wire, "a\xFF\xFF" "b\r\n");
+}
+
+TEST(TelnetCodec, GarbageNeverGrowsTheData) {
+  host::TelnetCodec codec;
+  std::string wire;
+  for (int i = 0; i < 4096; ++i) wire.push_back(static_cast<char>((i * 7919) & 0xFF));
+  Decoded d = Decode(codec, wire);
+  EXPECT_LE(d.data.size(), wire.size());
+}
+
+}  // namespace
