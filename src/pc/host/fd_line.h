@@ -32,13 +32,14 @@ class FdLine : public LineEndpoint {
   /// Longest time Shutdown() waits for the last output to go.
   static constexpr int kFlushLimitMs = 2000;
 
+  int read_fd() const { return read_fd_; }
+  int write_fd() const { return write_fd_; }
+
  protected:
   /// A line whose descriptors come later (Attach).
   explicit FdLine(LineOptions options);
   /// Takes the descriptors of a connection that has just been made.
   void Attach(int read_fd, int write_fd, bool owned);
-  int read_fd() const { return read_fd_; }
-  int write_fd() const { return write_fd_; }
   /// Reads what fits and writes what is pending, without blocking.
   void ReadSome();
   void WriteSome();

@@ -36,10 +36,6 @@ std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::strin
                                        HangupWatch& watch, Wiring& wiring, std::string& error) {
   std::string where = name + "=" + value + ": ";
   if (value == "stdio") {
-    if (wiring.stdio_line) {
-      error = where + "stdin and stdout are already the other port's line";
-      return nullptr;
-    }
     wiring.stdio_line = true;
     return std::make_unique<FdLine>(STDIN_FILENO, STDOUT_FILENO, false, options);
   }
@@ -92,7 +88,7 @@ std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::strin
 
 }  // namespace
 
-bool WireLines(pc::Machine& machine, Wiring& wiring, Setting setting) {
+bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting) {
   const char* charset_text = setting("LORVO_CHARSET");
   std::optional<Charset> charset = ParseCharset(charset_text ? charset_text : "");
   if (!charset) {
@@ -102,6 +98,11 @@ bool WireLines(pc::Machine& machine, Wiring& wiring, Setting setting) {
   }
   const char* settings[2] = {setting("LORVO_COM1"), setting("LORVO_COM2")};
   if (!(settings[0] && *settings[0]) && !(settings[1] && *settings[1])) return true;
+  if (settings[0] && settings[1] && std::string(settings[0]) == "stdio" && std::string(settings[1]) == "stdio") {
+    wiring.ok = false;
+    wiring.error = "LORVO_COM2=stdio: stdin and stdout are already LORVO_COM1's line";
+    return false;
+  }
 
   // A line is wired: a hang-up signal now means the caller has gone, and a
   // write to a closed pipe or socket is a hang-up, not the end of the program.
@@ -130,7 +131,7 @@ bool WireLines(pc::Machine& machine, Wiring& wiring, Setting setting) {
 
 std::unique_ptr<Wiring> WireMachine(pc::Machine& machine) {
   auto wiring = std::make_unique<Wiring>();
-  if (!WireLines(machine, *wiring, &Environment)) return wiring;
+  if (!WireLines(machine, *wiring, Environment)) return wiring;
   for (auto& part : wiring->parts) machine.AddHostPart(*part);
   return wiring;
 }

@@ -2,6 +2,7 @@
 // Wires a machine to the real host from the environment, as a PC is cabled:
 // LORVO_LOCAL chooses the sysop's console, LORVO_COM1 and LORVO_COM2 the lines.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,11 +33,11 @@ std::unique_ptr<Wiring> WireMachine(pc::Machine& machine);
 
 /// A getter of environment settings (nullptr when unset), so tests can wire
 /// from a table of their own.
-using Setting = const char* (*)(const char* name);
+using Setting = std::function<const char*(const char* name)>;
 
 /// The caller lines: LORVO_COM1, LORVO_COM2 and LORVO_CHARSET. Each wired
 /// port gets a UART and its BIOS data area address; an unwired one keeps 0.
 /// False, with wiring.error set, on an invalid setting.
-bool WireLines(pc::Machine& machine, Wiring& wiring, Setting setting);
+bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting);
 
 }  // namespace host
