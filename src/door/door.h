@@ -36,6 +36,8 @@ class Door {
 
   // --- start-up (startup.cpp) ---
   void StartDoor();
+  /// Builds ColourTable, EscBlink and EscReset.
+  void BuildEscapes();
   float CheckShare();
   void SetShareRetries(int retries, int delay);
 
