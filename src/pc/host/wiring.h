@@ -14,6 +14,8 @@ class Machine;
 
 namespace host {
 
+class SignalWatch;
+
 /// Everything the wiring made; kept alive for the run, released at the end.
 class Wiring {
  public:
@@ -23,6 +25,8 @@ class Wiring {
   std::string error;
   /// The host parts, owned here, attached to the machine.
   std::vector<std::unique_ptr<pc::HostPart>> parts;
+  /// The watch on SIGTERM, SIGINT and SIGHUP (one of the parts).
+  SignalWatch* signals = nullptr;
 };
 
 /// Reads the settings and attaches the host parts to the machine.
