@@ -101,5 +101,19 @@ TEST_F(DosFilesTest, ReplaceFileKeepsPermissionsAndLeavesNoTemporary) {
   EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
 }
 
+TEST_F(DosFilesTest, ReadOnlyFilesStayAsTheyAre) {
+  std::string path = dir.path() + "/DOOR.SYS";
+  chmod(path.c_str(), 0444);
+  EXPECT_EQ(files.ReplaceFile("DOOR.SYS", "new"), doserr::kAccessDenied);
+  RecordFile f;
+  ASSERT_EQ(f.Open(files, "DOOR.SYS", 4, false, true), 0);
+  EXPECT_NE(f.Write(1, "zzzz"), 0);
+  f.Close();
+  EXPECT_EQ(ReadFile(path), "d");
+  FoundEntry entry;
+  ASSERT_EQ(files.FindFirst("DOOR.SYS", 0x3F, &entry), 0);
+  EXPECT_TRUE(entry.attributes & attr::kReadOnly);
+}
+
 }  // namespace
 }  // namespace pc

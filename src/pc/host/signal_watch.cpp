@@ -40,6 +40,8 @@ SignalWatch::SignalWatch(pc::Machine& machine) : machine_(machine) {
   for (int signo : {SIGTERM, SIGINT, SIGHUP}) Install(signo, NoteSignal);
   // A caller gone from a socket or pipe must show as a lost carrier, not kill the door.
   Install(SIGPIPE, SIG_IGN);
+  // A file grown past the host's size limit must fail its write, not kill the door.
+  Install(SIGXFSZ, SIG_IGN);
 }
 
 SignalWatch::~SignalWatch() { Shutdown(); }
