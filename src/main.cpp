@@ -55,7 +55,12 @@ int main(int argc, char** argv) {
 
   int status = 0;
   try {
-    trivia.RunTrivia();
+    try {
+      trivia.RunTrivia();
+    } catch (const pc::ShutdownRequest&) {
+      // The node is being shut down: end the call in order, as any ending does.
+      door.EndDoor();
+    }
   } catch (const pc::ProgramEnd& end) {
     status = end.status;
   }

@@ -69,6 +69,27 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return out;
 }
 
+void PrepareLocalCall(door::Door& d, const std::string& caller, float minutes) {
+  door::DoorContext& ctx = d.ctx();
+  d.BuildEscapes();
+  ctx.BbsName = "TEST BBS";
+  ctx.SysopName = "SAM SYSOP";
+  ctx.CallerName = caller;
+  ctx.ConnectSpeed = 1;
+  ctx.DataBits = 8;
+  ctx.GraphicsMode = 1;
+  ctx.NodeNumber = 1;
+  ctx.ShareLoaded = 1;
+  ctx.MinutesAllowed = minutes;
+  float now = static_cast<float>(d.machine().clock().WholeSeconds() / 60);
+  ctx.LogoffMinute = now + minutes;
+  if (ctx.LogoffMinute >= 1440) ctx.LogoffMinute -= 1440;
+  ctx.TimeLeft = d.MinutesLeft();
+  ctx.DoorStartTime = d.machine().clock().TimeText().substr(0, 5);
+  ctx.DoorTitle = "Lorvo Trivia";
+  ctx.DoorVersion = "1.4b";
+}
+
 std::string SourcePath(const std::string& relative) { return std::string(LORVO_SOURCE_DIR) + "/" + relative; }
 
 TestBbs::TestBbs(double start_seconds)

@@ -39,6 +39,10 @@ bool FileExistsOnHost(const std::string& path);
 /// Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
 
+/// Fills the door context for a local call as start-up would, without a drop
+/// file: colour table, caller, minutes, titles.
+void PrepareLocalCall(door::Door& d, const std::string& caller = "JOHN SMITH", float minutes = 60);
+
 /// The path of a file in the source tree.
 std::string SourcePath(const std::string& relative);
 

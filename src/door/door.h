@@ -22,6 +22,8 @@ class Driver;
 
 namespace door {
 
+struct DropFileKind;
+
 class Door {
  public:
   /// `command_tail` is the command line after the program's name.
@@ -36,6 +38,8 @@ class Door {
 
   // --- start-up (startup.cpp) ---
   void StartDoor();
+  /// Builds ColourTable, EscBlink and EscReset.
+  void BuildEscapes();
   float CheckShare();
   void SetShareRetries(int retries, int delay);
 
@@ -119,10 +123,12 @@ class Door {
 
  private:
   struct AskState;
-  // Steps common to every drop-file reader.
+  // Steps common to every drop-file reader and write-back (drop_common.cpp).
   void CheckDropFileExists();
   void StartTimeBank();
   void OpenPortIfCaller();
+  void ReadDropFile(const DropFileKind& kind);
+  void WriteDropFile(const DropFileKind& kind);
   // AskCaller's parts.
   void ShowPromptAndAnswer(AskState& ask);
   void WaitPass(AskState& ask);

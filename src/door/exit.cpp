@@ -15,6 +15,7 @@ std::string TrimmedRight(const std::string& text) {
 }  // namespace
 
 void Door::EndDoor() {
+  machine_.BeginEnding();
   if (TrimmedRight(ctx_.ExitLine1).empty()) {
     Show("Closing Door ", 0, 0, 10);
     for (int i = 0; i < 3; ++i) {

@@ -88,9 +88,7 @@ void Door::StartDoor() {
   ctx_.ShareLoaded = CheckShare() != 0 ? 1 : 0;
   if (ctx_.ShareLoaded == 1) SetShareRetries(5, 2);
 
-  for (int i = 0; i < 16; ++i) ctx_.ColourTable[i] = std::string("\x1B") + kAnsiColours[i];
-  ctx_.EscBlink = "\x1B[5m";
-  ctx_.EscReset = "\x1B[0m";
+  BuildEscapes();
 
   const std::string& type = ctx_.BbsType;
   if (type.compare(0, 5, "PCB12") == 0) {
@@ -106,6 +104,12 @@ void Door::StartDoor() {
   }
 
   ctx_.MinutesCredited = 0;
+}
+
+void Door::BuildEscapes() {
+  for (size_t i = 0; i < 16; ++i) ctx_.ColourTable[i] = std::string("\x1B") + kAnsiColours[i];
+  ctx_.EscBlink = "\x1B[5m";
+  ctx_.EscReset = "\x1B[0m";
 }
 
 float Door::CheckShare() {

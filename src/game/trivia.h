@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "game/player_file.h"
+#include "game/question_file.h"
+
 namespace door {
 class Door;
 }
@@ -19,24 +22,62 @@ struct VisitState {
   float previousTotal = 0; ///< total stored in the player file before this visit
 };
 
+/// How the question loop came back.
+enum class PlayOutcome {
+  QuitChosen,  ///< the caller replied "5"
+  TimeSpent,   ///< the time bank came down to the game's reserve
+};
+
+/// Minutes of the caller's time the game keeps back: play ends at this many.
+inline constexpr float GameTimeReserve = 6;
+/// The question file's name in the current directory.
+inline constexpr const char* kQuestionFileName = "LORVO.DAT";
+
 class Trivia {
  public:
   explicit Trivia(door::Door& door);
   /// Runs the visit; never returns (the door ends the program).
   [[noreturn]] void RunTrivia();
 
+  /// The question loop (question_loop.cpp): from the wanted question on until
+  /// the caller quits or the game time is spent. Opens the question file when
+  /// it is not open yet; ends the door when the file cannot be read.
+  PlayOutcome PlayQuestions();
+
+  /// The winners bulletin (bulletin.cpp): the two heading lines, and the
+  /// caller's total stored and every player's listed highest first.
+  void ShowBulletinHeading();
+  void PostScore(double total, const std::string& file_name);
+
   VisitState& visit() { return visit_; }
+  QuestionFile& questions() { return questions_; }
 
  private:
   void StartUp();
   void TitleScreen();
+  void NewPlayer();
+  void ReturningPlayer();
+  void InstructionScreen();
   void FirstQuestion();
+  void OutOfTime();
   [[noreturn]] void Closing();
+
+  // The question loop's steps.
+  void OpenQuestions();
+  /// Shows the current question; false when the game time is spent.
+  bool ShowQuestion(const QuestionRecord& record);
+  void Right();
+  void Wrong(const QuestionRecord& record);
+  /// One more question answered.
+  void CountPlayed();
+
   /// CentreNext, then ShowText with no bell and a line end.
   void Centred(std::string text, float colour);
 
   door::Door& door_;
   VisitState visit_;
+  QuestionFile questions_;
+  PlayerFile player_;
 };
 
 }  // namespace game

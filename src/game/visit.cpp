@@ -1,10 +1,43 @@
 // The game driver: the visit's steps from start-up to the closing.
 
+#include <cmath>
+
 #include "door/door.h"
+#include "game/art.h"
+#include "game/bulletin.h"
 #include "game/trivia.h"
 #include "pc/machine.h"
 
 namespace game {
+
+namespace {
+
+constexpr const char* kStartPrompt = "                 Press Enter To Start Playing Lorvo Trivia!";
+constexpr const char* kExitPrompt = "                 Press Enter To Exit Lorvo Trivia!";
+
+/// The instruction screen's texts, each 72 characters inside the box.
+constexpr const char* kInstructions[] = {
+    "          ===(  New Player Instructions For Lorvo Trivia )===           ",
+    "",
+    "  Lorvo Trivia Will Randomly Pick A Trivia Question And Display That    ",
+    "  Question To You With Several Possible Answers.  You Must Pick One     ",
+    "  Of Several Answers.  When You Choose An Answer The Game Will Tell     ",
+    "  You If That Answer Is Correct Or Not.  If Your Choice Is Correct      ",
+    "  Ten Points Will Be Added To Your Score.  If Your Choice Is Not The    ",
+    "  Right One, Ten Points Will Be Deducted From Your Score, If You Have   ",
+    "  A Score.  Otherwise Your Score Will Remain 000.  Then You Will Be     ",
+    "  Showen The Correct Answer, So You Can Remember It Next Time. Next     ",
+    "  You Will Be Asked If You Want To Play Again Or Return To The BBS.     ",
+    "  When You Quit Your New Score Will Be Added To The Score Bulletin.     ",
+    "",
+    "  The Next Time You Log On And Return To Lorvo Trivia It Will Remember  ",
+    "  Your Previous Score And The Last Time You Were On Line.  You New      ",
+    "  Scores Will Then Be Added To The Old Scores, And Shown In The Score   ",
+    "  Bulletin.  You Will See This Screen Only Once.  Enjoy Lorvo Trivia!   ",
+};
+constexpr size_t kBoxInside = 72;
+
+}  // namespace
 
 Trivia::Trivia(door::Door& door) : door_(door) {}
 
@@ -16,7 +49,13 @@ void Trivia::Centred(std::string text, float colour) {
 void Trivia::RunTrivia() {
   StartUp();
   TitleScreen();
+  visit_.playerFile = PlayerFileName(door_.ctx().CallerName);
+  if (door_.FileExists(visit_.playerFile) == 0)
+    NewPlayer();
+  else
+    ReturningPlayer();
   FirstQuestion();
+  if (PlayQuestions() == PlayOutcome::TimeSpent) OutOfTime();
   Closing();
 }
 
@@ -38,7 +77,7 @@ void Trivia::StartUp() {
 void Trivia::TitleScreen() {
   door::DoorContext& ctx = door_.ctx();
   door_.BlankLines(2);
-  // TODO logo
+  for (const std::string& line : TitleLogo()) door_.Show(line, 0, 1, 12);
   door_.BlankLines(1);
   Centred(ctx.BbsName + " PRESENTS THE LORVO TRIVIA GAME", 9);
   Centred("YOUR SYSOP IS " + ctx.SysopName, 9);
@@ -46,6 +85,80 @@ void Trivia::TitleScreen() {
   Centred(ctx.DoorTitle + " Sends A Lorvo Howdy To " + ctx.CallerName + "!", 12);
   door_.BlankLines(1);
   door_.TimedPause(5);
+}
+
+void Trivia::NewPlayer() {
+  door::DoorContext& ctx = door_.ctx();
+  door_.ClearScreens();
+  door_.BlankLines(4);
+  player_.CreatePlayerFile(door_.machine().files(), visit_.playerFile, ctx.CallerName, visit_.today);
+  std::string stored_name = player_.ReadPlayerRecord(1);
+  Centred(ctx.DoorTitle + " Welcomes " + stored_name + " As a new Player!", 15);
+  Centred("We Will Create A Player Data File For You!", 12);
+
+  door_.TimedPause(1);
+  // ShowText keeps the centring spaces in the text, so the second row of dots
+  // stands in the same column as the first.
+  std::string dots(40, '.');
+  float white = 15;
+  door_.CentreNext(dots);
+  door_.ShowText(dots, 0, 1, white);
+  door_.TimedPause(1);
+  door_.ShowText(dots, 0, 1, white);
+  door_.TimedPause(1);
+
+  Centred("Done!", 12);
+  visit_.today = player_.ReadPlayerRecord(2);
+  Centred(visit_.today + " Is Your Original Player Date!", 9);
+  Centred("You Do Not Have A Score Recorded Yet!", 15);
+  Centred("Good Luck And Enjoy " + ctx.DoorTitle + "!", 12);
+  door_.TimedPause(2);
+  door_.ClearScreens();
+  door_.BlankLines(1);
+
+  InstructionScreen();
+  door_.AskCaller(kStartPrompt, 0, 12);
+  player_.Close();
+  door_.ClearScreens();
+}
+
+void Trivia::InstructionScreen() {
+  const std::string rule(kBoxInside, '\xCD');
+  Centred("\xC9" + rule + "\xBB", 2);
+  for (const char* text : kInstructions) {
+    std::string inside = text;
+    inside.resize(kBoxInside, ' ');
+    Centred("\xBA" + inside + "\xBA", 2);
+  }
+  Centred("\xC8" + rule + "\xBC", 2);
+}
+
+void Trivia::ReturningPlayer() {
+  door::DoorContext& ctx = door_.ctx();
+  pc::DosFiles& files = door_.machine().files();
+  door_.ClearScreens();
+  door_.BlankLines(4);
+
+  player_.Open(files, visit_.playerFile);
+  Centred("Welcome Back To Lorvo Trivia " + player_.ReadPlayerRecord(1) + "!", 15);
+  Centred("You Last Played Lorvo Trivia On " + player_.ReadPlayerRecord(2), 12);
+  Centred("Your Previous High Score Was " + player_.ReadPlayerRecord(3), 14);
+  player_.Close();
+
+  door_.BlankLines(2);
+  door_.BlinkNext = 1;
+  Centred("Good Luck And Enjoy " + ctx.DoorTitle + "!", 10);
+  door_.TimedPause(3);
+  door_.ClearScreens();
+
+  player_.Open(files, visit_.playerFile);
+  visit_.previousTotal = static_cast<float>(door::TextValue(player_.ReadPlayerRecord(3)));
+  player_.Close();
+  ShowBulletinHeading();
+  PostScore(visit_.previousTotal, kBulletinFileName);
+
+  door_.BlankLines(2);
+  door_.AskCaller(kStartPrompt, 0, 12);
 }
 
 void Trivia::FirstQuestion() {
@@ -59,11 +172,23 @@ void Trivia::FirstQuestion() {
   door_.ClearScreens();
 }
 
+void Trivia::OutOfTime() {
+  door::DoorContext& ctx = door_.ctx();
+  door_.ClearScreens();
+  door_.BlankLines(9);
+  Centred("Sorry " + ctx.CallerName + " You Ran Out Of Time In " + ctx.DoorTitle, 12);
+  door_.TimedPause(3);
+}
+
 void Trivia::Closing() {
   door_.ClearScreens();
+  ShowBulletinHeading();
+  float total = AddToPlayerTotal(door_.machine().files(), visit_.playerFile, visit_.visitScore, visit_.today);
+  PostScore(total, kBulletinFileName);
   door_.BlankLines(1);
-  door_.AskCaller("                 Press Enter To Exit Lorvo Trivia!", 0, 12);
+  door_.AskCaller(kExitPrompt, 0, 12);
   door_.ClearScreens();
+  questions_.Close();
   door_.BlankLines(10);
   door_.EndDoor();
 }

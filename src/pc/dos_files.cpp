@@ -42,6 +42,13 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+/// DOS's read-only attribute: a file nobody may write, whoever the process is
+/// (root's bypass of permissions does not make a read-only file writable here).
+bool IsReadOnly(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
@@ -69,7 +76,7 @@ uint8_t AttributesOf(const std::string& path, const std::string& name) {
   if (stat(path.c_str(), &st) != 0) return 0;
   uint8_t a = S_ISDIR(st.st_mode) ? attr::kDirectory : attr::kArchive;
   if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= attr::kHidden;
-  if (access(path.c_str(), W_OK) != 0) a |= attr::kReadOnly;
+  if (IsReadOnly(path) || access(path.c_str(), W_OK) != 0) a |= attr::kReadOnly;
   return a;
 }
 
@@ -207,7 +214,8 @@ int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) con
   mode_t mode = 0644;
   if (stat(r.host_path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   // A read-only file stays as it is, as DOS would refuse to open it for writing.
-  if (access(r.host_path.c_str(), F_OK) == 0 && access(r.host_path.c_str(), W_OK) != 0)
+  if (IsReadOnly(r.host_path) ||
+      (access(r.host_path.c_str(), F_OK) == 0 && access(r.host_path.c_str(), W_OK) != 0))
     return doserr::kAccessDenied;
   std::string temp = r.host_path + ".lvtmp" + std::to_string(getpid());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -274,8 +282,10 @@ int RecordFile::Open(const DosFiles& files, std::string_view dos_name, size_t re
   Resolved r = files.Resolve(dos_name);
   if (r.error == doserr::kPathNotFound) return r.error;
   int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-  int fd = open(r.host_path.c_str(), flags, 0644);
-  if (fd < 0 && errno == EACCES && !create) fd = open(r.host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A read-only file opens for reading only: every write to it then fails.
+  int fd = IsReadOnly(r.host_path) ? -1 : open(r.host_path.c_str(), flags, 0644);
+  if (fd < 0 && (errno == EACCES || IsReadOnly(r.host_path)))
+    fd = open(r.host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied;
   if (exclusive_lock) {
     struct flock lock {};

@@ -55,6 +55,10 @@ void Machine::Idle() {
   for (HostPart* part : host_parts_) part->Pump();
   DeliverTicks();
   cpu_.DeliverPending();
+  if (shutdown_requested_ && !shutdown_delivered_) {
+    shutdown_delivered_ = true;
+    throw ShutdownRequest{};
+  }
 }
 
 void Machine::WaitOnHost(bool look_again) {

@@ -62,6 +62,14 @@ class Machine {
   /// (so whatever is hooked on it runs), then ProgramEnd unwinds to main().
   [[noreturn]] void Terminate(int status);
 
+  /// Asks for an orderly end: the next Idle() throws ShutdownRequest, once.
+  /// Safe to call from anywhere but a signal handler (the signal watch calls it).
+  void RequestShutdown() { shutdown_requested_ = true; }
+  bool shutdown_requested() const { return shutdown_requested_; }
+  /// The program has begun its own ending: a shutdown request arriving now
+  /// must not start the ending a second time.
+  void BeginEnding() { shutdown_delivered_ = true; }
+
   /// Flushes and releases every host part; called once when the program ends.
   void Shutdown();
 
@@ -91,6 +99,8 @@ class Machine {
   uint32_t last_tick_ = 0;
   uint64_t idle_count_ = 0;
   bool shut_down_ = false;
+  bool shutdown_requested_ = false;
+  bool shutdown_delivered_ = false;
 };
 
 }  // namespace pc

@@ -9,4 +9,9 @@ struct ProgramEnd {
   int status = 0;
 };
 
+/// The host asked the program to end (SIGTERM, SIGINT): thrown once from
+/// Machine::Idle(), so the door can unwind from wherever it waited and end the
+/// call in order. Nothing is half-done at an Idle(): files are written between them.
+struct ShutdownRequest {};
+
 }  // namespace pc

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "harness.h"
-#include "pc/host/hangup_watch.h"
 #include "pc/host/listen_line.h"
 #include "pc/host/serial_device_line.h"
+#include "pc/host/signal_watch.h"
 
 namespace {
 
@@ -326,19 +326,14 @@ TEST(ListenLine, AddressForms) {
   }
 }
 
-TEST_F(SocketLine, AHangUpSignalDropsTheCarrierOfALineInUse) {
+TEST_F(SocketLine, AHangUpSignalDropsTheCarrier) {
   LineBench bench(std::make_unique<host::FdLine>(door_fd(), door_fd(), true, host::LineOptions{}));
-  {
-    host::HangupWatch watch;
-    watch.Watch(*bench.line);
-    raise(SIGHUP);  // blocked: it waits on the watch's descriptor
-    std::vector<pollfd> fds;
-    watch.PrepareWait(fds);
-    ASSERT_EQ(fds.size(), 1u);
-    ASSERT_EQ(poll(fds.data(), 1, 1000), 1);
-    watch.FinishWait(fds);
-    EXPECT_TRUE(watch.fired());
-  }
+  host::SignalWatch watch(bench.bbs.machine);
+  host::LineEndpoint* line = bench.line.get();
+  watch.OnHangup([line] { line->HangUp(); });
+  raise(SIGHUP);
+  watch.Drain();
+  EXPECT_TRUE(watch.hung_up());
   bench.Idle();
   EXPECT_EQ(bench.Carrier(), 0);
 }

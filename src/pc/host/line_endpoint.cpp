@@ -54,8 +54,6 @@ void LineEndpoint::HangUp() {
   Notify();
 }
 
-bool LineEndpoint::in_use() const { return uart_ && (uart_->mcr() & pc::uart::kMcrOut2); }
-
 void LineEndpoint::BeginCall() {
   carrier_ = true;
   if (telnet_) {

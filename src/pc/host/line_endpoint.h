@@ -57,8 +57,6 @@ class LineEndpoint : public pc::UartLine, public pc::HostPart {
   /// The caller is gone (EOF, reset, a hang-up signal): DCD drops, waiting
   /// input is forgotten and output goes nowhere from now on.
   virtual void HangUp();
-  /// True once the door has opened the port (the driver raised OUT2).
-  bool in_use() const;
 
  protected:
   /// The call begins: carrier rises, and a telnet line makes its offers.

@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "pc/host/fd_line.h"
-#include "pc/host/hangup_watch.h"
 #include "pc/host/line_charset.h"
 #include "pc/host/listen_line.h"
 #include "pc/host/serial_device_line.h"
+#include "pc/host/signal_watch.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -33,7 +33,7 @@ constexpr const char* kLineForms = "stdio, fd:N, fd:N,telnet, listen:[ADDR:]PORT
 
 /// Makes the line for one setting; nullptr with `error` set when it cannot.
 std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::string& value, LineOptions options,
-                                       HangupWatch& watch, Wiring& wiring, std::string& error) {
+                                       Wiring& wiring, std::string& error) {
   std::string where = name + "=" + value + ": ";
   if (value == "stdio") {
     wiring.stdio_line = true;
@@ -67,7 +67,9 @@ std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::strin
       error = where + "listen: wants [ADDR:]PORT";
       return nullptr;
     }
-    auto line = std::make_unique<ListenLine>(address, port, options, watch.fd(), error);
+    // A signal ends the wait for a caller.
+    int wake_fd = wiring.signals ? wiring.signals->wake_fd() : -1;
+    auto line = std::make_unique<ListenLine>(address, port, options, wake_fd, error);
     if (!error.empty()) {
       error = where + error;
       return nullptr;
@@ -104,26 +106,23 @@ bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting) {
     return false;
   }
 
-  // A line is wired: a hang-up signal now means the caller has gone, and a
-  // write to a closed pipe or socket is a hang-up, not the end of the program.
+  // A write to a closed pipe or socket is a hang-up, not the end of the program.
   std::signal(SIGPIPE, SIG_IGN);
-  auto watch = std::make_unique<HangupWatch>();
-  HangupWatch& watch_ref = *watch;
-  wiring.parts.push_back(std::move(watch));
 
   for (int port = 1; port <= 2; ++port) {
     const char* value = settings[port - 1];
     if (!value || !*value) continue;
     std::string error;
     std::string name = "LORVO_COM" + std::to_string(port);
-    std::unique_ptr<LineEndpoint> line = MakeLine(name, value, LineOptions{false, *charset}, watch_ref, wiring, error);
+    std::unique_ptr<LineEndpoint> line = MakeLine(name, value, LineOptions{false, *charset}, wiring, error);
     if (!line) {
       wiring.ok = false;
       wiring.error = error;
       return false;
     }
     machine.InstallUart(port, *line);
-    watch_ref.Watch(*line);
+    // SIGHUP is the BBS saying the caller has gone.
+    if (wiring.signals) wiring.signals->OnHangup([l = line.get()] { l->HangUp(); });
     wiring.parts.push_back(std::move(line));
   }
   return true;
@@ -131,6 +130,9 @@ bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting) {
 
 std::unique_ptr<Wiring> WireMachine(pc::Machine& machine) {
   auto wiring = std::make_unique<Wiring>();
+  auto signals = std::make_unique<SignalWatch>(machine);
+  wiring->signals = signals.get();
+  wiring->parts.push_back(std::move(signals));
   if (!WireLines(machine, *wiring, Environment)) return wiring;
   for (auto& part : wiring->parts) machine.AddHostPart(*part);
   return wiring;

@@ -15,6 +15,8 @@ class Machine;
 
 namespace host {
 
+class SignalWatch;
+
 /// Everything the wiring made; kept alive for the run, released at the end.
 class Wiring {
  public:
@@ -26,6 +28,8 @@ class Wiring {
   bool stdio_line = false;
   /// The host parts, owned here, attached to the machine.
   std::vector<std::unique_ptr<pc::HostPart>> parts;
+  /// The watch on SIGTERM, SIGINT and SIGHUP (one of the parts).
+  SignalWatch* signals = nullptr;
 };
 
 /// Reads the settings and attaches the host parts to the machine.

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace door {
+namespace {
+
+using testing_support::PrepareLocalCall;
+using testing_support::TestBbs;
+
+const std::string kPrompt = "Answer: ";
+
+/// Runs AskCaller once on a prepared local call and returns the answer.
+std::string Ask(TestBbs& bbs, int limit, int* status = nullptr) {
+  std::string answer = "<none>";
+  int rc = bbs.RunDoor([&](Door& d) {
+    PrepareLocalCall(d);
+    d.ClearScreens();
+    d.AskCaller(kPrompt, limit, 13);
+    answer = d.ctx().CallerAnswer;
+  });
+  if (status) *status = rc;
+  return answer;
+}
+
+TEST(AskCaller, EchoesAfterThePromptAndReturnsOnEnter) {
+  TestBbs bbs;
+  bbs.When(kPrompt, "abc\r");
+  EXPECT_EQ(Ask(bbs, 0), "abc");
+  EXPECT_EQ(bbs.screen().RowTrimmed(1), kPrompt + "abc");
+  EXPECT_EQ(bbs.screen().At(1, 1).fg, 13);
+  EXPECT_EQ(bbs.screen().At(1, 9).fg, 15);  // the status line left colour 15
+  EXPECT_EQ(bbs.screen().Row(), 2);
+}
+
+TEST(AskCaller, LengthLimitAndBackspace) {
+  struct Case {
+    std::string keys;
+    int limit;
+    std::string answer;
+    std::string shown;
+  } cases[] = {
+      {"12\r", 1, "1", "1"},        // further characters dropped unechoed
+      {"1\b2\r", 1, "2", "2"},      // BS frees the place again
+      {"\r", 1, "", ""},            // Enter on an empty answer
+      {"\b\bx\r", 0, "x", "x"},     // BS on an empty answer does nothing
+      {"a\x1B\x01z\r", 0, "a\x1B\x01z", "a\x1B\x01z"},  // ESC and control characters kept
+  };
+  for (const Case& c : cases) {
+    TestBbs bbs;
+    bbs.When(kPrompt, c.keys);
+    EXPECT_EQ(Ask(bbs, c.limit), c.answer);
+    EXPECT_EQ(bbs.screen().RowText(1).substr(0, kPrompt.size() + c.shown.size() + 1),
+              kPrompt + c.shown + " ");
+  }
+}
+
+TEST(AskCaller, NoLimitTakesALongAnswer) {
+  TestBbs bbs;
+  std::string long_answer(150, 'q');
+  bbs.When(kPrompt, long_answer + "\r");
+  EXPECT_EQ(Ask(bbs, 0), long_answer);
+}
+
+TEST(AskCaller, InactivityEndsTheCallAfterThreeHundredSeconds) {
+  // 23:58:00 plus 300 seconds is 00:03:00 of the next day.
+  TestBbs bbs(23 * 3600 + 58 * 60);
+  int ended_at = -1;
+  int status = -1;
+  bbs.OnIdle([&] {
+    if (ended_at < 0 && bbs.screen().Contains("Sorry, but your keyboard time has expired!"))
+      ended_at = bbs.clock.WholeSeconds();
+  });
+  Ask(bbs, 0, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ended_at, 3 * 60);
+  EXPECT_TRUE(bbs.Saw("Sorry, but your keyboard time has expired!"));
+}
+
+TEST(AskCaller, InactivityCountsFromTheLastAcceptedCharacter) {
+  TestBbs bbs(12 * 3600);
+  int ended_at = -1;
+  // A key at 12:02:00 restarts the count; a dropped key at 12:04:00 does not.
+  bool typed_a = false, typed_b = false;
+  bbs.OnIdle([&] {
+    int now = bbs.clock.WholeSeconds();
+    if (!typed_a && now >= 12 * 3600 + 120) {
+      typed_a = true;
+      bbs.Type("a");
+    }
+    if (!typed_b && now >= 12 * 3600 + 240) {
+      typed_b = true;
+      bbs.Type("b");  // over the limit of 1: dropped
+    }
+    if (ended_at < 0 && bbs.screen().Contains("keyboard time has expired")) ended_at = now;
+  });
+  Ask(bbs, 1);
+  EXPECT_EQ(ended_at, 12 * 3600 + 120 + 300);
+}
+
+TEST(AskCaller, TheMessageIsInColourTwelve) {
+  TestBbs bbs;
+  Ask(bbs, 0);
+  for (int row = 1; row <= 23; ++row) {
+    std::string text = bbs.screen().RowText(row);
+    size_t at = text.find("Sorry, but your keyboard");
+    if (at != std::string::npos) {
+      EXPECT_EQ(bbs.screen().At(row, static_cast<int>(at) + 1).fg, 12);
+      return;
+    }
+  }
+  ADD_FAILURE() << bbs.screen().Dump();
+}
+
+}  // namespace
+}  // namespace door

@@ -1,0 +1,116 @@
+// The winners bulletin: storing a caller's total and listing every player's.
+
+#include "game/bulletin.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "door/door.h"
+#include "game/trivia.h"
+#include "pc/dos_files.h"
+#include "pc/machine.h"
+
+namespace game {
+
+namespace {
+
+std::string Fixed(const std::string& text, size_t width) {
+  std::string out = text.substr(0, width);
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string Trimmed(std::string text) {
+  door::Door::TrimText(text);
+  return text;
+}
+
+/// Column at which every listing line starts.
+constexpr float kListingColumn = 15;
+
+}  // namespace
+
+std::string BulletinRecordBytes(const BulletinRecord& record) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &record.score, sizeof bits);
+  std::string score(8, '\0');
+  for (int i = 0; i < 8; ++i) score[static_cast<size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  return Fixed(record.name, kBulletinNameLength) + score + Fixed(record.date, kBulletinDateLength);
+}
+
+BulletinRecord ParseBulletinRecord(const std::string& bytes) {
+  std::string whole = bytes;
+  whole.resize(kBulletinRecordLength, '\0');
+  BulletinRecord record;
+  record.name = whole.substr(0, kBulletinNameLength);
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i)
+    bits = (bits << 8) | static_cast<unsigned char>(whole[kBulletinNameLength + static_cast<size_t>(i)]);
+  std::memcpy(&record.score, &bits, sizeof bits);
+  record.date = whole.substr(kBulletinNameLength + 8, kBulletinDateLength);
+  return record;
+}
+
+std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::string& file_name,
+                                       const std::string& caller_name, double total, const std::string& date) {
+  pc::RecordFile file;
+  std::vector<BulletinRecord> table;
+  // A bulletin that cannot be written (a read-only file) is still listed.
+  if (file.Open(files, file_name, kBulletinRecordLength, true, true) != 0 &&
+      file.Open(files, file_name, kBulletinRecordLength, false, true) != 0)
+    return table;
+  uint32_t count = file.RecordCount();
+  table.reserve(count + 1);
+  const std::string wanted = Trimmed(caller_name.substr(0, kBulletinNameLength));
+  uint32_t caller_k = 0;
+  for (uint32_t k = 1; k <= count; ++k) {
+    table.push_back(ParseBulletinRecord(file.Read(k)));
+    if (caller_k == 0 && Trimmed(table.back().name) == wanted) caller_k = k;
+  }
+  BulletinRecord mine{Fixed(caller_name, kBulletinNameLength), total, Fixed(date, kBulletinDateLength)};
+  if (caller_k == 0) {
+    caller_k = count + 1;
+    table.push_back(mine);
+  } else {
+    table[caller_k - 1] = mine;
+  }
+  file.Write(caller_k, BulletinRecordBytes(mine));
+  file.Close();
+  return table;
+}
+
+void SortHighestFirst(std::vector<BulletinRecord>& table) {
+  const size_t count = table.size();
+  if (count < 2) return;
+  for (size_t pass = 0; pass < count; ++pass) {
+    bool exchanged = false;
+    for (size_t i = 0; i + 1 < count; ++i) {
+      if (table[i].score < table[i + 1].score) {
+        std::swap(table[i], table[i + 1]);
+        exchanged = true;
+      }
+    }
+    if (!exchanged) break;  // the later passes would change nothing
+  }
+}
+
+void Trivia::ShowBulletinHeading() {
+  door::DoorContext& ctx = door_.ctx();
+  Centred(ctx.BbsName + " LORVO TRIVIA WINNERS AS OF " + door_.machine().clock().Date(), 15);
+  Centred(std::string(54, '*'), 12);
+}
+
+void Trivia::PostScore(double total, const std::string& file_name) {
+  door::DoorContext& ctx = door_.ctx();
+  std::vector<BulletinRecord> table =
+      StoreScore(door_.machine().files(), file_name, ctx.CallerName, total, door_.machine().clock().Date());
+  // The file is closed before the listing goes out, so another node never
+  // waits on a slow line.
+  SortHighestFirst(table);
+  for (const BulletinRecord& entry : table) {
+    door_.PendingColumn = kListingColumn;
+    door_.Show(entry.name + "   " + door::NumberText(entry.score), 0, 1, 11);
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,45 @@
+#pragma once
+// The winners bulletin "Lorvo.Win": one 43-byte record per player, in the order
+// players first appeared: the name (25 characters, space-filled), the total
+// score (an IEEE double, little-endian) and the date of the last update.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pc {
+class DosFiles;
+}
+
+namespace game {
+
+inline constexpr const char* kBulletinFileName = "Lorvo.Win";
+inline constexpr size_t kBulletinRecordLength = 43;
+inline constexpr size_t kBulletinNameLength = 25;
+inline constexpr size_t kBulletinDateLength = 10;
+
+/// One record of the bulletin.
+struct BulletinRecord {
+  std::string name;  ///< 25 characters as stored, trailing spaces included
+  double score = 0;  ///< the player's total
+  std::string date;  ///< MM-DD-YYYY of the last update
+};
+
+/// The record's 43 bytes: the name cut or space-filled to 25 characters, the
+/// score's eight bytes little-endian, the date cut or space-filled to 10.
+std::string BulletinRecordBytes(const BulletinRecord& record);
+BulletinRecord ParseBulletinRecord(const std::string& bytes);
+
+/// Stores the total as the caller's score (adding a record when the caller has
+/// none) and returns every record, in file order. The file is locked from the
+/// search to the last read, so that two nodes posting at once both keep their
+/// update. A partial record at the end of the file is not read; a new record
+/// takes its place.
+std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::string& file_name,
+                                       const std::string& caller_name, double total, const std::string& date);
+
+/// Orders the records highest score first by exchange passes, which keep
+/// equal scores in file order.
+void SortHighestFirst(std::vector<BulletinRecord>& table);
+
+}  // namespace game

@@ -1,0 +1,87 @@
+#include "game/player_file.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "door/number_text.h"
+
+namespace game {
+
+namespace {
+
+/// Characters DOS does not take in a file name, and the path and drive
+/// separators: each would change where the file lies or what DOS makes of it.
+bool UnsafeInName(unsigned char c) {
+  if (c < 0x20 || c == 0x7F) return true;
+  switch (c) {
+    case '"': case '*': case '+': case ',': case '.': case '/': case ':': case ';':
+    case '<': case '=': case '>': case '?': case '[': case '\\': case ']': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string PlayerFileName(const std::string& name) {
+  std::string first = name.substr(0, 3);
+  std::string last = name.size() < 2 ? name : name.substr(name.size() - 2);
+  std::string base = first + last;
+  for (char& c : base)
+    if (UnsafeInName(static_cast<unsigned char>(c))) c = '_';
+  if (base.empty()) base = "_";
+  return base + ".DAT";
+}
+
+std::string PlayerRecordBytes(const std::string& text) {
+  std::string cut = text.substr(0, kPlayerTextRoom);
+  std::string bytes(kPlayerRecordLength, '\0');
+  bytes[0] = static_cast<char>(cut.size() & 0xFF);
+  bytes[1] = static_cast<char>(cut.size() >> 8);
+  bytes.replace(2, cut.size(), cut);
+  return bytes;
+}
+
+std::string PlayerRecordText(const std::string& bytes) {
+  if (bytes.size() < 2) return {};
+  size_t length = static_cast<unsigned char>(bytes[0]) | (static_cast<size_t>(static_cast<unsigned char>(bytes[1])) << 8);
+  size_t room = std::min(bytes.size() - 2, kPlayerTextRoom);
+  return bytes.substr(2, std::min(length, room));
+}
+
+int PlayerFile::Open(const pc::DosFiles& files, const std::string& file_name, bool create, bool exclusive_lock) {
+  return file_.Open(files, file_name, kPlayerRecordLength, create, exclusive_lock);
+}
+
+int PlayerFile::CreatePlayerFile(const pc::DosFiles& files, const std::string& file_name, const std::string& name,
+                                 const std::string& date) {
+  int error = Open(files, file_name, true);
+  if (error != 0) return error;
+  error = WritePlayerRecord(1, name);
+  if (error == 0) error = WritePlayerRecord(2, date);
+  return error;
+}
+
+std::string PlayerFile::ReadPlayerRecord(uint32_t k) const {
+  if (!file_.is_open()) return {};
+  return PlayerRecordText(file_.Read(k));
+}
+
+int PlayerFile::WritePlayerRecord(uint32_t k, const std::string& text) {
+  return file_.Write(k, PlayerRecordBytes(text));
+}
+
+float AddToPlayerTotal(const pc::DosFiles& files, const std::string& file_name, float visit_score,
+                       const std::string& date) {
+  PlayerFile file;
+  file.Open(files, file_name, true, true);
+  float stored = static_cast<float>(door::TextValue(file.ReadPlayerRecord(3)));
+  float total = std::fabs(stored + visit_score);
+  file.WritePlayerRecord(3, door::NumberText(total));
+  file.WritePlayerRecord(2, date);
+  file.Close();
+  return total;
+}
+
+}  // namespace game

@@ -1,0 +1,56 @@
+#pragma once
+// The player file: one small file per player, named from his name, of 128-byte
+// records each holding one text (a 16-bit little-endian length, the text, zero
+// filler). Record 1 is the name, record 2 the date of the last visit, record 3
+// the total score as number text.
+
+#include <cstdint>
+#include <string>
+
+#include "pc/dos_files.h"
+
+namespace game {
+
+/// Bytes in one player-file record, and the most text one can hold.
+inline constexpr size_t kPlayerRecordLength = 128;
+inline constexpr size_t kPlayerTextRoom = kPlayerRecordLength - 2;
+
+/// The player file's name: the first three and the last two characters of the
+/// name, then ".DAT". A character that would take the name out of the current
+/// directory or that DOS does not allow in a name becomes "_"; an empty name
+/// gives "_.DAT".
+std::string PlayerFileName(const std::string& name);
+
+/// A record's 128 bytes for a text (cut to the room a record has).
+std::string PlayerRecordBytes(const std::string& text);
+/// The text a record's bytes hold; a length past the record reads what fits.
+std::string PlayerRecordText(const std::string& bytes);
+
+/// An open player file.
+class PlayerFile {
+ public:
+  /// Opens the player file (creating it when asked). Returns the DOS error.
+  int Open(const pc::DosFiles& files, const std::string& file_name, bool create = false,
+           bool exclusive_lock = false);
+  /// Creates the file with record 1 = name and record 2 = date and leaves it
+  /// open so that the records can be read back. Returns the DOS error.
+  int CreatePlayerFile(const pc::DosFiles& files, const std::string& file_name, const std::string& name,
+                       const std::string& date);
+  /// The text of record k; empty for a record beyond the end of the file.
+  std::string ReadPlayerRecord(uint32_t k) const;
+  /// Writes record k whole. Returns the DOS error.
+  int WritePlayerRecord(uint32_t k, const std::string& text);
+  void Close() { file_.Close(); }
+  bool is_open() const { return file_.is_open(); }
+
+ private:
+  pc::RecordFile file_;
+};
+
+/// Adds a visit's score to the total in record 3 and writes the date as record
+/// 2, holding the file locked throughout so that another node's update of the
+/// same file waits. Returns the new total (never negative).
+float AddToPlayerTotal(const pc::DosFiles& files, const std::string& file_name, float visit_score,
+                       const std::string& date);
+
+}  // namespace game

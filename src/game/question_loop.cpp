@@ -1,0 +1,113 @@
+// The question loop: find the wanted question, show it with the caller's
+// standing and game time, score the reply, and go on to the next question.
+
+#include <cmath>
+
+#include "door/door.h"
+#include "game/art.h"
+#include "game/trivia.h"
+#include "pc/machine.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kContinuePrompt = "                 Press Enter To Continue Playing Lorvo Trivia!";
+constexpr float kRightColours[] = {15, 15, 12, 9, 9};
+}  // namespace
+
+PlayOutcome Trivia::PlayQuestions() {
+  if (!questions_.is_open()) OpenQuestions();
+  for (;;) {
+    // Search: a file in which no record carries the wanted number nor 1 has
+    // nothing more to ask, which ends play as a quit would.
+    if (!questions_.Search(visit_.wantedNumber)) return PlayOutcome::QuitChosen;
+    const QuestionRecord record = questions_.Current();
+    bool search_on = false;
+    while (!search_on) {
+      if (!ShowQuestion(record)) return PlayOutcome::TimeSpent;
+      const std::string& reply = door_.ctx().CallerAnswer;
+      if (reply == record.correctKey) {
+        Right();
+        search_on = true;
+      } else if (reply == "5") {
+        return PlayOutcome::QuitChosen;
+      } else if (reply == "1" || reply == "2" || reply == "3" || reply == "4") {
+        Wrong(record);
+        search_on = true;
+      } else if (reply == " ") {
+        search_on = true;  // on to the next record with the same wanted number
+      } else {
+        door_.ClearScreens();  // the same question again
+      }
+    }
+  }
+}
+
+void Trivia::OpenQuestions() {
+  if (questions_.Open(door_.machine().files(), kQuestionFileName) == 0) return;
+  // Without questions there is no game: tell both ends and hand the caller
+  // back to the BBS with nothing changed.
+  door::DoorContext& ctx = door_.ctx();
+  door_.ClearScreens();
+  door_.BlankLines(9);
+  Centred("Sorry, The Question File " + std::string(kQuestionFileName) + " Is Missing Or Cannot Be Read!", 12);
+  Centred("Please Let Your Sysop " + ctx.SysopName + " Know.", 12);
+  door_.BlankLines(1);
+  door_.TimedPause(3);
+  door_.EndDoor();
+}
+
+bool Trivia::ShowQuestion(const QuestionRecord& record) {
+  door::DoorContext& ctx = door_.ctx();
+  std::string number_text = door::NumberText(visit_.wantedNumber);
+  door_.BlankLines(2);
+  float minutes_shown = std::fabs(door_.MinutesLeft() - GameTimeReserve);
+  Centred("<<< " + ctx.CallerName + " You Have Played " + visit_.playedText + " Time(s) And Your Score Is :" +
+              door::NumberText(visit_.visitScore) + "  >>>",
+          15);
+  Centred("You Have " + door::NumberText(minutes_shown) + " Minutes Left Today To Play Lorvo Trivia!", 9);
+  if (door_.MinutesLeft() <= GameTimeReserve) return false;
+
+  Centred("<<< This Is Question Number " + number_text + " >>>", door_.RandomBetween(1, 15));
+  door_.BlankLines(1);
+  Centred(record.questionText, 15);
+  door_.BlankLines(2);
+  Centred(record.choiceLine1, 12);
+  Centred(record.choiceLine2, 12);
+  door_.BlankLines(2);
+  door_.AskCaller("      Press The Number Of Your Choice Or <5> To Return To " + ctx.BbsName + ": ", 1, 13);
+  return true;
+}
+
+void Trivia::CountPlayed() {
+  visit_.playedText = door::NumberText(std::fabs(static_cast<float>(door::TextValue(visit_.playedText)) + 1));
+}
+
+void Trivia::Right() {
+  door_.BlankLines(2);
+  door_.AddMinutes(5);
+  CountPlayed();
+  std::vector<std::string> banner = WinBanner();
+  for (size_t i = 0; i < banner.size(); ++i) Centred(banner[i], kRightColours[i]);
+  visit_.visitScore = std::fabs(visit_.visitScore + 10);
+  visit_.wantedNumber = std::fabs(visit_.wantedNumber + 1);
+  door_.ClearScreens();
+}
+
+void Trivia::Wrong(const QuestionRecord& record) {
+  CountPlayed();
+  door_.BlankLines(2);
+  door_.Show("Opps.........  You Missed It!", 0, 0, 12);
+  door_.TimedPause(1);
+  door_.RubOutLine();
+  door_.TimedPause(1);
+  door_.BlankLines(1);
+  Centred(record.answerText, 15);
+  door_.BlankLines(1);
+  door_.AskCaller(kContinuePrompt, 0, 12);
+  if (visit_.visitScore >= 10) visit_.visitScore = std::fabs(visit_.visitScore - 10);
+  visit_.wantedNumber = std::fabs(visit_.wantedNumber + 1);
+  door_.ClearScreens();
+}
+
+}  // namespace game

@@ -1,0 +1,83 @@
+#include "pc/host/signal_watch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+// The self-pipe the handlers write to. Process-wide by nature, as signals are.
+int g_pipe[2] = {-1, -1};
+
+void NoteSignal(int signo) {
+  int saved = errno;
+  unsigned char byte = static_cast<unsigned char>(signo);
+  if (g_pipe[1] >= 0) {
+    ssize_t rc = write(g_pipe[1], &byte, 1);
+    (void)rc;
+  }
+  errno = saved;
+}
+
+void Install(int signo, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(signo, &sa, nullptr);
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch(pc::Machine& machine) : machine_(machine) {
+  if (g_pipe[0] < 0 && pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_pipe[0] = g_pipe[1] = -1;
+  for (int signo : {SIGTERM, SIGINT, SIGHUP}) Install(signo, NoteSignal);
+  // A caller gone from a socket or pipe must show as a lost carrier, not kill the door.
+  Install(SIGPIPE, SIG_IGN);
+  // A file grown past the host's size limit must fail its write, not kill the door.
+  Install(SIGXFSZ, SIG_IGN);
+}
+
+SignalWatch::~SignalWatch() { Shutdown(); }
+
+int SignalWatch::wake_fd() const { return g_pipe[0]; }
+
+void SignalWatch::Drain() {
+  if (g_pipe[0] < 0) return;
+  unsigned char buf[64];
+  for (;;) {
+    ssize_t n = read(g_pipe[0], buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buf[i] == SIGHUP) {
+        if (!hung_up_) {
+          hung_up_ = true;
+          for (auto& listener : hangup_listeners_) listener();
+        }
+      } else {
+        machine_.RequestShutdown();
+      }
+    }
+  }
+}
+
+void SignalWatch::Pump() { Drain(); }
+
+double SignalWatch::PrepareWait(std::vector<pollfd>& fds) {
+  if (g_pipe[0] >= 0) fds.push_back(pollfd{g_pipe[0], POLLIN, 0});
+  return kNoDeadline;
+}
+
+void SignalWatch::FinishWait(const std::vector<pollfd>&) { Drain(); }
+
+void SignalWatch::Shutdown() {
+  // From here on a second SIGTERM or SIGINT changes nothing: the ending runs to its end.
+}
+
+}  // namespace host

@@ -1,0 +1,48 @@
+#pragma once
+// The host's signals as the door must take them: SIGTERM and SIGINT ask for an
+// orderly end of the call (a BBS shutting a node down), SIGHUP is a hang-up of
+// the caller's line. The handlers only note the signal in a pipe; the machine's
+// Idle() wakes on it and acts outside the handler.
+//
+// Signal dispositions are process-wide, so one watch serves the process; the
+// program installs it once.
+
+#include <functional>
+#include <vector>
+
+#include "pc/host_part.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+class SignalWatch : public pc::HostPart {
+ public:
+  explicit SignalWatch(pc::Machine& machine);
+  ~SignalWatch() override;
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  /// Called on a hang-up (SIGHUP); the line endpoints drop their carrier.
+  void OnHangup(std::function<void()> listener) { hangup_listeners_.push_back(std::move(listener)); }
+  bool hung_up() const { return hung_up_; }
+
+  void Pump() override;
+  double PrepareWait(std::vector<pollfd>& fds) override;
+  void FinishWait(const std::vector<pollfd>& fds) override;
+  void Shutdown() override;
+
+  /// The descriptor that becomes readable when a signal arrived (for waits outside Idle()).
+  int wake_fd() const;
+  /// Takes the signals noted so far and acts on them.
+  void Drain();
+
+ private:
+  pc::Machine& machine_;
+  std::vector<std::function<void()>> hangup_listeners_;
+  bool hung_up_ = false;
+};
+
+}  // namespace host
