@@ -90,6 +90,16 @@ void PrepareLocalCall(door::Door& d, const std::string& caller, float minutes) {
   ctx.DoorVersion = "1.4b";
 }
 
+void PrepareRemoteCall(door::Door& d, int port, int32_t speed, float graphics) {
+  PrepareLocalCall(d);
+  door::DoorContext& ctx = d.ctx();
+  ctx.ComPortName = "COM" + std::to_string(port) + ":";
+  ctx.ComPortNumber = static_cast<float>(port);
+  ctx.ConnectSpeed = speed;
+  ctx.GraphicsMode = graphics;
+  d.OpenCommPort();
+}
+
 std::string SourcePath(const std::string& relative) { return std::string(LORVO_SOURCE_DIR) + "/" + relative; }
 
 TestBbs::TestBbs(double start_seconds)
@@ -109,6 +119,14 @@ void TestBbs::WriteLocalDoorSys(const std::string& caller, int minutes) {
                           "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026",
                           std::to_string(minutes * 60), std::to_string(minutes), "GR", "24", "N", "1",
                           "1", "12-31-2099", "7", "Z", "0", "0", "1000"}));
+}
+
+void TestBbs::WriteRemoteDoorSys(const std::string& caller, int port, int speed, const std::string& graphics,
+                                 int minutes) {
+  Write("DOOR.SYS", CrLf({"COM" + std::to_string(port) + ":", std::to_string(speed), "8", "1", "N", "Y", "N", "0",
+                          "0", caller, "Springfield, IL", "217 555-0100", "217 555-0101", "SECRET", "100", "12",
+                          "11-29-2026", "9999", std::to_string(minutes), graphics, "24", "N", "1", "1", "12-31-2099",
+                          "7", "Z", "0", "0", "1000"}));
 }
 
 void TestBbs::UseShippedQuestions() { Write("LORVO.DAT", ReadFile(SourcePath("data/LORVO.DAT"))); }

@@ -42,6 +42,9 @@ std::string CrLf(const std::vector<std::string>& lines);
 /// Fills the door context for a local call as start-up would, without a drop
 /// file: colour table, caller, minutes, titles.
 void PrepareLocalCall(door::Door& d, const std::string& caller = "JOHN SMITH", float minutes = 60);
+/// As PrepareLocalCall, for a caller on COM`port` at `speed`, and opens the
+/// port as the drop-file reader does.
+void PrepareRemoteCall(door::Door& d, int port = 1, int32_t speed = 2400, float graphics = 1);
 
 /// The path of a file in the source tree.
 std::string SourcePath(const std::string& relative);
@@ -67,6 +70,11 @@ class TestBbs {
                    const std::string& sysop_first = "SAM", const std::string& sysop_last = "SYSOP");
   /// Writes a 30-line DOOR.SYS for a local caller.
   void WriteLocalDoorSys(const std::string& caller = "JOHN SMITH", int minutes = 60);
+  /// Writes a 30-line DOOR.SYS for a caller on COM`port` at `speed`; "GR" or
+  /// "NG" for the terminal. Line 18 (seconds left) holds 9999, so a
+  /// write-back shows.
+  void WriteRemoteDoorSys(const std::string& caller = "JOHN SMITH", int port = 1, int speed = 2400,
+                          const std::string& graphics = "GR", int minutes = 60);
   /// Copies the shipped question file into the BBS directory.
   void UseShippedQuestions();
 

@@ -95,7 +95,7 @@ std::string_view LineEndpoint::PendingOutput() const {
 }
 
 void LineEndpoint::OutputDone(size_t count) {
-  bool was_full = OutputFull();
+  if (count == 0) return;
   wire_out_start_ += count;
   if (wire_out_start_ >= wire_out_.size()) {
     wire_out_.clear();
@@ -104,7 +104,7 @@ void LineEndpoint::OutputDone(size_t count) {
     wire_out_.erase(0, wire_out_start_);
     wire_out_start_ = 0;
   }
-  if (was_full && !OutputFull()) Notify();  // the UART may hand over THR now
+  Notify();  // a UART holding THR may hand it over now
 }
 
 void LineEndpoint::Notify() {

@@ -16,6 +16,8 @@ uint8_t LinePeer::ModemInputs() {
 
 bool LinePeer::Transmit(uint8_t byte) {
   if (stalled_ && carrier()) return false;
+  // A paced terminal holds no more than it takes in one pump.
+  if (pace_ > 0 && carrier() && PendingOutput().size() >= pace_) return false;
   return LineEndpoint::Transmit(byte);
 }
 
@@ -52,10 +54,12 @@ std::string LinePeer::TakeReceived() {
   return out;
 }
 
-void LinePeer::DropCarrierWhenReceived(std::string text) { steps_.push_back(Step{std::move(text), {}, true}); }
+void LinePeer::DropCarrierWhenReceived(std::string text, bool mid_output) {
+  steps_.push_back(Step{std::move(text), {}, true, mid_output});
+}
 
 void LinePeer::WhenReceived(std::string text, std::string wire_bytes) {
-  steps_.push_back(Step{std::move(text), std::move(wire_bytes), false});
+  steps_.push_back(Step{std::move(text), std::move(wire_bytes), false, false});
 }
 
 std::string LinePeer::PendingSteps() const {
@@ -87,7 +91,7 @@ void LinePeer::Deliver(size_t limit) {
     received_.push_back(static_cast<char>(byte));
     if (on_byte) on_byte(byte);
     // A drop step is checked at every byte, so a hang-up can fall mid-text.
-    if (next_step_ < steps_.size() && steps_[next_step_].drop) CheckSteps();
+    if (next_step_ < steps_.size() && steps_[next_step_].mid_output) CheckSteps();
   }
   if (carrier()) OutputDone(n);
 }

@@ -31,8 +31,10 @@ class LinePeer : public LineEndpoint {
 
   /// The caller hangs up now.
   void DropCarrier() { HangUp(); }
-  /// The caller hangs up the moment his received bytes contain `text`.
-  void DropCarrierWhenReceived(std::string text);
+  /// The caller hangs up once his received bytes contain `text`: while the
+  /// door next waits, or with `mid_output` at that very byte, while the rest
+  /// of the text is still going out.
+  void DropCarrierWhenReceived(std::string text, bool mid_output = false);
   /// When the received bytes (since the previous step fired) contain `text`,
   /// the caller types `wire_bytes`. Steps fire in order.
   void WhenReceived(std::string text, std::string wire_bytes);
@@ -75,6 +77,7 @@ class LinePeer : public LineEndpoint {
     std::string text;
     std::string bytes;
     bool drop = false;
+    bool mid_output = false;
   };
   void Deliver(size_t limit);
   void FeedTyped();

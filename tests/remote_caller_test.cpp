@@ -1,0 +1,291 @@
+// The door with a caller on the line: what the caller receives byte for byte,
+// what he types, and every way a hang-up can meet the door.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "game/bulletin.h"
+#include "game/player_file.h"
+#include "harness.h"
+
+namespace {
+
+using testing_support::CrLf;
+using testing_support::PrepareRemoteCall;
+using testing_support::TestBbs;
+
+const std::string kEsc = "\x1B";
+
+/// Every file in a directory with its bytes, but the drop file.
+std::map<std::string, std::string> GameFiles(const TestBbs& bbs) {
+  std::map<std::string, std::string> files;
+  if (DIR* d = opendir(bbs.dir.path().c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == ".." || name == "DOOR.SYS") continue;
+      files[name] = bbs.Read(name);
+    }
+    closedir(d);
+  }
+  return files;
+}
+
+/// The port was left as the driver set it (no PortClose), and the vectors are back.
+void ExpectLeftOpenWithVectorsBack(TestBbs& bbs) {
+  EXPECT_EQ(bbs.machine.uart(1)->ier(), 0x0F);
+  EXPECT_EQ(bbs.machine.uart(1)->mcr() & pc::uart::kMcrOut2, pc::uart::kMcrOut2);
+  EXPECT_EQ(bbs.machine.cpu().HandlerName(bbs.machine.cpu().ReadVector(0x0C)), "iret");
+  EXPECT_EQ(bbs.machine.cpu().HandlerName(bbs.machine.cpu().ReadVector(0x21)), "dos-int21");
+}
+
+TEST(RemoteOutput, TheCallerReceivesTheScreenByteForByte) {
+  TestBbs bbs;
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  bbs.RunDoor([&](door::Door& d) {
+    PrepareRemoteCall(d);
+    caller.ClearReceived();
+    d.Show("Hello", 0, 1, 14);
+    d.BlankLines(1);
+    d.Show("abc", 1, 0, 0);
+    d.RubOutLine();
+    d.ClearScreens();
+  });
+  EXPECT_EQ(caller.received(), kEsc + "[0;1;33mHello\r\n\r\n" + kEsc + "[0;37mabc\a\b \b\b \b\b \b" + kEsc + "[2J");
+}
+
+TEST(RemoteOutput, APlainTextCallerGetsNoEscapes) {
+  TestBbs bbs;
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  bbs.RunDoor([&](door::Door& d) {
+    PrepareRemoteCall(d, 1, 2400, 0);
+    caller.ClearReceived();
+    d.BlinkNext = 1;
+    d.Show("Blink", 0, 1, 10);
+    d.ClearScreens();
+  });
+  std::string lines;
+  for (int i = 0; i < 25; ++i) lines += "\r\n";
+  EXPECT_EQ(caller.received(), "Blink\r\n" + lines);
+}
+
+TEST(RemoteOutput, TheTransmitWaitGoesAtTheLinesPace) {
+  TestBbs bbs;
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  caller.SetPace(16);  // a slow terminal: sixteen bytes per pump
+  uint64_t idles = 0;
+  std::string text(6000, 'z');
+  bbs.RunDoor([&](door::Door& d) {
+    PrepareRemoteCall(d);
+    caller.ClearReceived();
+    idles = bbs.machine.idle_count();
+    d.SendRemote(text);
+    idles = bbs.machine.idle_count() - idles;
+    bbs.machine.Idle();  // the terminal takes what it still held
+  });
+  EXPECT_EQ(caller.received(), text);
+  EXPECT_GT(idles, 100u);  // the door waited in Idle(), it did not spin
+}
+
+TEST(RemoteInput, TheCallersAnswerIsEchoedInTheEchoColour) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    int limit;
+    std::string answer, echo;
+  };
+  const Case cases[] = {
+      {"one key", "3\r", 1, "3", "3"},
+      {"backspace frees the place", "4\b3\r", 1, "3", "4\b \b3"},
+      {"a second key at the limit is dropped", "45\r", 1, "4", "4"},
+      {"no limit", "hello\r", 0, "hello", "hello"},
+      {"LF stays for the next answer", "y\r\n", 0, "y", "y"},
+  };
+  for (const Case& c : cases) {
+    TestBbs bbs;
+    host::LinePeer& caller = bbs.AttachCaller(1);
+    caller.WhenReceived("Your choice: ", c.typed);
+    std::string answer;
+    int16_t waiting = 0;
+    bbs.RunDoor([&](door::Door& d) {
+      PrepareRemoteCall(d);
+      caller.ClearReceived();
+      d.AskCaller("Your choice: ", c.limit, 13);
+      answer = d.ctx().CallerAnswer;
+      waiting = static_cast<int16_t>(d.RemoteCharsWaiting());
+    });
+    EXPECT_EQ(answer, c.answer) << c.name;
+    EXPECT_EQ(caller.received(), kEsc + "[0;1;35mYour choice: " + kEsc + "[0;1;36m" + c.echo + "\r\n") << c.name;
+    EXPECT_EQ(waiting, c.typed.back() == '\n' ? 1 : 0) << c.name;
+  }
+}
+
+TEST(RemoteInput, TheLocalKeyboardIsReadFirst) {
+  TestBbs bbs;
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  std::string answer;
+  bbs.RunDoor([&](door::Door& d) {
+    PrepareRemoteCall(d);
+    caller.Type("b\r");
+    bbs.machine.keyboard().Push("a");
+    d.AskCaller("? ", 0, 13);
+    answer = d.ctx().CallerAnswer;
+  });
+  EXPECT_EQ(answer, "ab");
+  EXPECT_NE(caller.received().find("ab\r\n"), std::string::npos);
+}
+
+TEST(RemoteHangUp, AtAPromptEndsTheDoorWithoutClosingThePort) {
+  TestBbs bbs;
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  caller.DropCarrierWhenReceived("Your choice: ");
+  bool returned = false;
+  int status = bbs.RunDoor([&](door::Door& d) {
+    PrepareRemoteCall(d);
+    d.ctx().ExitLine1 = "Bye now";
+    d.AskCaller("Your choice: ", 1, 13);
+    returned = true;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(returned);
+  EXPECT_TRUE(bbs.Saw("Carrier Dropped..."));
+  EXPECT_TRUE(bbs.Saw("Bye now"));  // the closing lines, on the local screen only
+  EXPECT_EQ(caller.received().find("Bye now"), std::string::npos);
+  ExpectLeftOpenWithVectorsBack(bbs);
+}
+
+TEST(RemoteHangUp, DuringATimedPauseEndsItAtOnce) {
+  TestBbs bbs;
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  double start = 0, end = 0;
+  bbs.RunDoor([&](door::Door& d) {
+    PrepareRemoteCall(d);
+    d.ctx().ExitLine1 = "Bye now";
+    start = bbs.clock.SecondsSinceMidnight();
+    bbs.OnIdle([&] {
+      if (bbs.clock.SecondsSinceMidnight() - start >= 2) caller.DropCarrier();
+      end = bbs.clock.SecondsSinceMidnight();
+    });
+    d.TimedPause(10);
+  });
+  EXPECT_TRUE(bbs.Saw("Carrier Dropped..."));
+  EXPECT_LT(end - start, 3.0);
+}
+
+TEST(RemoteHangUp, DuringOutputStopsItAndTheNextTextEndsTheDoor) {
+  TestBbs bbs;
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  caller.DropCarrierWhenReceived("middle", true);
+  bool returned = false;
+  bbs.RunDoor([&](door::Door& d) {
+    PrepareRemoteCall(d);
+    d.ctx().ExitLine1 = "Bye now";
+    caller.ClearReceived();
+    d.Show("start middle end", 0, 1, 7);
+    d.Show("never sent", 0, 1, 7);
+    returned = true;
+  });
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(caller.received(), kEsc + "[0;37mstart middle");
+  EXPECT_TRUE(bbs.Saw("start middle end"));  // the local screen had it all
+  EXPECT_TRUE(bbs.Saw("Carrier Dropped..."));
+}
+
+/// A whole game on a board whose caller is on COM1.
+class RemoteVisit : public ::testing::Test {
+ protected:
+  void SetUp() override { Prepare(bbs); }
+  static void Prepare(TestBbs& b) {
+    b.WriteConfig();
+    b.WriteRemoteDoorSys();
+    b.UseShippedQuestions();
+  }
+  /// The caller plays one question's worth: starts, quits at the answer prompt, exits.
+  static void PlayAndQuit(host::LinePeer& caller) {
+    caller.WhenReceived("Press Enter To Start Playing", "\r");
+    caller.WhenReceived("To Return To TEST BBS: ", "5\r");
+    caller.WhenReceived("Press Enter To Exit", "\r");
+  }
+  static std::string DropFileLine(TestBbs& b, int number) {
+    std::string text = b.Read("DOOR.SYS");
+    size_t at = 0;
+    for (int i = 1; i < number; ++i) at = text.find("\r\n", at) + 2;
+    return text.substr(at, text.find("\r\n", at) - at);
+  }
+
+  TestBbs bbs;
+};
+
+TEST_F(RemoteVisit, TheCallerPlaysAWholeVisit) {
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  PlayAndQuit(caller);
+  int status = bbs.RunGame();
+  ASSERT_EQ(status, 0) << bbs.PendingSteps();
+  const std::string& got = caller.received();
+  EXPECT_EQ(got.rfind(kEsc + "[2J", 0), 0u) << "the visit starts on a clear screen";
+  EXPECT_NE(got.find("Sends A Lorvo Howdy To JOHN SMITH!"), std::string::npos);
+  EXPECT_NE(got.find("\xC9\xCD\xCD"), std::string::npos);  // the instruction box, in CP437
+  EXPECT_NE(got.find("Thanks For Playing Lorvo Trivia"), std::string::npos);
+  EXPECT_EQ(caller.PendingSteps(), "");
+  EXPECT_TRUE(testing_support::FileExistsOnHost(bbs.Path("Lorvo.Win")));
+  EXPECT_NE(DropFileLine(bbs, 18), "9999");  // the drop file was written back
+  // EndDoor closed the port: the UART is as found, with DTR still up.
+  EXPECT_EQ(bbs.machine.uart(1)->ier(), 0x00);
+  EXPECT_EQ(caller.control_lines() & pc::uart::kMcrDtr, pc::uart::kMcrDtr);
+}
+
+TEST_F(RemoteVisit, AHangUpLeavesTheGamesFilesAsTheyWere) {
+  struct Case {
+    const char* name;
+    bool started;  // the caller got past the start prompt
+    const char* moment;
+    bool mid_output;
+  };
+  const Case cases[] = {
+      {"at a question prompt", true, "To Return To TEST BBS: ", false},
+      {"during a timed pause", false, "Sends A Lorvo Howdy", false},
+      {"during output", false, "Welcome Back To Lorvo Trivia", true},
+  };
+  {
+    host::LinePeer& first = bbs.AttachCaller(1);
+    PlayAndQuit(first);
+    ASSERT_EQ(bbs.RunGame(), 0) << bbs.PendingSteps();
+  }
+  std::map<std::string, std::string> files = GameFiles(bbs);
+  ASSERT_GE(files.size(), 4u);  // configuration, questions, player file, bulletin
+  for (const Case& c : cases) {
+    TestBbs again;
+    Prepare(again);
+    for (const auto& [name, bytes] : files) again.Write(name, bytes);
+    host::LinePeer& caller = again.AttachCaller(1);
+    if (c.started) caller.WhenReceived("Press Enter To Start Playing", "\r");
+    caller.DropCarrierWhenReceived(c.moment, c.mid_output);
+    int status = again.RunGame();
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_TRUE(again.Saw("Carrier Dropped...")) << c.name;
+    EXPECT_EQ(GameFiles(again), files) << c.name;
+    EXPECT_NE(DropFileLine(again, 18), "9999") << c.name;
+    ExpectLeftOpenWithVectorsBack(again);
+  }
+}
+
+TEST_F(RemoteVisit, AUtf8CallerSeesTheBoxDrawnInUtf8) {
+  host::LinePeer& caller = bbs.AttachCaller(1, host::LineOptions{false, host::Charset::kUtf8});
+  PlayAndQuit(caller);
+  ASSERT_EQ(bbs.RunGame(), 0) << bbs.PendingSteps();
+  EXPECT_NE(caller.received().find("\xE2\x95\x94\xE2\x95\x90"), std::string::npos);  // the box's corner and rule
+  EXPECT_EQ(caller.received().find("\xC9\xCD"), std::string::npos);
+}
+
+TEST_F(RemoteVisit, ATelnetCallerPlaysWithCrLfEnter) {
+  host::LinePeer& caller = bbs.AttachCaller(1, host::LineOptions{true});
+  caller.WhenReceived("Press Enter To Start Playing", "\xFF\xFD\x01\r\n");
+  caller.WhenReceived("To Return To TEST BBS: ", "5\r\n");
+  caller.WhenReceived("Press Enter To Exit", std::string("\r\0", 2));
+  ASSERT_EQ(bbs.RunGame(), 0) << bbs.PendingSteps();
+  EXPECT_EQ(caller.received().rfind("\xFF\xFB\x01\xFF\xFB\x03", 0), 0u);
+}
+
+}  // namespace
