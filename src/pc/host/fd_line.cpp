@@ -61,9 +61,10 @@ void FdLine::Attach(int read_fd, int write_fd, bool owned) {
 }
 
 void FdLine::Release() {
-  for (const Found& f : found_) {
-    if (f.terminal) tcsetattr(f.fd, TCSANOW, &*f.terminal);
-    if (f.flags >= 0) fcntl(f.fd, F_SETFL, f.flags);
+  // Backwards: stdin and stdout may be one terminal, found raw the second time.
+  for (auto f = found_.rbegin(); f != found_.rend(); ++f) {
+    if (f->terminal) tcsetattr(f->fd, TCSANOW, &*f->terminal);
+    if (f->flags >= 0) fcntl(f->fd, F_SETFL, f->flags);
   }
   found_.clear();
   if (owned_) {
