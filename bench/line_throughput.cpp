@@ -1,0 +1,92 @@
+// Output throughput of the whole caller path: ShowText through the serial
+// driver and the virtual 16550 into a real socket, on the host clock, with a
+// reader draining the far end as a fast caller would. Reports bytes per
+// second and the door thread's CPU seconds per megabyte, and what share of a
+// core a 115,200 bit/s line would cost at that rate.
+
+#include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "door/door.h"
+#include "pc/clock.h"
+#include "pc/host/fd_line.h"
+#include "pc/machine.h"
+#include "serial/driver.h"
+
+namespace {
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+void ShowTextToASocket(benchmark::State& state, bool telnet) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int fds[2];
+  socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+  std::atomic<bool> done{false};
+  std::atomic<uint64_t> drained{0};
+  std::thread reader([&] {
+    char buf[65536];
+    while (!done) {
+      ssize_t n = read(fds[1], buf, sizeof buf);
+      if (n <= 0) break;
+      drained += static_cast<uint64_t>(n);
+    }
+  });
+
+  pc::HostClock clock;
+  pc::Machine machine(clock, "/tmp");
+  host::FdLine line(fds[0], fds[0], true, host::LineOptions{telnet});
+  machine.InstallUart(1, line);
+  machine.AddHostPart(line);
+  serial::Driver driver(machine);
+  door::Door door(machine, driver, "DOORCONF.CFG");
+  door::DoorContext& ctx = door.ctx();
+  door.BuildEscapes();
+  ctx.ConnectSpeed = 115200;
+  ctx.ComPortName = "COM1:";
+  ctx.ComPortNumber = 1;
+  ctx.DataBits = 8;
+  ctx.GraphicsMode = 1;
+  ctx.LogoffMinute = static_cast<float>((clock.WholeSeconds() / 60 + 600) % 1440);
+  door.OpenCommPort();
+
+  std::string text(78, 'x');
+  for (size_t i = 0; i < text.size(); i += 7) text[i] = static_cast<char>('A' + i % 26);
+  uint64_t sent = 0;
+  double cpu_start = ThreadCpuSeconds();
+  for (auto _ : state) {
+    door.Show(text, 0, 1, 11);
+    sent += text.size() + 2 + 9;  // the text, CR LF and the colour sequence
+  }
+  door.machine().Idle();  // what the line still holds goes out
+  double cpu = ThreadCpuSeconds() - cpu_start;
+  state.SetBytesProcessed(static_cast<int64_t>(sent));
+  double megabytes = static_cast<double>(sent) / 1e6;
+  state.counters["cpu_s_per_MB"] = cpu / megabytes;
+  state.counters["core_pct_at_115200"] = 100.0 * (cpu / megabytes) * 11520.0 / 1e6;
+
+  machine.Shutdown();
+  done = true;
+  shutdown(fds[1], SHUT_RDWR);
+  reader.join();
+  close(fds[1]);
+}
+
+void BM_ShowTextRaw(benchmark::State& state) { ShowTextToASocket(state, false); }
+void BM_ShowTextTelnet(benchmark::State& state) { ShowTextToASocket(state, true); }
+BENCHMARK(BM_ShowTextRaw)->MinTime(2.0);
+BENCHMARK(BM_ShowTextTelnet)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
