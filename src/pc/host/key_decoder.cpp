@@ -113,7 +113,9 @@ bool LetterKey(uint8_t final, int modifiers, std::vector<std::string>& keys) {
     case 'D': NavKey(kLeft, modifiers, keys); return true;
     case 'H': NavKey(kHome, modifiers, keys); return true;
     case 'F': NavKey(kEnd, modifiers, keys); return true;
-    case 'P': case 'Q': case 'R': case 'S': FunctionKey(final - 'P' + 1, modifiers, keys); return true;
+    case 'P': case 'Q': case 'R': case 'S':
+      FunctionKey(final - 'P' + 1, modifiers, keys);
+      return true;
     default: return false;
   }
 }
@@ -468,7 +470,8 @@ void KeyDecoder::CodeKey(int code, int modifiers, std::vector<std::string>& keys
   }
   // Other characters by their code point; the private-use codes of the protocol's
   // own function keys and the control codes are dropped.
-  if (code >= 0xA0 && (code < 0xE000 || code > 0xF8FF) && !alt) UnicodeKey(static_cast<char32_t>(code), keys);
+  bool private_use = code >= 0xE000 && code <= 0xF8FF;
+  if (code >= 0xA0 && !private_use && !alt) UnicodeKey(static_cast<char32_t>(code), keys);
 }
 
 void KeyDecoder::LinuxFunction(uint8_t b, std::vector<std::string>& keys) {

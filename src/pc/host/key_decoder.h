@@ -77,7 +77,8 @@ class KeyDecoder {
   /// Takes a parameter byte (digit, ';' or ':'); false for any other byte.
   bool Parameter(uint8_t b);
   int Param(int index, int fallback) const;
-  /// The modifier bits (1 shift, 2 alt, 4 ctrl) of an xterm modifier parameter, with an ESC prefix's alt.
+  /// The modifier bits (1 shift, 2 alt, 4 ctrl, 8 meta) of an xterm modifier
+  /// parameter, with the alt of an ESC prefix.
   int Modifiers(int parameter) const;
   void CsiFinal(uint8_t final, std::vector<std::string>& keys);
   void Ss3Final(uint8_t final, std::vector<std::string>& keys);
