@@ -21,7 +21,7 @@ enum class Charset {
 std::optional<Charset> ParseCharset(std::string_view text);
 
 /// Appends the UTF-8 form of one CP437 byte.
-void AppendUtf8(uint8_t cp437, std::string& out);
+void AppendCp437AsUtf8(uint8_t cp437, std::string& out);
 
 /// Turns the caller's UTF-8 into CP437, one byte at a time, across reads.
 class Utf8Decoder {

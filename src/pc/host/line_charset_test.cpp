@@ -14,7 +14,7 @@ TEST(LineCharset, Cp437GoesOutAsUtf8AndControlsPass) {
                         {0xE1, "\xC3\x9F"}, {0xFF, "\xC2\xA0"}};
   for (const Case& c : cases) {
     std::string out;
-    host::AppendUtf8(c.cp437, out);
+    host::AppendCp437AsUtf8(c.cp437, out);
     EXPECT_EQ(out, c.utf8) << int{c.cp437};
   }
 }
@@ -31,6 +31,7 @@ TEST(LineCharset, Utf8ComesBackAsCp437) {
       {"beta as sharp s", "\xCE\xB2", "\xE1"},
       {"not in CP437", "\xE2\x82\xAC", "?"},
       {"an emoji", "\xF0\x9F\x98\x80", "?"},
+      {"a smiley glyph is no control code", "\xE2\x98\xBA", "?"},
       {"cut short", "\xC3" "a", "?a"},
       {"stray continuation", "\x80" "b", "?b"},
   };
@@ -45,7 +46,7 @@ TEST(LineCharset, Utf8ComesBackAsCp437) {
 TEST(LineCharset, EveryHighCharacterRoundTrips) {
   for (int b = 0x80; b <= 0xFF; ++b) {
     std::string utf8, back;
-    host::AppendUtf8(static_cast<uint8_t>(b), utf8);
+    host::AppendCp437AsUtf8(static_cast<uint8_t>(b), utf8);
     host::Utf8Decoder decoder;
     for (char c : utf8) decoder.Feed(static_cast<uint8_t>(c), back);
     EXPECT_EQ(back, std::string(1, static_cast<char>(b))) << b;

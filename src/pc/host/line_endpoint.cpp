@@ -31,7 +31,7 @@ bool LineEndpoint::Transmit(uint8_t byte) {
   char c = static_cast<char>(byte);
   if (options_.charset == Charset::kUtf8) {
     scratch_.clear();
-    AppendUtf8(byte, scratch_);
+    AppendCp437AsUtf8(byte, scratch_);
     if (telnet_)
       telnet_->Encode(scratch_, wire_out_);
     else
