@@ -41,6 +41,50 @@ void ExpectLeftOpenWithVectorsBack(TestBbs& bbs) {
   EXPECT_EQ(bbs.machine.cpu().HandlerName(bbs.machine.cpu().ReadVector(0x21)), "dos-int21");
 }
 
+TEST(OpenCommPort, TheConnectSpeedAndDataBitsProgramThePort) {
+  struct Case {
+    int32_t speed;
+    float data_bits;
+    int port;
+    uint16_t divisor;
+    uint8_t lcr;
+    const char* error;  // nullptr: the port opens
+  };
+  const Case cases[] = {
+      {2400, 8, 1, 48, 0x03, nullptr},
+      {38400, 8, 1, 3, 0x03, nullptr},
+      {57600, 7, 1, 2, 0x1A, nullptr},
+      {115200, 8, 1, 1, 0x03, nullptr},
+      {14400, 8, 1, 0, 0, "Error -2  opening comm port"},
+      {2400, 6, 1, 0, 0, "Error -4  opening comm port"},
+      {2400, 8, 2, 0, 0, "Error -1  opening comm port"},  // COM2 is not wired
+      {2400, 8, 3, 0, 0, "Error -1  opening comm port"},
+  };
+  for (const Case& c : cases) {
+    TestBbs bbs;
+    host::LinePeer& caller = bbs.AttachCaller(1);
+    int status = bbs.RunDoor([&](door::Door& d) {
+      testing_support::PrepareLocalCall(d);
+      d.ctx().ConnectSpeed = c.speed;
+      d.ctx().DataBits = c.data_bits;
+      d.ctx().ComPortNumber = static_cast<float>(c.port);
+      d.OpenCommPort();
+    });
+    std::string what = std::to_string(c.speed) + " bit/s, data bits " + std::to_string(c.data_bits);
+    if (c.error) {
+      EXPECT_EQ(status, 1) << what;
+      EXPECT_TRUE(bbs.Saw(c.error)) << what << "\n" << bbs.screen().Dump();
+      EXPECT_EQ(bbs.screen().At(1, 1).fg, 12) << what;
+      EXPECT_EQ(bbs.machine.uart(1)->ier(), 0) << what << ": a failed open touches nothing";
+    } else {
+      EXPECT_EQ(status, 0) << what;
+      EXPECT_EQ(caller.divisor(), c.divisor) << what;
+      EXPECT_EQ(caller.line_control(), c.lcr) << what;
+    }
+    EXPECT_EQ(caller.received(), "") << what;
+  }
+}
+
 TEST(RemoteOutput, TheCallerReceivesTheScreenByteForByte) {
   TestBbs bbs;
   host::LinePeer& caller = bbs.AttachCaller(1);
