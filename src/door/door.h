@@ -22,6 +22,8 @@ class Driver;
 
 namespace door {
 
+struct DropFileKind;
+
 class Door {
  public:
   /// `command_tail` is the command line after the program's name.
@@ -121,10 +123,12 @@ class Door {
 
  private:
   struct AskState;
-  // Steps common to every drop-file reader.
+  // Steps common to every drop-file reader and write-back (drop_common.cpp).
   void CheckDropFileExists();
   void StartTimeBank();
   void OpenPortIfCaller();
+  void ReadDropFile(const DropFileKind& kind);
+  void WriteDropFile(const DropFileKind& kind);
   // AskCaller's parts.
   void ShowPromptAndAnswer(AskState& ask);
   void WaitPass(AskState& ask);

@@ -10,12 +10,10 @@ constexpr const char* kPending = "This BBS type is not supported yet";
 
 void Door::ReadPcb12() { LocalMessage(kPending, 12); StartupFailed(); }
 void Door::ReadPcb14() { LocalMessage(kPending, 12); StartupFailed(); }
-void Door::ReadDoorSys() { LocalMessage(kPending, 12); StartupFailed(); }
 void Door::ReadCallInfo() { LocalMessage(kPending, 12); StartupFailed(); }
 void Door::ReadDorInfo() { LocalMessage(kPending, 12); StartupFailed(); }
 void Door::WritePcb12() {}
 void Door::WritePcb14() {}
-void Door::WriteDoorSys() {}
 void Door::WriteCallInfo() {}
 void Door::WriteDorInfo() {}
 

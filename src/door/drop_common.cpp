@@ -1,0 +1,94 @@
+// The steps every drop-file reader and write-back shares, around the
+// tables of drop_file.h: the file test, reading, working out, the port, the
+// time bank; at exit, reading the file again and putting it back.
+
+#include <cmath>
+
+#include "door/door.h"
+#include "door/drop_file.h"
+#include "pc/machine.h"
+
+namespace door {
+
+void Door::CheckDropFileExists() {
+  ctx_.UtilityOp = "EXIS";
+  ctx_.UtilityArg = ctx_.DropFilePath;
+  DoorUtility();
+  if (ctx_.UtilityResult != "Y") {
+    LocalMessage("Could not find ( " + ctx_.DropFilePath + " )!", 12);
+    StartupFailed();
+  }
+}
+
+void Door::OpenPortIfCaller() {
+  if (ctx_.ConnectSpeed != 1) OpenCommPort();
+}
+
+void Door::StartTimeBank() {
+  float minute_now = std::floor(static_cast<float>(machine_.clock().SecondsSinceMidnight()) / 60.0f);
+  ctx_.LogoffMinute = minute_now + ctx_.MinutesAllowed;
+  if (ctx_.LogoffMinute >= 1440) ctx_.LogoffMinute -= 1440;
+  ctx_.TimeLeft = MinutesLeft();
+  ctx_.DoorStartTime = TimeOfDay(false);
+}
+
+void Door::ReadDropFile(const DropFileKind& kind) {
+  ctx_.DataBits = 8;
+  ctx_.SysopName = ctx_.SysopFirstName + " " + ctx_.SysopLastName;
+  CheckDropFileExists();
+
+  const std::string& path = ctx_.DropFilePath;
+  std::optional<std::string> bytes = machine_.files().ReadFile(path);
+  if (!bytes) {
+    LocalMessage("Could not read ( " + path + " )!", 12);
+    StartupFailed();
+  }
+  // The call is worked out on a copy, so that a file found wanting changes nothing.
+  DoorContext call = ctx_;
+  KeptValues kept;
+  std::string fault = ParseDropFile(kind, *bytes, call, kept);
+  if (!fault.empty()) {
+    LocalMessage("Drop file ( " + path + " ) " + fault + "!", 12);
+    StartupFailed();
+  }
+  ctx_ = std::move(call);
+  kept_ = std::move(kept);
+
+  OpenPortIfCaller();
+  StartTimeBank();
+  if (kind.remaining) kind.remaining(ctx_);
+}
+
+void Door::WriteDropFile(const DropFileKind& kind) {
+  const std::string path = ctx_.DropFilePath;
+  const pc::DosFiles& files = machine_.files();
+  auto failed = [&](const std::string& why) { LocalMessage("Could not write back ( " + path + " ): " + why + "!", 12); };
+  std::string fault;
+
+  if (kind.is_record()) {
+    // The record is changed in place: every other byte of the file stays.
+    pc::RecordFile file;
+    int error = file.Open(files, path, kRecordLength, false, false);
+    if (error != pc::doserr::kNone) {
+      return failed(error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "the file is gone"
+                                                                                            : "it cannot be opened");
+    }
+    if (file.RecordCount() < 1) return failed("it is too short");
+    std::optional<std::string> record = FormatDropFile(kind, file.Read(1), ctx_, kept_, MinutesLeft(), fault);
+    if (!record) return failed("it " + fault);
+    if (file.Write(1, *record) != pc::doserr::kNone) return failed("it cannot be written");
+    return;
+  }
+
+  int error = pc::doserr::kNone;
+  std::optional<std::string> bytes = files.ReadFile(path, &error);
+  if (!bytes) {
+    return failed(error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "the file is gone"
+                                                                                          : "it cannot be read");
+  }
+  std::optional<std::string> updated = FormatDropFile(kind, *bytes, ctx_, kept_, MinutesLeft(), fault);
+  if (!updated) return failed("it " + fault);
+  if (files.ReplaceFile(path, *updated) != pc::doserr::kNone) failed("it cannot be written");
+}
+
+}  // namespace door

@@ -1,0 +1,129 @@
+// The steps every reader and write-back shares, through the whole door:
+// the file test, the failures at start-up and at exit, the time bank.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "door/drop_file.h"
+#include "drop_files.h"
+
+namespace {
+
+using testing_support::ColourOf;
+using testing_support::CrLf;
+using testing_support::StartAndEnd;
+using testing_support::TestBbs;
+
+std::vector<std::string> LocalDoorSys(int minutes = 60) {
+  return {"COM0:", "0", "8", "1", "N", "Y", "N", "0", "0", "JANE DOE", "Springfield, IL", "217 555-0100",
+          "217 555-0101", "SECRET", "100", "12", "11-29-2026", std::to_string(minutes * 60),
+          std::to_string(minutes), "GR", "24", "N", "1", "1", "12-31-2099", "7", "Z", "0", "0", "1000"};
+}
+
+TEST(DropFileStart, ReaderFillsTheCallAndStartsTheTimeBank) {
+  TestBbs bbs(12 * 3600.0 + 30 * 60 + 15);
+  bbs.WriteConfig("DOOR.SYS", "TEST BBS", "SAM", "SYSOP");
+  bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(45)));
+  int status = bbs.RunDoor([](door::Door& d) { d.StartDoor(); });
+  ASSERT_EQ(status, 0) << bbs.screen().Dump();
+  const door::DoorContext& ctx = bbs.door().ctx();
+  EXPECT_EQ(ctx.SysopName, "SAM SYSOP");
+  EXPECT_EQ(ctx.DataBits, 8);
+  EXPECT_EQ(ctx.ConnectSpeed, 1);
+  EXPECT_EQ(ctx.LogoffMinute, 12 * 60 + 30 + 45);
+  EXPECT_EQ(ctx.TimeLeft, 45);
+  EXPECT_EQ(ctx.DoorStartTime, "12:30");
+  EXPECT_EQ(ctx.MinutesCredited, 0);
+}
+
+TEST(DropFileStart, LogoffMinuteWrapsAtMidnight) {
+  TestBbs bbs(23 * 3600.0 + 50 * 60);
+  bbs.WriteConfig();
+  bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(60)));
+  ASSERT_EQ(bbs.RunDoor([](door::Door& d) { d.StartDoor(); }), 0);
+  EXPECT_EQ(bbs.door().ctx().LogoffMinute, 50);
+  EXPECT_EQ(bbs.door().ctx().TimeLeft, 60);
+}
+
+TEST(DropFileStart, MissingFileStopsWithItsName) {
+  TestBbs bbs;
+  bbs.WriteConfig("DOOR.SYS");
+  EXPECT_NE(bbs.RunDoor([](door::Door& d) { d.StartDoor(); }), 0);
+  EXPECT_EQ(ColourOf(bbs.screen(), "Could not find ( DOOR.SYS )!"), 12) << bbs.screen().Dump();
+}
+
+TEST(DropFileStart, MissingFolderFailsWhenReading) {
+  // The file test answers Y for a path it cannot search; the read then fails.
+  TestBbs bbs;
+  bbs.WriteConfig("NODE1\\DOOR.SYS");
+  EXPECT_NE(bbs.RunDoor([](door::Door& d) { d.StartDoor(); }), 0);
+  EXPECT_EQ(ColourOf(bbs.screen(), "Could not read ( NODE1\\DOOR.SYS )!"), 12) << bbs.screen().Dump();
+}
+
+TEST(DropFileStart, ShortFileStopsAndStaysUntouched) {
+  TestBbs bbs;
+  bbs.WriteConfig();
+  std::vector<std::string> lines = LocalDoorSys();
+  lines.resize(18);
+  bbs.Write("DOOR.SYS", CrLf(lines));
+  EXPECT_NE(bbs.RunDoor([](door::Door& d) { d.StartDoor(); }), 0);
+  EXPECT_EQ(ColourOf(bbs.screen(), "Drop file ( DOOR.SYS ) is too short: line 19 of 30 is missing!"), 12)
+      << bbs.screen().Dump();
+  EXPECT_EQ(bbs.Read("DOOR.SYS"), CrLf(lines));
+  EXPECT_EQ(bbs.door().ctx().CallerName, "");  // nothing of the file was taken
+}
+
+TEST(DropFileStart, FileFoundButUnreadable) {
+  TestBbs bbs;
+  bbs.WriteConfig();
+  ASSERT_EQ(mkdir(bbs.Path("DOOR.SYS").c_str(), 0755), 0);  // the file test finds a directory
+  EXPECT_NE(bbs.RunDoor([](door::Door& d) { d.StartDoor(); }), 0);
+  EXPECT_EQ(ColourOf(bbs.screen(), "Could not read ( DOOR.SYS )!"), 12) << bbs.screen().Dump();
+}
+
+TEST(DropFileExit, WritesTheFileBack) {
+  TestBbs bbs;
+  bbs.WriteConfig();
+  bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(60)));
+  ASSERT_EQ(StartAndEnd(bbs), 0) << bbs.screen().Dump();
+  std::vector<std::string> lines = testing_support::SplitLines(bbs.Read("DOOR.SYS"));
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_EQ(lines[18], " 60 ");
+  EXPECT_EQ(lines[9], "JANE DOE");
+}
+
+TEST(DropFileExit, VanishedFileIsReportedAndTheExitGoesOn) {
+  TestBbs bbs;
+  bbs.WriteConfig();
+  bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(60)));
+  int status = StartAndEnd(bbs, "DOORCONF.CFG", [&](door::Door&) { std::remove(bbs.Path("DOOR.SYS").c_str()); });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ColourOf(bbs.screen(), "Could not write back ( DOOR.SYS ): the file is gone!"), 12)
+      << bbs.screen().Dump();
+  EXPECT_FALSE(testing_support::FileExistsOnHost(bbs.Path("DOOR.SYS")));
+}
+
+TEST(DropFileExit, FileCutShortAtExitIsLeftAlone) {
+  TestBbs bbs;
+  bbs.WriteConfig();
+  bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(60)));
+  int status = StartAndEnd(bbs, "DOORCONF.CFG", [&](door::Door&) { bbs.Write("DOOR.SYS", "COM0:\r\n"); });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(bbs.Saw("Could not write back ( DOOR.SYS ): it is too short: line 2 of 5 is missing!"))
+      << bbs.screen().Dump();
+  EXPECT_EQ(bbs.Read("DOOR.SYS"), "COM0:\r\n");
+}
+
+TEST(DropFileExit, KeepsTheFilePermissions) {
+  TestBbs bbs;
+  bbs.WriteConfig();
+  bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(60)));
+  ASSERT_EQ(chmod(bbs.Path("DOOR.SYS").c_str(), 0640), 0);
+  ASSERT_EQ(StartAndEnd(bbs), 0);
+  struct stat st {};
+  ASSERT_EQ(stat(bbs.Path("DOOR.SYS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#pragma once
+// Drop files as tables. Each kind of drop file is a DropFileKind: the fields
+// its reader takes (a line per value for the text files, offsets in one record
+// for PCBOARD.SYS) with what each one sets, the working out after the read,
+// and the lines or fields its write-back puts back at exit. Adding a kind is
+// one more table file and one more line in the type choice.
+//
+// Parsing and formatting work on bytes only, so that tests and fuzzers run
+// them without a disk; the Door reads and writes the files around them.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/context.h"
+#include "door/drop_record.h"
+#include "door/kept_values.h"
+#include "door/number_text.h"
+
+namespace door {
+
+/// How a value is taken from its line of a text drop file.
+enum class Take : uint8_t {
+  kLine,  ///< the whole line
+  kItem,  ///< the line's first item (ReadItem)
+};
+
+/// What a text drop file's value is held as.
+enum class Kind : uint8_t {
+  kText,    ///< text; with a width, cut or padded to it
+  kNumber,  ///< single-precision real
+  kDouble,  ///< double-precision real
+  kInt16,   ///< whole number of a 16-bit field (held whole, not cut to 16 bits)
+  kInt32,   ///< whole number of a 32-bit field
+};
+
+/// What a value read sets in the door context; null for a value only kept.
+using ValueUse = void (*)(DoorContext&, const ReadValue&);
+
+/// One line of a text drop file: line k of the table is line k of the file.
+struct TextField {
+  int line;
+  Take take;
+  Kind kind;
+  int width;  ///< for text: the field's width; 0 takes the text as it is
+  ValueUse use;
+};
+
+/// What a write-back knows at exit.
+struct ExitFacts {
+  DoorContext& ctx;
+  float minutes_left;
+  const KeptValues& kept;
+  /// A text file: the values read from the file again at exit.
+  const std::vector<ReadValue>& now;
+  /// PCBOARD.SYS: the record as read at exit.
+  std::string_view record;
+};
+
+/// A written line made from the door's own facts.
+using LineMaker = std::string (*)(const ExitFacts&);
+
+/// One line a text write-back writes.
+struct TextLine {
+  enum class From : uint8_t { kKept, kNow, kMade };
+  From from;
+  int line;  ///< kKept and kNow: the line of the value written back in its kind's form
+  LineMaker make;
+};
+constexpr TextLine Kept(int line) { return {TextLine::From::kKept, line, nullptr}; }
+constexpr TextLine Now(int line) { return {TextLine::From::kNow, line, nullptr}; }
+constexpr TextLine Made(LineMaker make) { return {TextLine::From::kMade, 0, make}; }
+
+/// One field a PCBOARD.SYS reader takes.
+struct RecordField {
+  BinaryField field;
+  ValueUse use;
+};
+
+/// One field a PCBOARD.SYS write-back puts into the record.
+struct RecordPut {
+  BinaryField field;
+  ReadValue (*make)(const ExitFacts&);
+};
+
+struct DropFileKind {
+  /// The file as messages name it.
+  const char* name;
+  // A text drop file.
+  std::span<const TextField> fields;
+  /// How many leading values the write-back reads again from the file at exit.
+  int reread = 0;
+  std::span<const TextLine> lines;
+  /// Lines after those the reader takes go back unchanged after those written.
+  bool keep_trailing = false;
+  // A PCBOARD.SYS record.
+  std::span<const RecordField> record_fields;
+  std::span<const RecordPut> record_puts;
+  // Steps around the tables, each may be null.
+  /// Working out after the file is read.
+  void (*work_out)(DoorContext&, const KeptValues&) = nullptr;
+  /// The fields set after the time bank starts.
+  void (*remaining)(DoorContext&) = nullptr;
+  /// Door fields the write-back sets before writing.
+  void (*at_exit)(const ExitFacts&) = nullptr;
+
+  bool is_record() const { return !record_fields.empty(); }
+};
+
+extern const DropFileKind kPcb12;
+extern const DropFileKind kPcb14;
+extern const DropFileKind kDoorSys;
+extern const DropFileKind kCallInfo;
+extern const DropFileKind kDorInfo;
+
+/// Reads a drop file's bytes and works out the call into `ctx` (which holds
+/// the door's start-up state) and `kept`. Empty when all went well, else what
+/// is missing, for the sysop's message.
+std::string ParseDropFile(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx, KeptValues& kept);
+
+/// The drop file's new bytes, from its bytes at exit. A record kind changes the
+/// first kRecordLength bytes and keeps the rest. nullopt, with what is missing
+/// in `fault`, when the bytes at exit are too short to take the values back.
+std::optional<std::string> FormatDropFile(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx,
+                                          const KeptValues& kept, float minutes_left, std::string& fault);
+
+/// A value written as a number: its NumberText and one blank.
+std::string AsNumber(float value);
+
+/// ConnectSpeed local and no port for the port names "COM0:" and "COM :".
+void LocalForNoPort(DoorContext& ctx);
+
+}  // namespace door

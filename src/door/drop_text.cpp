@@ -1,0 +1,60 @@
+#include "door/drop_text.h"
+
+namespace door {
+
+namespace {
+
+bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
+
+/// Takes the comma or the line end (CR LF, LF or CR) that ends an item.
+void TakeItemEnd(pc::TextReader& in) {
+  if (in.Peek() == ',') {
+    in.Get();
+  } else if (in.Peek() == '\r') {
+    in.Get();
+    if (in.Peek() == '\n') in.Get();
+  } else if (in.Peek() == '\n') {
+    in.Get();
+  }
+}
+
+}  // namespace
+
+bool ReadItem(pc::TextReader& in, bool number, std::string& item) {
+  item.clear();
+  while (in.Peek() == ' ' || IsLineEnd(in.Peek())) in.Get();
+  if (in.AtEnd()) return false;
+
+  if (in.Peek() == '"') {
+    in.Get();
+    while (!in.AtEnd() && in.Peek() != '"' && !IsLineEnd(in.Peek())) item.push_back(static_cast<char>(in.Get()));
+    if (in.Peek() == '"') in.Get();
+    while (in.Peek() == ' ') in.Get();
+    TakeItemEnd(in);
+    return true;
+  }
+
+  if (number) {
+    while (!in.AtEnd() && in.Peek() != ' ' && in.Peek() != ',' && !IsLineEnd(in.Peek()))
+      item.push_back(static_cast<char>(in.Get()));
+    while (in.Peek() == ' ') in.Get();
+  } else {
+    while (!in.AtEnd() && in.Peek() != ',' && !IsLineEnd(in.Peek())) item.push_back(static_cast<char>(in.Get()));
+    size_t end = item.find_last_not_of(' ');
+    item.erase(end == std::string::npos ? 0 : end + 1);
+  }
+  TakeItemEnd(in);
+  return true;
+}
+
+std::string Fit(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string CharAt(std::string_view text, size_t position) {
+  return position < text.size() ? std::string(1, text[position]) : std::string{};
+}
+
+}  // namespace door
