@@ -2,6 +2,8 @@
 // Helpers for the game's tests: small question files, a local caller set up
 // without a drop file, and ways to look at what the screen showed.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -76,22 +78,35 @@ inline uint32_t TickDrawing(int wanted, int lo, int hi, uint32_t from) {
     if (DrawAt(tick, lo, hi) == wanted) return tick;
 }
 
-/// Every screen as it stood just before it was cleared, and the last one.
+/// Every screen as it stood just before it was cleared, with the clock tick
+/// of the clearing: texts shown and cleared between two waits are seen too.
 struct ScreenLog {
   struct Shot {
-    std::string dump;
+    pc::Screen screen;
     uint32_t tick;
   };
   std::vector<Shot> shots;
 
   void Attach(testing_support::TestBbs& bbs) {
-    bbs.screen().on_clear = [this, &bbs] { shots.push_back({bbs.screen().Dump(), bbs.clock.TickOfDay()}); };
+    bbs.screen().on_clear = [this, &bbs] {
+      shots.push_back({bbs.screen(), bbs.clock.TickOfDay()});
+      shots.back().screen.on_clear = nullptr;
+    };
   }
-  bool Saw(const std::string& text) const {
+  /// The first shot showing the text, or nullptr.
+  const Shot* Find(const std::string& text) const {
     for (const Shot& shot : shots)
-      if (shot.dump.find(text) != std::string::npos) return true;
-    return false;
+      if (shot.screen.Contains(text)) return &shot;
+    return nullptr;
   }
+  bool Saw(const std::string& text) const { return Find(text) != nullptr; }
 };
+
+/// Expects a row to hold exactly `text` centred, its first character in `colour`.
+inline void ExpectCentred(const pc::Screen& screen, int row, const std::string& text, int colour) {
+  int column = CentredColumn(text);
+  EXPECT_EQ(screen.RowTrimmed(row), std::string(static_cast<size_t>(column - 1), ' ') + text) << "row " << row;
+  EXPECT_EQ(screen.At(row, column).fg, colour) << "row " << row << ": " << text;
+}
 
 }  // namespace game_test
