@@ -83,6 +83,8 @@ TEST(QuestionFile, WantedNumbersNoRecordCarriesFallBackToQuestion1) {
       {"the last line may lack its line end",
        QuestionFileText(1, 1, false) + "2\r\nQ2\r\nA\r\nB\r\nAnswer\r\n2", 2, {2, 1}},
       {"bare LF line ends read as CR LF would", "1\nQ1\nA\nB\nAns\n2\n2\nQ2\nA\nB\nAns\n3\n", 1, {1, 2, 1}},
+      {"bare CR line ends too", "1\rQ1\rA\rB\rAns\r2\r2\rQ2\r\r\rAns\r3", 2, {2, 1}},
+      {"a Ctrl-Z ends the file", QuestionFileText(1, 2, false) + "\x1A" + QuestionRecordText(3), 3, {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
