@@ -2,14 +2,18 @@
 //   lorvo DOORCONF.CFG [TYPE]
 // in the directory that holds the game's files.
 
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "door/door.h"
 #include "game/trivia.h"
 #include "pc/clock.h"
+#include "pc/host/cp437.h"
 #include "pc/host/wiring.h"
 #include "pc/machine.h"
 #include "pc/program_end.h"
@@ -32,9 +36,12 @@ std::string CurrentDirectory() {
 }
 
 /// After a start-up error the sysop must see why, whatever the console was.
+/// The rows go out as glyphs, so that no byte on the screen acts on the terminal.
 void ReportLocalScreen(pc::Screen& screen) {
+  std::setlocale(LC_CTYPE, "");
+  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   for (int row = 1; row <= pc::Screen::kRows; ++row) {
-    std::string text = screen.RowTrimmed(row);
+    std::string text = host::Cp437ToDisplay(screen.RowTrimmed(row), utf8);
     if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
   }
 }

@@ -1,0 +1,197 @@
+#include "pc/host/console.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+/// A console on the slave side of a pseudo-terminal; the test reads what it
+/// paints from the master side and types keys there.
+class PtyConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, &size), 0);
+    slave_name_ = name;
+  }
+  void TearDown() override {
+    console_.reset();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+
+  void OpenConsole(const std::string& locale) {
+    std::string error;
+    console_ = Console::Open(machine_, {slave_name_, "xterm-256color", locale}, error);
+    ASSERT_TRUE(console_) << error;
+  }
+
+  /// Everything the console sent to the terminal since the last look.
+  std::string Received() {
+    std::string out;
+    pollfd p{master_, POLLIN, 0};
+    while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
+      char buf[4096];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+
+  /// One pass of a waiting machine: paint, wait for keys or the console's deadline, read.
+  void WaitPass() {
+    std::vector<pollfd> fds;
+    double deadline = console_->PrepareWait(fds);
+    int ms = deadline == pc::HostPart::kNoDeadline ? 200 : static_cast<int>(deadline * 1000) + 1;
+    poll(fds.data(), fds.size(), ms);
+    console_->FinishWait(fds);
+  }
+
+  /// Waits (within a bound) until the keyboard buffer holds `count` keys, and takes them.
+  std::vector<std::string> TakeKeys(size_t count) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (machine_.keyboard().size() < count && std::chrono::steady_clock::now() < give_up)
+      WaitPass();
+    std::vector<std::string> keys;
+    while (!machine_.keyboard().empty()) keys.push_back(machine_.keyboard().Take());
+    return keys;
+  }
+
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  pc::ManualClock clock_;
+  pc::Machine machine_{clock_, "/"};
+  int master_ = -1, slave_ = -1;
+  std::string slave_name_;
+  std::unique_ptr<Console> console_;
+};
+
+// Screen bytes that a terminal would obey if they reached it raw: an OSC title
+// change, clear screen, BEL and shift-out; then the shade and the full block.
+const std::string kHostileCells = "\x1b]2;owned\x07\x1b[2J\x0e\xb1\xdb";
+
+TEST_F(PtyConsole, PaintsEveryCellAsItsGlyph) {
+  OpenConsole("C.UTF-8");
+  EXPECT_TRUE(console_->utf8());
+  Received();
+  machine_.screen().Locate(3, 5);
+  machine_.screen().SetColour(12, 0);
+  machine_.screen().Write(kHostileCells);
+  std::vector<pollfd> fds;
+  console_->PrepareWait(fds);
+  std::string out = Received();
+
+  EXPECT_NE(out.find("←]2;owned•←[2J♫▒█"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b]"), std::string::npos) << "an OSC sequence reached the terminal";
+  EXPECT_EQ(out.find('\x07'), std::string::npos) << "BEL reached the terminal";
+  EXPECT_EQ(out.find('\x0e'), std::string::npos) << "SO reached the terminal";
+}
+
+TEST_F(PtyConsole, PaintsOnlyChangesAndEverythingAfterAResize) {
+  OpenConsole("C.UTF-8");
+  machine_.screen().Write("Lorvo Trivia");
+  std::vector<pollfd> fds;
+  console_->PrepareWait(fds);
+  EXPECT_NE(Received().find("Lorvo Trivia"), std::string::npos);
+
+  console_->PrepareWait(fds);
+  EXPECT_EQ(Received(), "") << "nothing changed, nothing is sent";
+
+  machine_.screen().Write("!");
+  console_->PrepareWait(fds);
+  std::string out = Received();
+  EXPECT_NE(out.find('!'), std::string::npos);
+  EXPECT_EQ(out.find("Lorvo"), std::string::npos) << "unchanged cells are not sent again";
+
+  winsize size{};
+  size.ws_row = 30;
+  size.ws_col = 100;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  console_->PrepareWait(fds);
+  EXPECT_NE(Received().find("Lorvo Trivia!"), std::string::npos) << "a resize repaints everything";
+}
+
+TEST_F(PtyConsole, ShowsAsciiLookAlikesWithoutUtf8) {
+  OpenConsole("C");
+  EXPECT_FALSE(console_->utf8());
+  Received();
+  machine_.screen().Write(kHostileCells + "\xc9\xcd\x82");
+  std::vector<pollfd> fds;
+  console_->PrepareWait(fds);
+  std::string out = Received();
+  EXPECT_NE(out.find("<]2;owned.<[2Jd:#+=e"), std::string::npos) << out;
+  for (char c : out) ASSERT_LT(static_cast<uint8_t>(c), 0x80) << "a non-ASCII byte was sent";
+  EXPECT_EQ(out.find('\x07'), std::string::npos);
+}
+
+TEST_F(PtyConsole, TypedKeysReachTheKeyboardDecoded) {
+  OpenConsole("C.UTF-8");
+  Type("\x1bOSx\x1b[21~\xc3\xa9\r\x1bx");
+  std::vector<std::string> keys = TakeKeys(6);
+  std::vector<std::string> expected = {pc::ExtendedKey(pc::scan::kF4), "x",
+                                       pc::ExtendedKey(pc::scan::kF10), "\x82",
+                                       "\r", pc::ExtendedKey(pc::scan::kAltX)};
+  EXPECT_EQ(keys, expected);
+
+  Type("\x1b");  // a lone ESC arrives once its time-out has passed
+  EXPECT_EQ(TakeKeys(1), std::vector<std::string>{"\x1b"});
+}
+
+TEST_F(PtyConsole, KeysWaitWhileTheKeyboardBufferIsFull) {
+  OpenConsole("C.UTF-8");
+  std::string many(pc::KeyboardBuffer::kCapacity + 5, 'k');
+  Type(many);
+  TakeKeys(pc::KeyboardBuffer::kCapacity);  // takes the first 15
+  EXPECT_EQ(TakeKeys(5).size(), 5u) << "the keys after a full buffer are not lost";
+}
+
+TEST_F(PtyConsole, ShutdownGivesTheTerminalBack) {
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave_, &before), 0);
+  OpenConsole("C.UTF-8");
+  termios during{};
+  ASSERT_EQ(tcgetattr(slave_, &during), 0);
+  EXPECT_EQ(during.c_lflag & (ECHO | ICANON), 0u);
+  EXPECT_EQ(during.c_iflag & IXON, 0u);
+
+  machine_.screen().Write("bye");
+  console_->Shutdown();
+  EXPECT_NE(Received().find("bye"), std::string::npos) << "the last screen is painted";
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+TEST(Console, ReportsADeviceThatIsNoTerminal) {
+  pc::ManualClock clock;
+  pc::Machine machine(clock, "/");
+  std::string error;
+  EXPECT_FALSE(Console::Open(machine, {"/dev/null", "xterm", ""}, error));
+  EXPECT_EQ(error, "/dev/null is not a terminal");
+  EXPECT_FALSE(Console::Open(machine, {"/nonexistent/tty", "xterm", ""}, error));
+  EXPECT_EQ(error, "cannot open /nonexistent/tty: No such file or directory");
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,114 @@
+#pragma once
+// Turns the bytes a terminal sends for its keys into PC keys as the keyboard
+// buffer holds them: an ordinary key as one CP437 character, an extended key
+// as character 0 followed by the PC scan code.
+//
+// It knows the sequences of xterm and its kin (VTE, konsole, PuTTY, st), tmux
+// and screen, rxvt and the Linux console: function keys in their CSI and SS3
+// forms with or without modifier parameters, Alt as an ESC prefix or as an
+// 8-bit meta byte, the editing and cursor keys, and UTF-8 characters. Every
+// other escape sequence (mouse reports, focus events, paste markers, replies,
+// unknown CSI, SS3, OSC and DCS sequences) is swallowed whole, so it never
+// reaches the door as characters.
+//
+// A terminal sends ESC alone for the Esc key and ESC as the start of a
+// sequence; only time tells them apart. The decoder holds an ESC, or an
+// unfinished sequence or character, until more bytes come or until its owner
+// calls Flush() after kEscapeTimeoutMs of silence.
+//
+// It never needs more than a fixed few bytes of state, whatever it is fed.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class KeyDecoder {
+ public:
+  /// Silence after which a held ESC is the Esc key and an unfinished sequence is dropped.
+  static constexpr int kEscapeTimeoutMs = 100;
+  /// Bytes after the introducer of a CSI or SS3 sequence, and of an OSC or DCS string,
+  /// beyond which the decoder stops reading it as a sequence.
+  static constexpr int kMaxSequence = 64;
+  static constexpr int kMaxString = 512;
+
+  /// Decodes the bytes, appending each complete key to `keys`.
+  void Feed(std::string_view bytes, std::vector<std::string>& keys);
+  /// True while bytes are held for what may follow: an ESC, an unfinished
+  /// sequence or an unfinished UTF-8 character.
+  bool Pending() const { return state_ != State::kGround; }
+  /// After kEscapeTimeoutMs with no further byte: a held ESC becomes the Esc
+  /// key (ESC [, ESC O, ESC P and ESC ] become Alt-[, Alt-O, Alt-P and Alt-]),
+  /// an unfinished UTF-8 character becomes the meta key of its first byte, and
+  /// an unfinished sequence is dropped.
+  void Flush(std::vector<std::string>& keys);
+
+ private:
+  enum class State : uint8_t {
+    kGround,
+    kEscape,        // after ESC
+    kEscapeEscape,  // after ESC ESC: an Alt-modified sequence may follow
+    kCsi,
+    kSs3,
+    kLinuxFunction,  // after CSI [ : the Linux console's F1-F5
+    kString,         // OSC or DCS, up to BEL or ESC backslash
+    kStringEscape,
+    kMouse,  // the three raw bytes of an X10 mouse report
+    kUtf8,
+  };
+  static constexpr int kMaxParams = 8;
+
+  void Ground(uint8_t b, std::vector<std::string>& keys);
+  void Escape(uint8_t b, std::vector<std::string>& keys);
+  void EscapeEscape(uint8_t b, std::vector<std::string>& keys);
+  void Csi(uint8_t b, std::vector<std::string>& keys);
+  void Ss3(uint8_t b, std::vector<std::string>& keys);
+  void LinuxFunction(uint8_t b, std::vector<std::string>& keys);
+  void String(uint8_t b, std::vector<std::string>& keys);
+  void StringEscape(uint8_t b, std::vector<std::string>& keys);
+  void Mouse(uint8_t b, std::vector<std::string>& keys);
+  void Utf8(uint8_t b, std::vector<std::string>& keys);
+  void HighByte(uint8_t b, std::vector<std::string>& keys);
+
+  void BeginSequence(State state, bool alt, bool eight_bit);
+  /// Takes a parameter byte (digit, ';' or ':'); false for any other byte.
+  bool Parameter(uint8_t b);
+  int Param(int index, int fallback) const;
+  /// The modifier bits (1 shift, 2 alt, 4 ctrl, 8 meta) of an xterm modifier
+  /// parameter, with the alt of an ESC prefix.
+  int Modifiers(int parameter) const;
+  void CsiFinal(uint8_t final, std::vector<std::string>& keys);
+  void Ss3Final(uint8_t final, std::vector<std::string>& keys);
+  void TildeKey(int code, int modifiers, std::vector<std::string>& keys);
+  void CodeKey(int code, int modifiers, std::vector<std::string>& keys);
+  /// A key pressed with Alt (an ESC prefix or an 8-bit meta byte), given as its ASCII code.
+  void AltKey(uint8_t c, std::vector<std::string>& keys);
+  void UnicodeKey(char32_t code_point, std::vector<std::string>& keys);
+
+  State state_ = State::kGround;
+  bool after_cr_ = false;  // a LF right after CR in the same read is the same Enter
+
+  // The sequence being read.
+  bool alt_ = false;        // introduced by ESC ESC
+  bool eight_bit_ = false;  // introduced by a C1 byte rather than ESC
+  bool dcs_ = false;        // the string is DCS (else OSC)
+  bool malformed_ = false;  // read to its end, then dropped
+  bool sub_parameter_ = false;
+  uint8_t private_ = 0;       // '<', '=', '>' or '?' right after the introducer
+  uint8_t intermediate_ = 0;  // the last byte 0x20-0x2F
+  int length_ = 0;            // bytes after the introducer
+  int param_count_ = 0;       // parameters begun
+  std::array<uint16_t, kMaxParams> params_{};
+  int mouse_left_ = 0;
+
+  // The UTF-8 character being read.
+  uint8_t utf8_lead_ = 0;
+  uint8_t utf8_low_ = 0x80, utf8_high_ = 0xBF;  // range of the next continuation byte
+  int utf8_need_ = 0;
+  char32_t utf8_code_ = 0;
+};
+
+}  // namespace host
