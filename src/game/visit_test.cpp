@@ -254,6 +254,22 @@ TEST_F(Visit, AVisitThatNeverClosedLeavesAnEmptyScoreCountedAsZero) {
   EXPECT_EQ(bbs.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 0"));
 }
 
+TEST_F(Visit, AVisitTheDoorEndsBeforeTheClosingChangesNoScore) {
+  // The caller leaves the first question unanswered until the door's
+  // inactivity limit ends the call: no closing, so no score is added.
+  bbs.WriteLocalDoorSys("JOHN SMITH", 60);
+  const std::string player = Record("JOHN SMITH") + Record("11-01-2026") + Record(" 30");
+  bbs.Write("JOHTH.DAT", player);
+  bbs.Write("Lorvo.Win", WinRecord("JOHN SMITH", 30, "11-01-2026"));
+  bbs.When("Press Enter To Start Playing", "\r");
+  ASSERT_EQ(bbs.RunGame(), 0);
+  EXPECT_TRUE(bbs.Saw("keyboard time has expired!")) << bbs.screen().Dump();
+  EXPECT_FALSE(log.Saw("Press Enter To Exit Lorvo Trivia!"));
+  EXPECT_EQ(bbs.Read("JOHTH.DAT"), player);
+  // The start of the visit refreshed the bulletin's date only.
+  EXPECT_EQ(bbs.Read("Lorvo.Win"), WinRecord("JOHN SMITH", 30, "11-30-2026"));
+}
+
 TEST_F(Visit, OutOfTimeGoesToTheClosing) {
   // Six minutes left: the first question's minutes line shows 0 and play ends.
   bbs.WriteLocalDoorSys("JOHN SMITH", 6);
