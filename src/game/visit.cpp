@@ -1,7 +1,5 @@
 // The game driver: the visit's steps from start-up to the closing.
 
-#include <cmath>
-
 #include "door/door.h"
 #include "game/art.h"
 #include "game/bulletin.h"
