@@ -30,11 +30,13 @@ build: deps
 # A local visit on a bundled sample BBS (EXAMPLE=local by default; see examples/).
 # The scratch folder keeps the player files and the bulletin between plays; the
 # sample's own files and the shipped questions are copied afresh each time.
+# An example's optional ARGS file holds more command-line words (a type key).
 play: build
 	mkdir -p $(PLAY_DIR)
 	cp examples/$(EXAMPLE)/* $(PLAY_DIR)/
 	cp data/LORVO.DAT $(PLAY_DIR)/
-	cd $(PLAY_DIR) && LORVO_LOCAL=tty $(CURDIR)/$(BUILD)/lorvo DOORCONF.CFG
+	cd $(PLAY_DIR) && LORVO_LOCAL=tty $(CURDIR)/$(BUILD)/lorvo DOORCONF.CFG \
+	  $$(cat $(CURDIR)/examples/$(EXAMPLE)/ARGS 2>/dev/null)
 
 play-clean:
 	rm -rf $(PLAY_DIR)

@@ -43,8 +43,9 @@ def peak_rss_kb(pid):
     return 0
 
 
-def sample(pid, seconds):
+def sample(pid, seconds, settle=0.5):
     """CPU share (percent of one core) and wake-ups per second over a window."""
+    time.sleep(settle)
     c0, v0, t0 = cpu_ns(pid), voluntary_switches(pid), time.monotonic()
     time.sleep(seconds)
     c1, v1, t1 = cpu_ns(pid), voluntary_switches(pid), time.monotonic()

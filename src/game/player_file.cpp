@@ -73,13 +73,14 @@ int PlayerFile::WritePlayerRecord(uint32_t k, const std::string& text) {
 }
 
 float AddToPlayerTotal(const pc::DosFiles& files, const std::string& file_name, float visit_score,
-                       const std::string& date) {
+                       const std::string& date, const std::function<void(float total)>& post) {
   PlayerFile file;
   file.Open(files, file_name, true, true);
   float stored = static_cast<float>(door::TextValue(file.ReadPlayerRecord(3)));
   float total = std::fabs(stored + visit_score);
   file.WritePlayerRecord(3, door::NumberText(total));
   file.WritePlayerRecord(2, date);
+  if (post) post(total);
   file.Close();
   return total;
 }

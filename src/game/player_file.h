@@ -5,6 +5,7 @@
 // the total score as number text.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "pc/dos_files.h"
@@ -49,8 +50,10 @@ class PlayerFile {
 
 /// Adds a visit's score to the total in record 3 and writes the date as record
 /// 2, holding the file locked throughout so that another node's update of the
-/// same file waits. Returns the new total (never negative).
+/// same file waits. `post`, when given, runs with the new total before the
+/// lock goes, so that nodes closing for the same player post their totals in
+/// the order they added them. Returns the new total (never negative).
 float AddToPlayerTotal(const pc::DosFiles& files, const std::string& file_name, float visit_score,
-                       const std::string& date);
+                       const std::string& date, const std::function<void(float total)>& post = {});
 
 }  // namespace game

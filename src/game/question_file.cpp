@@ -6,8 +6,16 @@
 namespace game {
 
 namespace {
+
 constexpr int kLinesPerRecord = 6;
+
+/// Where the line starting at `pos` ends: at its CR or LF, or the text's end.
+size_t LineEnd(std::string_view text, size_t pos) {
+  while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
+  return pos;
 }
+
+}  // namespace
 
 int QuestionFile::Open(const pc::DosFiles& files, std::string_view dos_name) {
   Close();
@@ -21,20 +29,29 @@ int QuestionFile::Open(const pc::DosFiles& files, std::string_view dos_name) {
 void QuestionFile::Load(std::string bytes) {
   Close();
   bytes_ = std::move(bytes);
-  pc::TextReader reader(bytes_);
-  while (!reader.AtEnd()) {
-    Entry entry{reader.position(), 0, 0};
+  // Lines end as the text reader ends them: CR LF, a bare LF or a bare CR; a
+  // Ctrl-Z ends the file. Only the number line is read here; the others are
+  // skipped and read when their question is shown.
+  const std::string_view text = std::string_view(bytes_).substr(0, bytes_.find('\x1A'));
+  size_t pos = 0;
+  auto skip_line = [&text, &pos]() {
+    size_t end = LineEnd(text, pos);
+    pos = end < text.size() ? end + 1 : end;
+    if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+  };
+  while (pos < text.size()) {
+    Entry entry{pos, 0, 0};
+    entry.number = static_cast<float>(door::TextValue(std::string(text.substr(pos, LineEnd(text, pos) - pos))));
     bool whole = true;
     for (int line = 0; line < kLinesPerRecord; ++line) {
-      if (reader.AtEnd()) {
+      if (pos >= text.size()) {
         whole = false;
         break;
       }
-      std::string text = reader.ReadLine();
-      if (line == 0) entry.number = static_cast<float>(door::TextValue(text));
+      skip_line();
     }
     if (!whole) break;  // a record cut short by the end of the file is left out
-    entry.end = reader.position();
+    entry.end = pos;
     records_.push_back(entry);
   }
   open_ = true;

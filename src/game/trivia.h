@@ -50,7 +50,6 @@ class Trivia {
   void PostScore(double total, const std::string& file_name);
 
   VisitState& visit() { return visit_; }
-  QuestionFile& questions() { return questions_; }
 
  private:
   void StartUp();

@@ -1,7 +1,5 @@
 // The game driver: the visit's steps from start-up to the closing.
 
-#include <cmath>
-
 #include "door/door.h"
 #include "game/art.h"
 #include "game/bulletin.h"
@@ -151,11 +149,13 @@ void Trivia::ReturningPlayer() {
   door_.TimedPause(3);
   door_.ClearScreens();
 
-  player_.Open(files, visit_.playerFile);
+  // The player file stays locked until the total is posted, so that a closing
+  // for the same player on another node cannot post between the two.
+  player_.Open(files, visit_.playerFile, false, true);
   visit_.previousTotal = static_cast<float>(door::TextValue(player_.ReadPlayerRecord(3)));
-  player_.Close();
   ShowBulletinHeading();
   PostScore(visit_.previousTotal, kBulletinFileName);
+  player_.Close();
 
   door_.BlankLines(2);
   door_.AskCaller(kStartPrompt, 0, 12);
@@ -183,8 +183,8 @@ void Trivia::OutOfTime() {
 void Trivia::Closing() {
   door_.ClearScreens();
   ShowBulletinHeading();
-  float total = AddToPlayerTotal(door_.machine().files(), visit_.playerFile, visit_.visitScore, visit_.today);
-  PostScore(total, kBulletinFileName);
+  AddToPlayerTotal(door_.machine().files(), visit_.playerFile, visit_.visitScore, visit_.today,
+                   [this](float total) { PostScore(total, kBulletinFileName); });
   door_.BlankLines(1);
   door_.AskCaller(kExitPrompt, 0, 12);
   door_.ClearScreens();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 #include "pc/machine.h"
 
@@ -25,6 +26,10 @@ void NoteSignal(int signo) {
   errno = saved;
 }
 
+constexpr int kWatched[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ};
+// The dispositions found before the watch, put back when it goes.
+struct sigaction g_saved[std::size(kWatched)];
+
 void Install(int signo, void (*handler)(int)) {
   struct sigaction sa {};
   sa.sa_handler = handler;
@@ -37,6 +42,7 @@ void Install(int signo, void (*handler)(int)) {
 
 SignalWatch::SignalWatch(pc::Machine& machine) : machine_(machine) {
   if (g_pipe[0] < 0 && pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_pipe[0] = g_pipe[1] = -1;
+  for (size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], nullptr, &g_saved[i]);
   for (int signo : {SIGTERM, SIGINT, SIGHUP}) Install(signo, NoteSignal);
   // A caller gone from a socket or pipe must show as a lost carrier, not kill the door.
   Install(SIGPIPE, SIG_IGN);
@@ -44,7 +50,9 @@ SignalWatch::SignalWatch(pc::Machine& machine) : machine_(machine) {
   Install(SIGXFSZ, SIG_IGN);
 }
 
-SignalWatch::~SignalWatch() { Shutdown(); }
+SignalWatch::~SignalWatch() {
+  for (size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &g_saved[i], nullptr);
+}
 
 int SignalWatch::wake_fd() const { return g_pipe[0]; }
 

@@ -1,5 +1,7 @@
 #include "pc/host/wiring.h"
 
+#include "pc/host/console.h"
+
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "pc/clock.h"
-#include "pc/host/console.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -44,7 +45,7 @@ class Settings {
 struct Outcome {
   bool ok;
   std::string error;
-  size_t parts;  ///< consoles among the parts wired
+  size_t parts;  ///< consoles among the host parts
 };
 
 Outcome Wire(const std::optional<std::string>& local, const std::optional<std::string>& com1 = {}) {
@@ -54,7 +55,7 @@ Outcome Wire(const std::optional<std::string>& local, const std::optional<std::s
   pc::Machine machine(clock, "/");
   std::unique_ptr<Wiring> wiring = WireMachine(machine);
   size_t consoles = 0;
-  for (auto& part : wiring->parts)
+  for (const auto& part : wiring->parts)
     if (dynamic_cast<Console*>(part.get())) ++consoles;
   return {wiring->ok, wiring->error, consoles};
 }

@@ -1,0 +1,73 @@
+// One drop-file reader and its write-back over arbitrary bytes, without a
+// disk: whatever the reader takes at start-up must be written back, the
+// write-back keeps what it does not own, and a text file written back can be
+// read again.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "door/drop_file.h"
+#include "pc/dos_files.h"
+
+namespace {
+
+size_t LineEnds(std::string_view text) {
+  size_t n = 0;
+  for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2)) ++n;
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const door::DropFileKind& kind = door::LORVO_FUZZ_KIND;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  door::DoorContext ctx;
+  ctx.BbsType = LORVO_FUZZ_TYPE;
+  ctx.DataBits = 8;
+  door::KeptValues kept;
+  std::string fault = door::ParseDropFile(kind, bytes, ctx, kept);
+  if (kind.is_record() && fault.empty() != (size >= door::kRecordLength)) std::abort();
+
+  // The write-back from the same bytes; with nothing kept when the read failed,
+  // as when the door ends without a drop file read.
+  std::string exit_fault;
+  float minutes_left = static_cast<float>(size % 200);
+  std::optional<std::string> out = door::FormatDropFile(kind, bytes, ctx, kept, minutes_left, exit_fault);
+  if (fault.empty() && !out) std::abort();
+  if (!out) return 0;
+
+  if (kind.is_record()) {
+    if (out->size() != size) std::abort();
+    std::string allowed(door::kRecordLength, '\0');
+    for (const door::RecordPut& put : kind.record_puts)
+      for (int i = 0; i < put.field.size; ++i) allowed[static_cast<size_t>(put.field.offset + i)] = 1;
+    for (size_t i = 0; i < size; ++i)
+      if ((*out)[i] != bytes[i] && (i >= door::kRecordLength || !allowed[i])) std::abort();
+    return 0;
+  }
+
+  // The lines written, each ended by CR LF, then the lines kept after them.
+  std::string_view written(*out);
+  if (kind.keep_trailing) {
+    if (!written.ends_with(kept.trailing)) std::abort();
+    written.remove_suffix(kept.trailing.size());
+  }
+  if (LineEnds(written) != kind.lines.size() || !written.ends_with("\r\n")) std::abort();
+  if (written.find_first_of("\x1A") != std::string_view::npos) std::abort();
+  size_t bare = 0;
+  for (char c : written) bare += (c == '\r' || c == '\n');
+  if (bare != 2 * kind.lines.size()) std::abort();
+
+  // A file that keeps all the reader's lines reads again.
+  if (fault.empty() && kind.lines.size() >= kind.fields.size()) {
+    door::DoorContext again;
+    again.BbsType = LORVO_FUZZ_TYPE;
+    door::KeptValues kept_again;
+    if (!door::ParseDropFile(kind, *out, again, kept_again).empty()) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,145 @@
+// Through the whole door: the type choice picks the reader and the
+// write-back, and every bundled example starts and is written back.
+
+#include <bit>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "door/drop_file.h"
+#include "drop_files.h"
+
+namespace {
+
+using testing_support::CrLf;
+using testing_support::ReadFile;
+using testing_support::SourcePath;
+using testing_support::SplitLines;
+using testing_support::StartAndEnd;
+using testing_support::TestBbs;
+
+std::string Example(const std::string& folder, const std::string& name) {
+  return ReadFile(SourcePath("examples/" + folder + "/" + name));
+}
+
+float RealAt(const std::string& bytes, size_t offset) {
+  uint32_t bits = 0;
+  for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
+  return std::bit_cast<float>(bits);
+}
+
+struct ChoiceCase {
+  const char* name;
+  std::string drop_path;  // as the configuration names it
+  std::string tail;
+  std::string example;  // the folder whose drop file is used
+  std::string example_file;
+  std::string type;
+  /// Checks the file as the write-back left it.
+  void (*written)(const std::string& bytes, const door::DoorContext& ctx);
+};
+
+class TypeChoice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(TypeChoice, SelectsTheReaderAndTheWriteBack) {
+  const ChoiceCase& c = GetParam();
+  TestBbs bbs(20 * 3600.0 + 15 * 60);
+  bbs.WriteConfig(c.drop_path);
+  bbs.Write(c.drop_path, Example(c.example, c.example_file));
+  ASSERT_EQ(StartAndEnd(bbs, c.tail), 0) << bbs.screen().Dump();
+  EXPECT_EQ(bbs.door().ctx().BbsType, c.type);
+  c.written(bbs.Read(c.drop_path), bbs.door().ctx());
+}
+
+void Pcb12Written(const std::string& bytes, const door::DoorContext& ctx) {
+  ASSERT_EQ(bytes.size(), 128u);
+  EXPECT_EQ(RealAt(bytes, 76), 3600);  // the hour, written back as seconds
+  EXPECT_EQ(ctx.TimeLeft, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypeChoice,
+    testing::Values(
+        ChoiceCase{"Pcb14ByName", "PCBOARD.SYS", "DOORCONF.CFG", "pcboard14", "PCBOARD.SYS", "PCB14",
+                   [](const std::string& bytes, const door::DoorContext& ctx) {
+                     EXPECT_EQ(ctx.CallerName, "BOB WILSON");
+                     EXPECT_EQ(bytes, Example("pcboard14", "PCBOARD.SYS").replace(2, 6, " 0-10 "));
+                   }},
+        ChoiceCase{"Pcb121ByKey", "PCBOARD.SYS", "DOORCONF.CFG PCB121", "pcboard12-com1", "PCBOARD.SYS", "PCB121",
+                   [](const std::string& bytes, const door::DoorContext& ctx) {
+                     EXPECT_EQ(ctx.ComPortName, "COM1:");
+                     Pcb12Written(bytes, ctx);
+                   }},
+        ChoiceCase{"Pcb122ByKeyInSmallLetters", "PCBOARD.SYS", "doorconf.cfg pcb122", "pcboard12-com2", "PCBOARD.SYS",
+                   "PCB122",
+                   [](const std::string& bytes, const door::DoorContext& ctx) {
+                     EXPECT_EQ(ctx.ComPortName, "COM2:");
+                     Pcb12Written(bytes, ctx);
+                   }},
+        ChoiceCase{"DoorSysByName", "DOOR.SYS", "DOORCONF.CFG", "doorsys", "DOOR.SYS", "DOORSYS",
+                   [](const std::string& bytes, const door::DoorContext& ctx) {
+                     EXPECT_EQ(ctx.CallerName, "CAROL WHITE");
+                     EXPECT_EQ(SplitLines(bytes).size(), 52u);
+                     EXPECT_EQ(SplitLines(bytes)[18], " 90 ");
+                   }},
+        ChoiceCase{"DoorSysByKey", "NODE1.TXT", "DOORCONF.CFG DOORSYS", "doorsys", "DOOR.SYS", "DOORSYS",
+                   [](const std::string& bytes, const door::DoorContext&) {
+                     EXPECT_EQ(SplitLines(bytes).size(), 52u);
+                   }},
+        ChoiceCase{"WildcatByName", "CALLINFO.BBS", "DOORCONF.CFG", "wildcat", "CALLINFO.BBS", "WILDCAT",
+                   [](const std::string& bytes, const door::DoorContext& ctx) {
+                     EXPECT_EQ(ctx.CallerName, "DAVID GREEN");
+                     ASSERT_EQ(SplitLines(bytes).size(), 28u);
+                     EXPECT_EQ(SplitLines(bytes)[27], "LOCAL");
+                   }},
+        ChoiceCase{"RbbsByName", "DORINFO1.DEF", "DOORCONF.CFG", "rbbs", "DORINFO1.DEF", "RBBS",
+                   [](const std::string& bytes, const door::DoorContext& ctx) {
+                     EXPECT_EQ(ctx.CallerName, "ERIN BLACK");
+                     ASSERT_EQ(SplitLines(bytes).size(), 12u);
+                     EXPECT_EQ(SplitLines(bytes)[11], " 60 ");
+                   }},
+        // A key wins over the name; a name in small letters matches no ending.
+        ChoiceCase{"RbbsKeyOverPcboardName", "PCBOARD.SYS", "DOORCONF.CFG RBBS", "rbbs", "DORINFO1.DEF", "RBBS",
+                   [](const std::string& bytes, const door::DoorContext&) {
+                     EXPECT_EQ(SplitLines(bytes).size(), 12u);
+                   }},
+        ChoiceCase{"SmallLetterNameFallsToPcb14", "pcboard.sys", "DOORCONF.CFG", "pcboard14", "PCBOARD.SYS", "PCB14",
+                   [](const std::string& bytes, const door::DoorContext&) { EXPECT_EQ(bytes.size(), 128u); }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Examples, EachStartsLocallyAndIsWrittenBack) {
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(SourcePath("examples"))) {
+    std::string folder = entry.path().filename().string();
+    SCOPED_TRACE(folder);
+    TestBbs bbs;
+    std::string config = Example(folder, "DOORCONF.CFG");
+    std::string drop = SplitLines(config).at(0);
+    bbs.Write("DOORCONF.CFG", config);
+    bbs.Write(drop, Example(folder, drop));
+    std::string args = SplitLines(Example(folder, "ARGS") + "\n").at(0);
+    EXPECT_EQ(StartAndEnd(bbs, "DOORCONF.CFG " + args), 0) << bbs.screen().Dump();
+    EXPECT_EQ(bbs.door().ctx().ConnectSpeed, 1);
+    EXPECT_FALSE(bbs.Saw("Could not")) << bbs.screen().Dump();
+    ++seen;
+  }
+  EXPECT_GE(seen, 7);
+}
+
+TEST(RemoteCaller, StartOpensThePortBeforeTheTimeBank) {
+  TestBbs bbs;
+  bbs.WriteConfig("DOOR.SYS");
+  bbs.Write("DOOR.SYS", testing_support::Fixture("DOOR-52-CRLF.SYS"));
+  int status = bbs.RunDoor([](door::Door& d) { d.StartDoor(); });
+  if (status != 0) {
+    // No caller's port on this machine: the port opening's own message, and the file untouched.
+    EXPECT_TRUE(bbs.Saw("opening comm port")) << bbs.screen().Dump();
+    EXPECT_EQ(bbs.door().ctx().TimeLeft, 0);
+    EXPECT_EQ(bbs.Read("DOOR.SYS"), testing_support::Fixture("DOOR-52-CRLF.SYS"));
+  } else {
+    EXPECT_EQ(bbs.door().ctx().ConnectSpeed, 38400);
+    EXPECT_EQ(bbs.door().ctx().TimeLeft, 45);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+// Whole visits: the door started from a DOOR.SYS for a local caller, the
+// screens checked cell by cell and the files left behind byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <memory>
+
+#include "door/number_text.h"
+#include "game/art.h"
+#include "game/bulletin.h"
+#include "game/player_file.h"
+#include "game/question_file.h"
+#include "game_support.h"
+#include "harness.h"
+#include "pc/dos_files.h"
+
+namespace {
+
+using game_test::ExpectCentred;
+using game_test::ScreenLog;
+using testing_support::CrLf;
+using testing_support::TestBbs;
+
+std::string Record(const std::string& text) { return game::PlayerRecordBytes(text); }
+
+std::string WinRecord(const std::string& name, double score, const std::string& date) {
+  return game::BulletinRecordBytes({name, score, date});
+}
+
+/// The key of a question of the shipped file.
+std::string ShippedKey(TestBbs& bbs, float n) {
+  game::QuestionFile file;
+  file.Load(bbs.Read("LORVO.DAT"));
+  if (!file.Search(n)) return "?";
+  return file.Current().correctKey;
+}
+
+/// Line `n` of a text file, counted from 1.
+std::string LineOf(const std::string& text, int n) {
+  pc::TextReader reader(text);
+  std::string line;
+  for (int i = 0; i < n; ++i) line = reader.ReadLine();
+  return line;
+}
+
+/// Makes the first-question pick come out as `pick`: when the caller presses
+/// Enter at the start prompt, the clock moves on to a tick that draws it.
+void SteerFirstPick(TestBbs& bbs, int pick) {
+  auto done = std::make_shared<bool>(false);
+  bbs.OnIdle([&bbs, pick, done] {
+    if (*done || !bbs.screen().Contains("Press Enter To Start Playing")) return;
+    *done = true;
+    uint32_t tick = game_test::TickDrawing(pick, 1, 200, bbs.clock.TickOfDay() + 2);
+    bbs.clock.Set(pc::TickSeconds(tick - 1));  // Idle() then moves it on by one
+  });
+}
+
+class Visit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bbs.WriteConfig();
+    bbs.UseShippedQuestions();
+    log.Attach(bbs);
+  }
+  TestBbs bbs;
+  ScreenLog log;
+};
+
+TEST_F(Visit, NewPlayerFromTitleToClosing) {
+  bbs.WriteLocalDoorSys("JOHN SMITH", 60);
+  SteerFirstPick(bbs, 57);
+  std::string player_file_at_start;
+  bbs.OnIdle([&] {
+    if (player_file_at_start.empty() && bbs.screen().Contains("Press Enter To Start Playing"))
+      player_file_at_start = bbs.Read("JOHTH.DAT");
+  });
+  bbs.When("Press Enter To Start Playing", "\r");
+  bbs.When("This Is Question Number  57 >>>", ShippedKey(bbs, 57) + "\r");
+  bbs.When("This Is Question Number  58 >>>", "5\r");
+  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  ASSERT_EQ(bbs.RunGame(), 0);
+  ASSERT_EQ(bbs.PendingSteps(), "");
+
+  // The title screen: the logo from row 3 in colour 12, then the greetings.
+  const ScreenLog::Shot* title = log.Find("PRESENTS THE LORVO TRIVIA GAME");
+  ASSERT_NE(title, nullptr);
+  const pc::Screen& t = title->screen;
+  std::vector<std::string> logo = game::TitleLogo();
+  for (int i = 0; i < 12; ++i) {
+    const std::string& line = logo[static_cast<size_t>(i)];
+    EXPECT_EQ(t.RowText(3 + i).substr(0, line.size()), line) << "logo line " << i + 1;
+    for (size_t c = 0; c < line.size(); ++c)
+      if (line[c] != ' ') {
+        EXPECT_EQ(t.At(3 + i, static_cast<int>(c) + 1).fg, 12);
+      }
+  }
+  ExpectCentred(t, 16, "TEST BBS PRESENTS THE LORVO TRIVIA GAME", 9);
+  ExpectCentred(t, 17, "YOUR SYSOP IS SAM SYSOP", 9);
+  EXPECT_EQ(t.RowTrimmed(18), "");
+  ExpectCentred(t, 19, "Lorvo Trivia Sends A Lorvo Howdy To JOHN SMITH!", 12);
+
+  // The new player's welcome, the two rows of dots in one column.
+  const ScreenLog::Shot* welcome = log.Find("As a new Player!");
+  ASSERT_NE(welcome, nullptr);
+  const pc::Screen& w = welcome->screen;
+  ExpectCentred(w, 5, "Lorvo Trivia Welcomes JOHN SMITH As a new Player!", 15);
+  ExpectCentred(w, 6, "We Will Create A Player Data File For You!", 12);
+  ExpectCentred(w, 7, std::string(40, '.'), 15);
+  ExpectCentred(w, 8, std::string(40, '.'), 15);
+  ExpectCentred(w, 9, "Done!", 12);
+  ExpectCentred(w, 10, "11-30-2026 Is Your Original Player Date!", 9);
+  ExpectCentred(w, 11, "You Do Not Have A Score Recorded Yet!", 15);
+  ExpectCentred(w, 12, "Good Luck And Enjoy Lorvo Trivia!", 12);
+
+  // The instruction box: nineteen centred lines in colour 2, then the prompt.
+  const ScreenLog::Shot* box = log.Find("New Player Instructions For Lorvo Trivia");
+  ASSERT_NE(box, nullptr);
+  const pc::Screen& b = box->screen;
+  ExpectCentred(b, 2, "\xC9" + std::string(72, '\xCD') + "\xBB", 2);
+  ExpectCentred(b, 3, "\xBA          ===(  New Player Instructions For Lorvo Trivia )===           \xBA", 2);
+  ExpectCentred(b, 4, "\xBA" + std::string(72, ' ') + "\xBA", 2);
+  ExpectCentred(b, 5, "\xBA  Lorvo Trivia Will Randomly Pick A Trivia Question And Display That    \xBA", 2);
+  ExpectCentred(b, 19, "\xBA  Bulletin.  You Will See This Screen Only Once.  Enjoy Lorvo Trivia!   \xBA", 2);
+  ExpectCentred(b, 20, "\xC8" + std::string(72, '\xCD') + "\xBC", 2);
+  for (int row = 2; row <= 20; ++row) EXPECT_EQ(b.At(row, 3).fg, 2) << row;
+  EXPECT_EQ(b.RowTrimmed(21), "                 Press Enter To Start Playing Lorvo Trivia!");
+  EXPECT_EQ(b.At(21, 18).fg, 12);
+  // Records 1 and 2 were on file while the caller read the instructions.
+  EXPECT_EQ(player_file_at_start, Record("JOHN SMITH") + Record("11-30-2026"));
+
+  // The first question's number, one space after "Number", blinking light red.
+  const ScreenLog::Shot* first = log.Find("You Will Start With Question Number");
+  ASSERT_NE(first, nullptr);
+  const std::string message = "<<< You Will Start With Question Number 57 >>>";
+  ExpectCentred(first->screen, 11, message, 12 + 16);
+  EXPECT_EQ(first->screen.At(11, game_test::CentredColumn(message) + 44).fg, 12 + 16);
+
+  // Closing: the bulletin with the new total; record 3 and the bulletin record.
+  const ScreenLog::Shot* closing = log.Find("Press Enter To Exit Lorvo Trivia!");
+  ASSERT_NE(closing, nullptr);
+  ExpectCentred(closing->screen, 1, "TEST BBS LORVO TRIVIA WINNERS AS OF 11-30-2026", 15);
+  EXPECT_EQ(closing->screen.RowTrimmed(3), std::string(14, ' ') + "JOHN SMITH" + std::string(15, ' ') + "    10");
+  EXPECT_EQ(bbs.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 10"));
+  EXPECT_EQ(bbs.Read("Lorvo.Win"), WinRecord("JOHN SMITH", 10, "11-30-2026"));
+
+  // Door exit after ten blank lines: the two closing lines in colour 9.
+  EXPECT_EQ(bbs.screen().RowTrimmed(11), "Thanks For Playing Lorvo Trivia");
+  EXPECT_EQ(bbs.screen().At(11, 1).fg, 9);
+  EXPECT_EQ(bbs.screen().RowTrimmed(12), "RETURNING TO TEST BBS");
+  EXPECT_EQ(bbs.screen().At(12, 1).fg, 9);
+
+  // DOOR.SYS goes back with the minutes left: 60, five more for the right
+  // answer, less the minutes the visit took.
+  float minute_now = std::floor(static_cast<float>(bbs.clock.SecondsSinceMidnight()) / 60.0f);
+  float left = 12 * 60 + 60 + 5 - minute_now;
+  std::string door_sys = bbs.Read("DOOR.SYS");
+  EXPECT_EQ(door::TextValue(LineOf(door_sys, 19)), left);
+  EXPECT_EQ(door::TextValue(LineOf(door_sys, 18)), left * 60);
+}
+
+TEST_F(Visit, ReturningPlayerSeesHisRecordAndTheBulletinAtStartAndEnd) {
+  bbs.WriteLocalDoorSys("JOHN SMITH", 60);
+  bbs.Write("JOHTH.DAT", Record("JOHN SMITH") + Record("11-01-2026") + Record(" 30"));
+  const std::string anne = WinRecord("ANNE", 50, "10-01-2026");
+  const std::string bob = WinRecord("BOB", 120, "10-02-2026");
+  bbs.Write("Lorvo.Win", anne + WinRecord("JOHN SMITH", 30, "11-01-2026") + bob);
+  std::string bulletin_at_start;
+  bbs.OnIdle([&] {
+    if (bulletin_at_start.empty() && bbs.screen().Contains("Press Enter To Start Playing"))
+      bulletin_at_start = bbs.Read("Lorvo.Win");
+  });
+  bbs.When("Press Enter To Start Playing", "\r");
+  bbs.When("This Is Question Number", "5\r");
+  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  ASSERT_EQ(bbs.RunGame(), 0);
+  ASSERT_EQ(bbs.PendingSteps(), "");
+  EXPECT_FALSE(log.Saw("New Player Instructions"));
+
+  const ScreenLog::Shot* back = log.Find("Welcome Back To Lorvo Trivia");
+  ASSERT_NE(back, nullptr);
+  const pc::Screen& s = back->screen;
+  ExpectCentred(s, 5, "Welcome Back To Lorvo Trivia JOHN SMITH!", 15);
+  ExpectCentred(s, 6, "You Last Played Lorvo Trivia On 11-01-2026", 12);
+  ExpectCentred(s, 7, "Your Previous High Score Was  30", 14);
+  ExpectCentred(s, 10, "Good Luck And Enjoy Lorvo Trivia!", 10 + 16);
+
+  // The bulletin at the start: the date refreshed, the score as it was.
+  const std::string john_today = WinRecord("JOHN SMITH", 30, "11-30-2026");
+  EXPECT_EQ(bulletin_at_start, anne + john_today + bob);
+  auto expect_listing = [](const pc::Screen& screen) {
+    ExpectCentred(screen, 1, "TEST BBS LORVO TRIVIA WINNERS AS OF 11-30-2026", 15);
+    ExpectCentred(screen, 2, std::string(54, '*'), 12);
+    EXPECT_EQ(screen.RowTrimmed(3), std::string(14, ' ') + "BOB" + std::string(22, ' ') + "    120");
+    EXPECT_EQ(screen.RowTrimmed(4), std::string(14, ' ') + "ANNE" + std::string(21, ' ') + "    50");
+    EXPECT_EQ(screen.RowTrimmed(5), std::string(14, ' ') + "JOHN SMITH" + std::string(15, ' ') + "    30");
+    for (int row = 3; row <= 5; ++row) EXPECT_EQ(screen.At(row, 15).fg, 11);
+  };
+  const ScreenLog::Shot* start = log.Find("Press Enter To Start Playing");
+  ASSERT_NE(start, nullptr);
+  expect_listing(start->screen);
+  EXPECT_EQ(start->screen.RowTrimmed(8), "                 Press Enter To Start Playing Lorvo Trivia!");
+
+  // At the end, the same listing with the total after a visit score of 0.
+  const ScreenLog::Shot* end = log.Find("Press Enter To Exit Lorvo Trivia!");
+  ASSERT_NE(end, nullptr);
+  expect_listing(end->screen);
+  EXPECT_EQ(bbs.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 30"));
+  EXPECT_EQ(bbs.Read("Lorvo.Win"), anne + john_today + bob);
+}
+
+TEST_F(Visit, TwoCallersWhoseNamesBuildTheSameFileShareIt) {
+  bbs.WriteLocalDoorSys("JOHN SMITH", 60);
+  bbs.When("Press Enter To Start Playing", "\r");
+  bbs.When("This Is Question Number", "5\r");
+  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  ASSERT_EQ(bbs.RunGame(), 0);
+
+  TestBbs second;
+  second.WriteConfig();
+  second.UseShippedQuestions();
+  second.WriteLocalDoorSys("JOHNNY SMITH", 60);
+  second.Write("JOHTH.DAT", bbs.Read("JOHTH.DAT"));
+  second.Write("Lorvo.Win", bbs.Read("Lorvo.Win"));
+  ScreenLog second_log;
+  second_log.Attach(second);
+  second.When("Press Enter To Start Playing", "\r");
+  second.When("This Is Question Number", "5\r");
+  second.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  ASSERT_EQ(second.RunGame(), 0);
+  ASSERT_EQ(second.PendingSteps(), "");
+  // Greeted with the stored name; the bulletin has a line for each caller.
+  const ScreenLog::Shot* back = second_log.Find("Welcome Back To Lorvo Trivia");
+  ASSERT_NE(back, nullptr);
+  ExpectCentred(back->screen, 5, "Welcome Back To Lorvo Trivia JOHN SMITH!", 15);
+  ExpectCentred(back->screen, 7, "Your Previous High Score Was  0", 14);
+  EXPECT_EQ(second.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 0"));
+  EXPECT_EQ(second.Read("Lorvo.Win"),
+            WinRecord("JOHN SMITH", 0, "11-30-2026") + WinRecord("JOHNNY SMITH", 0, "11-30-2026"));
+}
+
+TEST_F(Visit, AVisitThatNeverClosedLeavesAnEmptyScoreCountedAsZero) {
+  bbs.WriteLocalDoorSys("JOHN SMITH", 60);
+  bbs.Write("JOHTH.DAT", Record("JOHN SMITH") + Record("11-01-2026"));
+  bbs.When("Press Enter To Start Playing", "\r");
+  bbs.When("This Is Question Number", "5\r");
+  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  ASSERT_EQ(bbs.RunGame(), 0);
+  const ScreenLog::Shot* back = log.Find("Welcome Back To Lorvo Trivia");
+  ASSERT_NE(back, nullptr);
+  ExpectCentred(back->screen, 7, "Your Previous High Score Was", 14);
+  EXPECT_EQ(bbs.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 0"));
+}
+
+TEST_F(Visit, AVisitTheDoorEndsBeforeTheClosingChangesNoScore) {
+  // The caller leaves the first question unanswered until the door's
+  // inactivity limit ends the call: no closing, so no score is added.
+  bbs.WriteLocalDoorSys("JOHN SMITH", 60);
+  const std::string player = Record("JOHN SMITH") + Record("11-01-2026") + Record(" 30");
+  bbs.Write("JOHTH.DAT", player);
+  bbs.Write("Lorvo.Win", WinRecord("JOHN SMITH", 30, "11-01-2026"));
+  bbs.When("Press Enter To Start Playing", "\r");
+  ASSERT_EQ(bbs.RunGame(), 0);
+  EXPECT_TRUE(bbs.Saw("keyboard time has expired!")) << bbs.screen().Dump();
+  EXPECT_FALSE(log.Saw("Press Enter To Exit Lorvo Trivia!"));
+  EXPECT_EQ(bbs.Read("JOHTH.DAT"), player);
+  // The start of the visit refreshed the bulletin's date only.
+  EXPECT_EQ(bbs.Read("Lorvo.Win"), WinRecord("JOHN SMITH", 30, "11-30-2026"));
+}
+
+TEST_F(Visit, OutOfTimeGoesToTheClosing) {
+  // Six minutes left: the first question's minutes line shows 0 and play ends.
+  bbs.WriteLocalDoorSys("JOHN SMITH", 6);
+  bbs.When("Press Enter To Start Playing", "\r");
+  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  ASSERT_EQ(bbs.RunGame(), 0);
+  ASSERT_EQ(bbs.PendingSteps(), "");
+  const ScreenLog::Shot* played = log.Find("Minutes Left Today To Play");
+  ASSERT_NE(played, nullptr);
+  EXPECT_TRUE(played->screen.Contains("You Have  0 Minutes Left Today To Play Lorvo Trivia!"));
+  EXPECT_FALSE(played->screen.Contains("This Is Question Number"));
+  const ScreenLog::Shot* out = log.Find("You Ran Out Of Time");
+  ASSERT_NE(out, nullptr);
+  ExpectCentred(out->screen, 10, "Sorry JOHN SMITH You Ran Out Of Time In Lorvo Trivia", 12);
+  EXPECT_EQ(bbs.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 0"));
+  EXPECT_EQ(bbs.Read("Lorvo.Win"), WinRecord("JOHN SMITH", 0, "11-30-2026"));
+}
+
+TEST_F(Visit, WithoutAReadableQuestionFileTheDoorEndsWithAMessageAndNothingScored) {
+  for (bool as_directory : {false, true}) {
+    SCOPED_TRACE(as_directory ? "LORVO.DAT is a directory" : "no LORVO.DAT");
+    TestBbs b;
+    b.WriteConfig();
+    b.WriteLocalDoorSys("JOHN SMITH", 60);
+    if (as_directory) {
+      ASSERT_EQ(mkdir(b.Path("LORVO.DAT").c_str(), 0755), 0);
+    }
+    b.When("Press Enter To Start Playing", "\r");
+    ASSERT_EQ(b.RunGame(), 0);
+    EXPECT_TRUE(b.Saw("Sorry, The Question File LORVO.DAT Is Missing Or Cannot Be Read!"));
+    EXPECT_TRUE(b.Saw("Please Let Your Sysop SAM SYSOP Know."));
+    EXPECT_TRUE(b.screen().Contains("Thanks For Playing Lorvo Trivia"));
+    // The drop file went back; the player file has no score and no bulletin was made.
+    EXPECT_EQ(door::TextValue(LineOf(b.Read("DOOR.SYS"), 19)), 60);
+    EXPECT_EQ(b.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026"));
+    EXPECT_FALSE(testing_support::FileExistsOnHost(b.Path("Lorvo.Win")));
+  }
+}
+
+TEST_F(Visit, ANameThatLooksLikeAPathMakesAFileInTheDoorsDirectory) {
+  bbs.WriteLocalDoorSys("../../X", 60);
+  bbs.When("Press Enter To Start Playing", "\r");
+  bbs.When("This Is Question Number", "5\r");
+  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  ASSERT_EQ(bbs.RunGame(), 0);
+  ASSERT_EQ(bbs.PendingSteps(), "");
+  EXPECT_EQ(bbs.Read("____X.DAT"), Record("../../X") + Record("11-30-2026") + Record(" 0"));
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "built_door.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace testing_support {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+SampleBbs::SampleBbs(const std::string& example) {
+  Shell("cp " + SourcePath("examples/" + example) + "/* " + dir_.path() + "/ && cp " +
+        SourcePath("data/LORVO.DAT") + " " + dir_.path() + "/");
+}
+
+TmuxDoor::TmuxDoor(const SampleBbs& bbs, const std::string& env, const std::string& args)
+    : socket_("lorvo-test-" + std::to_string(getpid()) + "-" +
+              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000)) {
+  std::string command = "cd " + bbs.path() + " && env LORVO_LOCAL=tty TERM=xterm-256color " + env + " " +
+                        LorvoBinary() + " " + args + "; echo LORVO-EXIT=$?; sleep 60";
+  Tmux("new-session -d -x 80 -y 25 \"" + command + "\"");
+}
+
+TmuxDoor::~TmuxDoor() { Tmux("kill-server"); }
+
+std::string TmuxDoor::Tmux(const std::string& args) const {
+  return Shell("env -u TMUX tmux -L " + socket_ + " " + args + " 2>/dev/null");
+}
+
+std::string TmuxDoor::Screen() const { return Tmux("capture-pane -p"); }
+
+std::string TmuxDoor::Row(int row) const {
+  std::string screen = Screen();
+  size_t at = 0;
+  for (int r = 1; r < row && at != std::string::npos; ++r) {
+    at = screen.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos || at >= screen.size()) return {};
+  return screen.substr(at, screen.find('\n', at) - at);
+}
+
+bool TmuxDoor::WaitFor(const std::string& text, double timeout_s) const {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  while (std::chrono::steady_clock::now() < end) {
+    if (Screen().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool TmuxDoor::WaitForCell(int row, int column, char c, double timeout_s) const {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  while (std::chrono::steady_clock::now() < end) {
+    std::string text = Row(row);
+    if (static_cast<int>(text.size()) >= column && text[static_cast<size_t>(column - 1)] == c) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void TmuxDoor::Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
+
+bool TmuxDoor::Ended() const { return Screen().find("LORVO-EXIT=") != std::string::npos; }
+
+}  // namespace testing_support
