@@ -92,6 +92,8 @@ class TestBbs {
   /// Types keys now (they wait in the keyboard buffer as a real one's would).
   void Type(const std::string& keys);
   void Press(const std::string& key);
+  /// True when no scripted key is waiting to be typed.
+  bool keyboard_idle() { return typing_.empty() && machine.keyboard().empty(); }
   /// Runs an action on every Idle() while the condition is not yet met; then once.
   void OnIdle(std::function<void()> action) { idle_actions_.push_back(std::move(action)); }
 
