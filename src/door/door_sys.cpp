@@ -26,15 +26,18 @@ constexpr TextField kFields[] = {
      [](DoorContext& c, const ReadValue& v) {
        if (c.ConnectSpeed != 1) c.ConnectSpeed = WholeNumber(v.number);
      }},
-    {3, T::kItem, K::kNumber, 0, [](DoorContext& c, const ReadValue& v) { c.DataBits = static_cast<float>(v.number); }},
-    {4, T::kItem, K::kNumber, 0, [](DoorContext& c, const ReadValue& v) { c.NodeNumber = static_cast<float>(v.number); }},
+    {3, T::kItem, K::kNumber, 0,
+     [](DoorContext& c, const ReadValue& v) { c.DataBits = static_cast<float>(v.number); }},
+    {4, T::kItem, K::kNumber, 0,
+     [](DoorContext& c, const ReadValue& v) { c.NodeNumber = static_cast<float>(v.number); }},
     {5, T::kItem, K::kText, 0,
      [](DoorContext& c, const ReadValue& v) {
        if (c.ConnectSpeed != 1 && v.text == "Y") c.ConnectSpeed = 19200;
      }},
     {6, T::kItem, K::kNumber, 0, nullptr},
     {7, T::kItem, K::kNumber, 0, nullptr},
-    {8, T::kItem, K::kNumber, 0, [](DoorContext& c, const ReadValue& v) { c.PageBellOn = static_cast<float>(v.number); }},
+    {8, T::kItem, K::kNumber, 0,
+     [](DoorContext& c, const ReadValue& v) { c.PageBellOn = static_cast<float>(v.number); }},
     {9, T::kItem, K::kNumber, 0,
      [](DoorContext& c, const ReadValue& v) { c.CallerAlarmOn = static_cast<float>(v.number); }},
     {10, T::kItem, K::kText, 0, [](DoorContext& c, const ReadValue& v) { c.CallerName = v.text; }},

@@ -107,6 +107,31 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string& bytes, const door::DoorContext&) { EXPECT_EQ(bytes.size(), 128u); }}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A table's line k is line k of its file, and the write-back refers only to
+// lines the reader takes: a new or changed table that breaks this fails here.
+TEST(DropFileTables, AreConsistent) {
+  for (const door::DropFileKind* kind :
+       {&door::kPcb12, &door::kPcb14, &door::kDoorSys, &door::kCallInfo, &door::kDorInfo}) {
+    SCOPED_TRACE(kind->name);
+    EXPECT_NE(kind->fields.empty(), kind->record_fields.empty());
+    for (size_t i = 0; i < kind->fields.size(); ++i) EXPECT_EQ(kind->fields[i].line, static_cast<int>(i + 1));
+    EXPECT_LE(static_cast<size_t>(kind->reread), kind->fields.size());
+    for (const door::TextLine& line : kind->lines) {
+      if (line.from == door::TextLine::From::kMade) {
+        EXPECT_NE(line.make, nullptr);
+      } else {
+        EXPECT_GE(line.line, 1);
+        int last = line.from == door::TextLine::From::kNow ? kind->reread : static_cast<int>(kind->fields.size());
+        EXPECT_LE(line.line, last);
+      }
+    }
+    for (const door::RecordField& f : kind->record_fields)
+      EXPECT_LE(static_cast<size_t>(f.field.offset + f.field.size), door::kRecordLength);
+    for (const door::RecordPut& put : kind->record_puts)
+      EXPECT_LE(static_cast<size_t>(put.field.offset + put.field.size), door::kRecordLength);
+  }
+}
+
 TEST(Examples, EachStartsLocallyAndIsWrittenBack) {
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(SourcePath("examples"))) {

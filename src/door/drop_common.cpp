@@ -62,7 +62,9 @@ void Door::ReadDropFile(const DropFileKind& kind) {
 void Door::WriteDropFile(const DropFileKind& kind) {
   const std::string path = ctx_.DropFilePath;
   const pc::DosFiles& files = machine_.files();
-  auto failed = [&](const std::string& why) { LocalMessage("Could not write back ( " + path + " ): " + why + "!", 12); };
+  auto failed = [&](const std::string& why) {
+    LocalMessage("Could not write back ( " + path + " ): " + why + "!", 12);
+  };
   std::string fault;
 
   if (kind.is_record()) {

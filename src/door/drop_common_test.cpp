@@ -115,6 +115,46 @@ TEST(DropFileExit, FileCutShortAtExitIsLeftAlone) {
   EXPECT_EQ(bbs.Read("DOOR.SYS"), "COM0:\r\n");
 }
 
+TEST(DropFileExit, RecordFailuresAreReportedAndNothingIsCreated) {
+  struct Case {
+    const char* name;
+    void (*at_exit)(TestBbs& bbs);
+    std::string message;
+  };
+  const Case cases[] = {
+      {"Gone", [](TestBbs& bbs) { std::remove(bbs.Path("PCBOARD.SYS").c_str()); },
+       "Could not write back ( PCBOARD.SYS ): the file is gone!"},
+      {"CutShort", [](TestBbs& bbs) { bbs.Write("PCBOARD.SYS", std::string(40, ' ')); },
+       "Could not write back ( PCBOARD.SYS ): it is too short!"},
+      {"ADirectory",
+       [](TestBbs& bbs) {
+         std::remove(bbs.Path("PCBOARD.SYS").c_str());
+         mkdir(bbs.Path("PCBOARD.SYS").c_str(), 0755);
+       },
+       "Could not write back ( PCBOARD.SYS ): it cannot be opened!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBbs bbs;
+    bbs.WriteConfig("PCBOARD.SYS");
+    bbs.Write("PCBOARD.SYS", testing_support::ReadFile(testing_support::SourcePath("examples/pcboard14/PCBOARD.SYS")));
+    EXPECT_EQ(StartAndEnd(bbs, "DOORCONF.CFG", [&](door::Door&) { c.at_exit(bbs); }), 0);
+    EXPECT_EQ(ColourOf(bbs.screen(), c.message), 12) << bbs.screen().Dump();
+  }
+}
+
+TEST(DropFileExit, TextFileThatCannotBeReadIsLeftAlone) {
+  TestBbs bbs;
+  bbs.WriteConfig();
+  bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(60)));
+  int status = StartAndEnd(bbs, "DOORCONF.CFG", [&](door::Door&) {
+    std::remove(bbs.Path("DOOR.SYS").c_str());
+    mkdir(bbs.Path("DOOR.SYS").c_str(), 0755);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(bbs.Saw("Could not write back ( DOOR.SYS ): it cannot be read!")) << bbs.screen().Dump();
+}
+
 TEST(DropFileExit, KeepsTheFilePermissions) {
   TestBbs bbs;
   bbs.WriteConfig();

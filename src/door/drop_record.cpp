@@ -11,7 +11,9 @@ namespace door {
 
 namespace {
 
-uint8_t ByteAt(std::string_view record, int offset) { return static_cast<uint8_t>(record[static_cast<size_t>(offset)]); }
+uint8_t ByteAt(std::string_view record, int offset) {
+  return static_cast<uint8_t>(record[static_cast<size_t>(offset)]);
+}
 
 void SetByte(std::string& record, int offset, uint32_t value) {
   record[static_cast<size_t>(offset)] = static_cast<char>(value & 0xFF);

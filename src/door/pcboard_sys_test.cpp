@@ -216,4 +216,11 @@ TEST(PcbRoundTrip, SynchronetFileKeepsItsLengthAndItsBytes) {
   EXPECT_EQ(WriteBack(kPcb14, p, original, 78), expected);
 }
 
+TEST(PcbRoundTrip, PcBoard12FileComesBackAsItWas) {
+  // Flags in their written forms and the hour left: nothing to change.
+  std::string original = testing_support::ReadFile(testing_support::SourcePath("examples/pcboard12-com1/PCBOARD.SYS"));
+  auto p = Parse(kPcb12, original, "PCB121");
+  EXPECT_EQ(WriteBack(kPcb12, p, original, p.ctx.MinutesAllowed), original);
+}
+
 }  // namespace
