@@ -222,16 +222,22 @@ void Driver::PortOpen(int16_t& port, int16_t& speed_code, int16_t& parity, int16
   status = 0;
 }
 
-void Driver::PortSend(int16_t& port, std::string& text, int16_t& status) {
+Driver::PortState* Driver::OpenPort(int16_t port, int16_t& status) {
   if (!ValidPort(port)) {
     status = -kErrBadPort;
-    return;
+    return nullptr;
   }
-  PortState& p = State(port);
-  if (!p.open) {
+  if (!State(port).open) {
     status = -kErrNotOpen;
-    return;
+    return nullptr;
   }
+  return &State(port);
+}
+
+void Driver::PortSend(int16_t& port, std::string& text, int16_t& status) {
+  PortState* open = OpenPort(port, status);
+  if (!open) return;
+  PortState& p = *open;
   if (text.empty()) {
     status = 0;
     return;
@@ -259,41 +265,23 @@ void Driver::PortSend(int16_t& port, std::string& text, int16_t& status) {
 }
 
 void Driver::PortSendQueued(int16_t& port, int16_t& queued, int16_t& status) {
-  if (!ValidPort(port)) {
-    status = -kErrBadPort;
-    return;
-  }
-  if (!State(port).open) {
-    status = -kErrNotOpen;
-    return;
-  }
-  queued = static_cast<int16_t>(State(port).transmit_count);
+  PortState* p = OpenPort(port, status);
+  if (!p) return;
+  queued = static_cast<int16_t>(p->transmit_count);
   status = 0;
 }
 
 void Driver::PortReceiveCount(int16_t& port, int16_t& count, int16_t& status) {
-  if (!ValidPort(port)) {
-    status = -kErrBadPort;
-    return;
-  }
-  if (!State(port).open) {
-    status = -kErrNotOpen;
-    return;
-  }
-  count = static_cast<int16_t>(State(port).receive_count);
+  PortState* p = OpenPort(port, status);
+  if (!p) return;
+  count = static_cast<int16_t>(p->receive_count);
   status = 0;
 }
 
 void Driver::PortReceive(int16_t& port, std::string& buffer, int16_t& moved, int16_t& status) {
-  if (!ValidPort(port)) {
-    status = -kErrBadPort;
-    return;
-  }
-  PortState& p = State(port);
-  if (!p.open) {
-    status = -kErrNotOpen;
-    return;
-  }
+  PortState* open = OpenPort(port, status);
+  if (!open) return;
+  PortState& p = *open;
   size_t k = p.receive_count < buffer.size() ? p.receive_count : buffer.size();
   for (size_t i = 0; i < k; ++i) {
     buffer[i] = static_cast<char>(data_area_[p.receive_read]);
@@ -307,15 +295,9 @@ void Driver::PortReceive(int16_t& port, std::string& buffer, int16_t& moved, int
 }
 
 void Driver::PortCarrier(int16_t& port, int16_t& carrier, int16_t& status) {
-  if (!ValidPort(port)) {
-    status = -kErrBadPort;
-    return;
-  }
-  if (!State(port).open) {
-    status = -kErrNotOpen;
-    return;
-  }
-  carrier = (State(port).last_msr & kMsrCarrier) ? 1 : 0;
+  PortState* p = OpenPort(port, status);
+  if (!p) return;
+  carrier = (p->last_msr & kMsrCarrier) ? 1 : 0;
   status = 0;
 }
 

@@ -82,6 +82,9 @@ class Driver {
   static uint8_t Vector(int port) { return port == 1 ? 0x0C : 0x0B; }
   static uint8_t MaskBit(int port) { return port == 1 ? 0x10 : 0x08; }
   PortState& State(int port) { return ports_[Index(port)]; }
+  /// The state of an open port, or null with the status set: a bad port
+  /// number first, then a port that is not open.
+  PortState* OpenPort(int16_t port, int16_t& status);
 
   // The platform beneath the driver.
   uint8_t In(uint16_t port);
