@@ -115,6 +115,15 @@ bool DoorProcess::WaitExit(double seconds) {
   }
 }
 
+bool DoorProcess::WaitExitReading(Caller& caller, double seconds) {
+  double end = NowSeconds() + seconds;
+  for (;;) {
+    if (PollExit()) return true;
+    if (NowSeconds() >= end) return false;
+    if (!caller.ReadSome(2)) usleep(caller.closed() || caller.fd() < 0 ? 2000 : 0);
+  }
+}
+
 void DoorProcess::Signal(int signo) const {
   if (pid_ > 0 && !exited_) kill(pid_, signo);
 }
@@ -147,6 +156,31 @@ bool Caller::WaitFor(const std::string& text, double seconds) {
     if (left <= 0 || closed_) return false;
     ReadSome(static_cast<int>(left * 1000) + 1);
   }
+}
+
+bool Caller::WaitForPlain(const std::string& text, double seconds) {
+  double end = NowSeconds() + seconds;
+  while (WithoutColours(seen_).find(text) == std::string::npos) {
+    double left = end - NowSeconds();
+    if (left <= 0 || closed_) return false;
+    ReadSome(static_cast<int>(left * 1000) + 1);
+  }
+  return true;
+}
+
+std::string WithoutColours(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t end = text.find_first_not_of("0123456789;", i + 2);
+      if (end != std::string::npos && text[end] == 'm') {
+        i = end;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
 }
 
 bool Caller::ReadSome(int timeout_ms) {

@@ -16,6 +16,8 @@
 
 namespace testing_support {
 
+class Caller;
+
 /// Seconds on the monotonic clock.
 double NowSeconds();
 
@@ -45,6 +47,8 @@ class DoorProcess {
 
   /// Waits for the end; false when it did not come within the time.
   bool WaitExit(double seconds);
+  /// Waits for the end while the caller reads what comes; false when it did not come.
+  bool WaitExitReading(Caller& caller, double seconds);
   /// Looks once whether the door has ended (and collects its stderr).
   bool PollExit();
   void Signal(int signo) const;
@@ -80,6 +84,9 @@ class Caller {
 
   /// Reads until `text` has arrived after what earlier waits consumed.
   bool WaitFor(const std::string& text, double seconds = 30);
+  /// Reads until the text has arrived anywhere in what came, with the ANSI
+  /// colour sequences between its characters left out (the chat colours each).
+  bool WaitForPlain(const std::string& text, double seconds = 30);
   /// Reads what has arrived within `timeout_ms`; false on nothing or the end.
   bool ReadSome(int timeout_ms);
   /// Sends bytes (all of them, waiting while the line is full).
@@ -108,6 +115,8 @@ int FreePort();
 /// Connects to the door's telnet server, retrying while it starts; -1 if it never answers.
 int ConnectTo(int port);
 
+/// A text with its ANSI colour sequences (ESC [ ... m) left out.
+std::string WithoutColours(const std::string& text);
 /// Lines of a DOS text file (CR LF ends).
 std::vector<std::string> TextLines(const std::string& text);
 
