@@ -349,6 +349,40 @@ Board::Board(const std::string& caller, Drop drop) {
   Write("LORVO.DAT", EasyQuestions());
 }
 
+Call::Call(const Board& board, LineKind kind, int buffer, DoorOptions options) {
+  if (kind == LineKind::kTelnet) {
+    int port = FreePort();
+    options.com1 = "listen:127.0.0.1:" + std::to_string(port);
+    door = std::make_unique<DoorProcess>(board.path(), options);
+    caller = std::make_unique<Caller>(ConnectTo(port));
+    return;
+  }
+  int fds[2] = {-1, -1};
+  if (kind == LineKind::kPty) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&fds[1], &fds[0], nullptr, nullptr, &size) != 0) return;
+  } else if (!StreamPair(fds, buffer)) {
+    return;
+  }
+  options.com1 = "stdio";
+  options.stdio = fds[0];
+  door = std::make_unique<DoorProcess>(board.path(), options);
+  close(fds[0]);
+  caller = std::make_unique<Caller>(fds[1]);
+}
+
+Seed SeedReturningPlayer(const Board& board, int extra) {
+  Seed seed;
+  seed.player = PlayerFileBytes({"JANE CALLER", kLongAgo, " 120"});
+  seed.bulletin = BulletinBytes("OTHER ONE", 50, kLongAgo) + BulletinBytes("JANE CALLER", 120, kLongAgo);
+  for (int i = 0; i < extra; ++i) seed.bulletin += BulletinBytes("PLAYER " + std::to_string(i), i, kLongAgo);
+  board.Write(kPlayerFile, seed.player);
+  board.Write(kBulletin, seed.bulletin);
+  return seed;
+}
+
 std::string Board::DropFileLine(int number) const {
   std::vector<std::string> lines = TextLines(Read(drop_name));
   return number >= 1 && static_cast<size_t>(number) <= lines.size() ? lines[static_cast<size_t>(number - 1)] : "";

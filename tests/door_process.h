@@ -130,6 +130,12 @@ std::string PlayerFileBytes(const std::vector<std::string>& texts);
 /// Today's date as the door writes it, MM-DD-YYYY.
 std::string Today();
 
+/// The files of JANE CALLER, the board's caller.
+inline constexpr char kPlayerFile[] = "JANER.DAT";
+inline constexpr char kBulletin[] = "Lorvo.Win";
+/// The date of the seeded files' last update.
+inline constexpr char kLongAgo[] = "01-01-2000";
+
 /// A board directory with a caller on COM1 at 38400: DOORCONF.CFG, the drop
 /// file (DOOR.SYS, or PCBOARD.SYS of PCBoard 14), questions whose answer is
 /// always 1.
@@ -152,6 +158,28 @@ class Board {
   std::string drop_name;
   TempDir dir;
 };
+
+/// The line a caller is on: a socket pair as stdio, a telnet connection
+/// through listen:, or a pty as stdio.
+enum class LineKind { kSocket, kTelnet, kPty };
+
+/// The door started in the board with a caller on COM1 on a line of the
+/// given kind; `buffer` (socket pairs) makes the kernel's buffers that small.
+struct Call {
+  Call(const Board& board, LineKind kind, int buffer = 0, DoorOptions options = {});
+  std::unique_ptr<DoorProcess> door;
+  std::unique_ptr<Caller> caller;
+};
+
+/// The game files a test starts from.
+struct Seed {
+  std::string player;
+  std::string bulletin;
+};
+
+/// JANE CALLER's player file with 120 points, and a bulletin of OTHER ONE
+/// (50), JANE CALLER (120) and `extra` more players (a long listing).
+Seed SeedReturningPlayer(const Board& board, int extra = 0);
 
 }  // namespace testing_support
 

@@ -21,7 +21,9 @@ namespace {
 
 using testing_support::Board;
 using testing_support::BulletinBytes;
+using testing_support::Call;
 using testing_support::Caller;
+using testing_support::LineKind;
 using testing_support::ConnectTo;
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
@@ -33,9 +35,11 @@ using testing_support::StreamPair;
 using testing_support::TextLines;
 using testing_support::Today;
 
-constexpr char kPlayerFile[] = "JANER.DAT";
-constexpr char kBulletin[] = "Lorvo.Win";
-constexpr char kLongAgo[] = "01-01-2000";
+using testing_support::kBulletin;
+using testing_support::kLongAgo;
+using testing_support::kPlayerFile;
+using testing_support::Seed;
+using testing_support::SeedReturningPlayer;
 /// Players enough for a listing far longer than every buffer on the way to
 /// the caller (the driver's ring, the line's, the kernel's).
 constexpr int kLongListing = 2000;
@@ -51,23 +55,6 @@ enum class After {
   kStartPosted,  // a returning player's start: the bulletin record's date refreshed
   kClosed,       // the closing: the total raised by the visit's score, dated today
 };
-
-/// JANE CALLER's player file with 120 points, and a bulletin of OTHER ONE
-/// (50), JANE CALLER (120) and `extra` more players (a long listing).
-struct Seed {
-  std::string player;
-  std::string bulletin;
-};
-
-Seed SeedReturningPlayer(const Board& board, int extra = 0) {
-  Seed seed;
-  seed.player = PlayerFileBytes({"JANE CALLER", kLongAgo, " 120"});
-  seed.bulletin = BulletinBytes("OTHER ONE", 50, kLongAgo) + BulletinBytes("JANE CALLER", 120, kLongAgo);
-  for (int i = 0; i < extra; ++i) seed.bulletin += BulletinBytes("PLAYER " + std::to_string(i), i, kLongAgo);
-  board.Write(kPlayerFile, seed.player);
-  board.Write(kBulletin, seed.bulletin);
-  return seed;
-}
 
 std::string ExpectedPlayerFile(After after, const Seed& seed, int score) {
   switch (after) {
@@ -118,38 +105,6 @@ void ExpectDoorSysWrittenBack(const Board& board, const std::string& what) {
   EXPECT_GT(minutes, 0) << what;
   EXPECT_LE(minutes, 70) << what;
 }
-
-/// The line a caller is on.
-enum class LineKind { kSocket, kTelnet, kPty };
-
-/// The door with a caller on COM1 on a line of the given kind.
-struct Call {
-  Call(const Board& board, LineKind kind, int buffer = 0, DoorOptions options = {}) {
-    if (kind == LineKind::kTelnet) {
-      int port = FreePort();
-      options.com1 = "listen:127.0.0.1:" + std::to_string(port);
-      door = std::make_unique<DoorProcess>(board.path(), options);
-      caller = std::make_unique<Caller>(ConnectTo(port));
-      return;
-    }
-    int fds[2] = {-1, -1};
-    if (kind == LineKind::kPty) {
-      winsize size{};
-      size.ws_row = 25;
-      size.ws_col = 80;
-      if (openpty(&fds[1], &fds[0], nullptr, nullptr, &size) != 0) return;
-    } else if (!StreamPair(fds, buffer)) {
-      return;
-    }
-    options.com1 = "stdio";
-    options.stdio = fds[0];
-    door = std::make_unique<DoorProcess>(board.path(), options);
-    close(fds[0]);
-    caller = std::make_unique<Caller>(fds[1]);
-  }
-  std::unique_ptr<DoorProcess> door;
-  std::unique_ptr<Caller> caller;
-};
 
 /// Hangs up and returns the seconds from the hang-up to the door's end.
 double HangUpAndTime(Call& call) {
