@@ -115,6 +115,12 @@ std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::s
   return LoadRecords(file, 0);
 }
 
+std::string ShownName(std::string name) {
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return name;
+}
+
 void SortHighestFirst(std::vector<BulletinRecord>& table) {
   const size_t count = table.size();
   if (count < 2) return;
@@ -151,7 +157,7 @@ void Trivia::ListBulletin(std::vector<BulletinRecord> table) {
   SortHighestFirst(table);
   for (const BulletinRecord& entry : table) {
     door_.PendingColumn = kListingColumn;
-    door_.Show(entry.name + "   " + door::NumberText(entry.score), 0, 1, 11);
+    door_.Show(ShownName(entry.name) + "   " + door::NumberText(entry.score), 0, 1, 11);
   }
 }
 

@@ -47,6 +47,11 @@ std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::str
 /// Every record of the bulletin, in file order, without storing anything.
 std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::string& file_name);
 
+/// A stored name as the game shows it to callers: each control code (0-31,
+/// 127) becomes "?", so that what one caller put in his name cannot act on
+/// another caller's terminal.
+std::string ShownName(std::string name);
+
 /// Orders the records highest score first by exchange passes, which keep
 /// equal scores in file order.
 void SortHighestFirst(std::vector<BulletinRecord>& table);

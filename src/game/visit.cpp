@@ -145,7 +145,8 @@ void Trivia::ReturningPlayer() {
   door_.BlankLines(4);
 
   player_.Open(files, visit_.playerFile);
-  Centred("Welcome Back To Lorvo Trivia " + player_.ReadPlayerRecord(1) + "!", 15);
+  // Record 1 holds the name of whoever made the file: maybe another caller.
+  Centred("Welcome Back To Lorvo Trivia " + ShownName(player_.ReadPlayerRecord(1)) + "!", 15);
   Centred("You Last Played Lorvo Trivia On " + player_.ReadPlayerRecord(2), 12);
   Centred("Your Previous High Score Was " + player_.ReadPlayerRecord(3), 14);
   player_.Close();
