@@ -30,7 +30,7 @@ TmuxDoor::TmuxDoor(const std::string& dir, const std::string& env, const std::st
     : socket_("lorvo-test-" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)) +
               "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000)) {
   std::string command = "cd " + dir + " && env LORVO_LOCAL=tty TERM=xterm-256color " + env + " " +
-                        LorvoBinary() + " " + args + "; echo LORVO-EXIT=$?; sleep 60";
+                        LorvoBinary() + " " + args + "; echo LORVO-EXIT=\\$?; sleep 60";
   Tmux("new-session -d -x 80 -y 25 \"" + command + "\"");
 }
 

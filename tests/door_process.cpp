@@ -19,6 +19,7 @@
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <atomic>
 
@@ -235,11 +236,36 @@ bool StreamPair(int fds[2], int buffer) {
   return true;
 }
 
-int FreePort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+
+sockaddr_in LoopbackAddress(const std::string& host, int port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, host.c_str(), &a.sin_addr);
+  return a;
+}
+
+}  // namespace
+
+ListenAddress FreeListenAddress() {
+  std::random_device random;
+  ListenAddress address;
+  address.host = "127." + std::to_string(random() % 250 + 1) + "." + std::to_string(random() % 250 + 1) + "." +
+                 std::to_string(random() % 250 + 1);
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = LoopbackAddress(address.host, 0);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  address.port = ntohs(a.sin_port);
+  return address;
+}
+
+int FreePort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = LoopbackAddress("127.0.0.1", 0);
   bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
   socklen_t len = sizeof a;
   getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
@@ -247,20 +273,19 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
-int ConnectTo(int port) {
+int ConnectTo(const ListenAddress& address) {
   double end = NowSeconds() + 10;
   while (NowSeconds() < end) {
     int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = LoopbackAddress(address.host, address.port);
     if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
     close(s);
     usleep(20000);
   }
   return -1;
 }
+
+int ConnectTo(int port) { return ConnectTo(ListenAddress{"127.0.0.1", port}); }
 
 std::vector<std::string> TextLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -351,10 +376,10 @@ Board::Board(const std::string& caller, Drop drop) {
 
 Call::Call(const Board& board, LineKind kind, int buffer, DoorOptions options) {
   if (kind == LineKind::kTelnet) {
-    int port = FreePort();
-    options.com1 = "listen:127.0.0.1:" + std::to_string(port);
+    ListenAddress address = FreeListenAddress();
+    options.com1 = address.Setting();
     door = std::make_unique<DoorProcess>(board.path(), options);
-    caller = std::make_unique<Caller>(ConnectTo(port));
+    caller = std::make_unique<Caller>(ConnectTo(address));
     return;
   }
   int fds[2] = {-1, -1};

@@ -110,9 +110,19 @@ class Caller {
 /// A connected pair of stream sockets: [0] for the door's stdio, [1] for the caller.
 /// `buffer` (when not 0) makes both sides' kernel buffers that small.
 bool StreamPair(int fds[2], int buffer = 0);
-/// A loopback port that was free a moment ago.
+/// A loopback address of its own (a random one of 127.0.0.0/8, so that
+/// doors started at once never meet) and a port that was free on it.
+struct ListenAddress {
+  std::string host;
+  int port = 0;
+  /// The LORVO_COM1 setting for a door listening there.
+  std::string Setting() const { return "listen:" + host + ":" + std::to_string(port); }
+};
+ListenAddress FreeListenAddress();
+/// A port on 127.0.0.1 that was free a moment ago.
 int FreePort();
 /// Connects to the door's telnet server, retrying while it starts; -1 if it never answers.
+int ConnectTo(const ListenAddress& address);
 int ConnectTo(int port);
 
 /// A text with its ANSI colour sequences (ESC [ ... m) left out.

@@ -27,7 +27,6 @@ using testing_support::LineKind;
 using testing_support::ConnectTo;
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
-using testing_support::FreePort;
 using testing_support::NowSeconds;
 using testing_support::PlayerFileBytes;
 using testing_support::PtyConsole;

@@ -24,17 +24,16 @@ using testing_support::BulletinBytes;
 using testing_support::Caller;
 using testing_support::ConnectTo;
 using testing_support::FileExistsOnHost;
-using testing_support::FreePort;
 using testing_support::kLongAgo;
 using testing_support::TmuxDoor;
 
 /// The door under tmux with its console, and a telnet caller through listen:.
 struct ConsoleCall {
   explicit ConsoleCall(const Board& board)
-      : port(FreePort()),
-        tmux(board.path(), "LANG=C.UTF-8 LORVO_COM1=listen:127.0.0.1:" + std::to_string(port)),
-        caller(ConnectTo(port)) {}
-  int port;
+      : address(testing_support::FreeListenAddress()),
+        tmux(board.path(), "LANG=C.UTF-8 LORVO_COM1=" + address.Setting()),
+        caller(ConnectTo(address)) {}
+  testing_support::ListenAddress address;
   TmuxDoor tmux;
   Caller caller;
 };

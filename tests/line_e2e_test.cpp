@@ -17,7 +17,6 @@ using testing_support::Caller;
 using testing_support::ConnectTo;
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
-using testing_support::FreePort;
 using testing_support::NowSeconds;
 
 /// The door with its caller on COM1 as `com1` says (and on `stdio` when given).
@@ -43,9 +42,9 @@ void PlayAVisit(Caller& caller, const std::string& enter) {
 TEST(EndToEnd, ATelnetCallerPlaysAVisitThroughListen) {
   std::signal(SIGPIPE, SIG_IGN);
   Board board;
-  int port = FreePort();
-  DoorProcess door(board.path(), Line("listen:127.0.0.1:" + std::to_string(port)));
-  int s = ConnectTo(port);
+  testing_support::ListenAddress address = testing_support::FreeListenAddress();
+  DoorProcess door(board.path(), Line(address.Setting()));
+  int s = ConnectTo(address);
   ASSERT_GE(s, 0);
   Caller caller(s);
   ASSERT_TRUE(caller.WaitFor("\xFF\xFB\x01\xFF\xFB\x03"));  // WILL ECHO, WILL SGA
@@ -76,9 +75,9 @@ TEST(EndToEnd, ACallerOnAPtyPlaysAVisitThroughStdio) {
 TEST(EndToEnd, ClosingTheConnectionMidVisitEndsTheDoorWithinASecond) {
   std::signal(SIGPIPE, SIG_IGN);
   Board board;
-  int port = FreePort();
-  DoorProcess door(board.path(), Line("listen:127.0.0.1:" + std::to_string(port)));
-  int s = ConnectTo(port);
+  testing_support::ListenAddress address = testing_support::FreeListenAddress();
+  DoorProcess door(board.path(), Line(address.Setting()));
+  int s = ConnectTo(address);
   ASSERT_GE(s, 0);
   Caller caller(s);
   ASSERT_TRUE(caller.WaitFor("Sends A Lorvo Howdy To JANE CALLER!"));  // the title's pause begins
@@ -107,8 +106,7 @@ TEST(EndToEnd, ClosingThePtyMidVisitEndsTheDoorWithinASecond) {
 
 TEST(EndToEnd, SighupWhileWaitingForTheCallerEndsTheDoor) {
   Board board;
-  int port = FreePort();
-  DoorProcess door(board.path(), Line("listen:127.0.0.1:" + std::to_string(port)));
+  DoorProcess door(board.path(), Line(testing_support::FreeListenAddress().Setting()));
   usleep(300000);  // it is now waiting in poll for a caller
   door.Signal(SIGHUP);
   ASSERT_TRUE(door.WaitExit(5)) << door.Stderr();
