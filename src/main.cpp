@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "game/trivia.h"
@@ -35,15 +36,29 @@ std::string CurrentDirectory() {
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
 }
 
+/// True when stderr's text goes out in UTF-8 (the locale says so).
+bool Utf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
 /// After a start-up error the sysop must see why, whatever the console was.
 /// The rows go out as glyphs, so that no byte on the screen acts on the terminal.
 void ReportLocalScreen(pc::Screen& screen) {
-  std::setlocale(LC_CTYPE, "");
-  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  bool utf8 = Utf8Locale();
   for (int row = 1; row <= pc::Screen::kRows; ++row) {
     std::string text = host::Cp437ToDisplay(screen.RowTrimmed(row), utf8);
     if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
   }
+}
+
+/// The faults the door met during the call (files it could not write), once
+/// more after the end: the console that showed them is gone by now.
+void ReportFaults(const std::vector<std::string>& faults) {
+  if (faults.empty()) return;
+  bool utf8 = Utf8Locale();
+  for (const std::string& fault : faults)
+    std::fprintf(stderr, "lorvo: %s\n", host::Cp437ToDisplay(fault, utf8).c_str());
 }
 
 }  // namespace
@@ -72,6 +87,9 @@ int main(int argc, char** argv) {
     status = end.status;
   }
   machine.Shutdown();
-  if (status != 0) ReportLocalScreen(machine.screen());
+  if (status != 0)
+    ReportLocalScreen(machine.screen());
+  else
+    ReportFaults(door.faults());
   return status;
 }

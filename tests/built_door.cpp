@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -24,11 +25,12 @@ SampleBbs::SampleBbs(const std::string& example) {
         SourcePath("data/LORVO.DAT") + " " + dir_.path() + "/");
 }
 
-TmuxDoor::TmuxDoor(const SampleBbs& bbs, const std::string& env, const std::string& args)
-    : socket_("lorvo-test-" + std::to_string(getpid()) + "-" +
-              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000)) {
-  std::string command = "cd " + bbs.path() + " && env LORVO_LOCAL=tty TERM=xterm-256color " + env + " " +
-                        LorvoBinary() + " " + args + "; echo LORVO-EXIT=$?; sleep 60";
+TmuxDoor::TmuxDoor(const std::string& dir, const std::string& env, const std::string& args)
+    // Unique among the doors alive at once, on threads of one test too.
+    : socket_("lorvo-test-" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)) +
+              "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000)) {
+  std::string command = "cd " + dir + " && env LORVO_LOCAL=tty TERM=xterm-256color " + env + " " +
+                        LorvoBinary() + " " + args + "; echo LORVO-EXIT=\\$?; sleep 60";
   Tmux("new-session -d -x 80 -y 25 \"" + command + "\"");
 }
 
@@ -71,6 +73,8 @@ bool TmuxDoor::WaitForCell(int row, int column, char c, double timeout_s) const 
 }
 
 void TmuxDoor::Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
+
+std::string TmuxDoor::Title() const { return Tmux("display-message -p '#{pane_title}'"); }
 
 bool TmuxDoor::Ended() const { return Screen().find("LORVO-EXIT=") != std::string::npos; }
 

@@ -29,7 +29,10 @@ class SampleBbs {
 class TmuxDoor {
  public:
   /// Starts `env... lorvo args` in the BBS directory.
-  TmuxDoor(const SampleBbs& bbs, const std::string& env = "", const std::string& args = "DOORCONF.CFG");
+  TmuxDoor(const SampleBbs& bbs, const std::string& env = "", const std::string& args = "DOORCONF.CFG")
+      : TmuxDoor(bbs.path(), env, args) {}
+  /// Starts it in a directory of the test's own.
+  TmuxDoor(const std::string& dir, const std::string& env, const std::string& args = "DOORCONF.CFG");
   ~TmuxDoor();
   /// The pane's text, one line per row.
   std::string Screen() const;
@@ -41,6 +44,8 @@ class TmuxDoor {
   bool WaitForCell(int row, int column, char c, double timeout_s = 5) const;
   /// tmux key names, as `send-keys` takes them (F4, M-x, Enter, "5").
   void Keys(const std::string& keys) const;
+  /// The pane's title, as the terminal's title sequences would set it.
+  std::string Title() const;
   /// True once the door has ended (the pane's command printed its status).
   bool Ended() const;
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "door/context.h"
 #include "door/kept_values.h"
@@ -106,6 +107,12 @@ class Door {
 
   /// A start-up message on the local screen only, in a colour, with a line end.
   void LocalMessage(const std::string& text, int colour);
+  /// A fault the sysop must hear of (a file that could not be written): shown
+  /// on the local screen in colour 12 and kept, so that the program can
+  /// repeat it after the end, when the console is gone.
+  void ReportFault(const std::string& text);
+  /// The faults reported so far, in order.
+  const std::vector<std::string>& faults() const { return faults_; }
   /// Ends the program after a start-up error, before any exit processing.
   [[noreturn]] void StartupFailed();
 
@@ -151,6 +158,7 @@ class Door {
   DoorContext ctx_;
   KeptValues kept_;
   std::string raw_tail_;
+  std::vector<std::string> faults_;
   bool ending_ = false;
 };
 

@@ -62,9 +62,7 @@ void Door::ReadDropFile(const DropFileKind& kind) {
 void Door::WriteDropFile(const DropFileKind& kind) {
   const std::string path = ctx_.DropFilePath;
   const pc::DosFiles& files = machine_.files();
-  auto failed = [&](const std::string& why) {
-    LocalMessage("Could not write back ( " + path + " ): " + why + "!", 12);
-  };
+  auto failed = [&](const std::string& why) { ReportFault("Could not write back ( " + path + " ): " + why + "!"); };
   std::string fault;
 
   if (kind.is_record()) {
@@ -78,7 +76,8 @@ void Door::WriteDropFile(const DropFileKind& kind) {
     if (file.RecordCount() < 1) return failed("it is too short");
     std::optional<std::string> record = FormatDropFile(kind, file.Read(1), ctx_, kept_, MinutesLeft(), fault);
     if (!record) return failed("it " + fault);
-    if (file.Write(1, *record) != pc::doserr::kNone) return failed("it cannot be written");
+    error = file.Write(1, *record);
+    if (error != pc::doserr::kNone) failed(pc::WriteFailureText(error));
     return;
   }
 
@@ -90,7 +89,8 @@ void Door::WriteDropFile(const DropFileKind& kind) {
   }
   std::optional<std::string> updated = FormatDropFile(kind, *bytes, ctx_, kept_, MinutesLeft(), fault);
   if (!updated) return failed("it " + fault);
-  if (files.ReplaceFile(path, *updated) != pc::doserr::kNone) failed("it cannot be written");
+  error = files.ReplaceFile(path, *updated);
+  if (error != pc::doserr::kNone) failed(pc::WriteFailureText(error));
 }
 
 }  // namespace door

@@ -39,6 +39,11 @@ void Door::LocalMessage(const std::string& text, int colour) {
   screen.NewLine();
 }
 
+void Door::ReportFault(const std::string& text) {
+  LocalMessage(text, 12);
+  faults_.push_back(text);
+}
+
 void Door::StartupFailed() { machine_.Terminate(1); }
 
 void Door::StartDoor() {

@@ -52,32 +52,73 @@ BulletinRecord ParseBulletinRecord(const std::string& bytes) {
   return record;
 }
 
-std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::string& file_name,
-                                       const std::string& caller_name, double total, const std::string& date) {
-  pc::RecordFile file;
-  std::vector<BulletinRecord> table;
-  // A bulletin that cannot be written (a read-only file) is still listed.
-  if (file.Open(files, file_name, kBulletinRecordLength, true, true) != 0 &&
-      file.Open(files, file_name, kBulletinRecordLength, false, true) != 0)
-    return table;
+namespace {
+
+/// Loads every whole record of an open bulletin.
+std::vector<BulletinRecord> LoadRecords(const pc::RecordFile& file, size_t room_for_more) {
   uint32_t count = file.RecordCount();
-  table.reserve(count + 1);
-  const std::string wanted = Trimmed(caller_name.substr(0, kBulletinNameLength));
-  uint32_t caller_k = 0;
-  for (uint32_t k = 1; k <= count; ++k) {
-    table.push_back(ParseBulletinRecord(file.Read(k)));
-    if (caller_k == 0 && Trimmed(table.back().name) == wanted) caller_k = k;
-  }
-  BulletinRecord mine{Fixed(caller_name, kBulletinNameLength), total, Fixed(date, kBulletinDateLength)};
-  if (caller_k == 0) {
-    caller_k = count + 1;
-    table.push_back(mine);
-  } else {
-    table[caller_k - 1] = mine;
-  }
-  file.Write(caller_k, BulletinRecordBytes(mine));
-  file.Close();
+  std::vector<BulletinRecord> table;
+  table.reserve(count + room_for_more);
+  for (uint32_t k = 1; k <= count; ++k) table.push_back(ParseBulletinRecord(file.Read(k)));
   return table;
+}
+
+}  // namespace
+
+std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::string& file_name,
+                                       const std::string& caller_name, double total, const std::string& date,
+                                       int* error) {
+  BulletinRecord mine{Fixed(caller_name, kBulletinNameLength), total, Fixed(date, kBulletinDateLength)};
+  auto failed = [&](int code) {
+    if (error) *error = code;
+  };
+  failed(pc::doserr::kNone);
+  pc::RecordFile file;
+  int opened = file.Open(files, file_name, kBulletinRecordLength, false, true);
+  if (opened == pc::doserr::kFileNotFound) {
+    // The first posting makes the file, whole, with the caller's record; a
+    // file another node made meanwhile is updated as any other.
+    int made = files.CreateNewFile(file_name, BulletinRecordBytes(mine));
+    if (made == pc::doserr::kNone) return {mine};
+    if (made != pc::doserr::kFileExists) {
+      failed(made);
+      return {};
+    }
+    opened = file.Open(files, file_name, kBulletinRecordLength, false, true);
+  }
+  if (opened != pc::doserr::kNone) {
+    failed(opened);
+    return {};
+  }
+  std::vector<BulletinRecord> table = LoadRecords(file, 1);
+  const std::string wanted = Trimmed(caller_name.substr(0, kBulletinNameLength));
+  size_t caller_k = 0;
+  for (size_t k = 1; k <= table.size() && caller_k == 0; ++k)
+    if (Trimmed(table[k - 1].name) == wanted) caller_k = k;
+  if (caller_k == 0) caller_k = table.size() + 1;
+  int written = file.Write(static_cast<uint32_t>(caller_k), BulletinRecordBytes(mine));
+  file.Close();
+  if (written != pc::doserr::kNone) {
+    failed(written);
+    return table;  // as the file still holds it
+  }
+  if (caller_k > table.size())
+    table.push_back(mine);
+  else
+    table[caller_k - 1] = mine;
+  return table;
+}
+
+std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::string& file_name) {
+  pc::RecordFile file;
+  if (file.Open(files, file_name, kBulletinRecordLength, false, false) != pc::doserr::kNone) return {};
+  return LoadRecords(file, 0);
+}
+
+std::string ShownName(std::string name) {
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return name;
 }
 
 void SortHighestFirst(std::vector<BulletinRecord>& table) {
@@ -103,14 +144,20 @@ void Trivia::ShowBulletinHeading() {
 
 void Trivia::PostScore(double total, const std::string& file_name) {
   door::DoorContext& ctx = door_.ctx();
+  int error = pc::doserr::kNone;
   std::vector<BulletinRecord> table =
-      StoreScore(door_.machine().files(), file_name, ctx.CallerName, total, door_.machine().clock().Date());
+      StoreScore(door_.machine().files(), file_name, ctx.CallerName, total, door_.machine().clock().Date(), &error);
+  if (error != pc::doserr::kNone) ReportWriteFault(file_name, error);
   // The file is closed before the listing goes out, so another node never
   // waits on a slow line.
+  ListBulletin(std::move(table));
+}
+
+void Trivia::ListBulletin(std::vector<BulletinRecord> table) {
   SortHighestFirst(table);
   for (const BulletinRecord& entry : table) {
     door_.PendingColumn = kListingColumn;
-    door_.Show(entry.name + "   " + door::NumberText(entry.score), 0, 1, 11);
+    door_.Show(ShownName(entry.name) + "   " + door::NumberText(entry.score), 0, 1, 11);
   }
 }
 

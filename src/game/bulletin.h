@@ -34,9 +34,23 @@ BulletinRecord ParseBulletinRecord(const std::string& bytes);
 /// none) and returns every record, in file order. The file is locked from the
 /// search to the last read, so that two nodes posting at once both keep their
 /// update. A partial record at the end of the file is not read; a new record
-/// takes its place.
+/// takes its place. A bulletin that does not exist yet is made whole with the
+/// caller's record.
+///
+/// When the record cannot be written (a full disk, a read-only file), the file
+/// stays as it was, the records returned are what it holds, and `error` (when
+/// given) gets the DOS error.
 std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::string& file_name,
-                                       const std::string& caller_name, double total, const std::string& date);
+                                       const std::string& caller_name, double total, const std::string& date,
+                                       int* error = nullptr);
+
+/// Every record of the bulletin, in file order, without storing anything.
+std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::string& file_name);
+
+/// A stored name as the game shows it to callers: each control code (0-31,
+/// 127) becomes "?", so that what one caller put in his name cannot act on
+/// another caller's terminal.
+std::string ShownName(std::string name);
 
 /// Orders the records highest score first by exchange passes, which keep
 /// equal scores in file order.

@@ -1,6 +1,7 @@
 #include "game/bulletin.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +153,21 @@ TEST(Bulletin, HeadingAndListingOnTheScreen) {
             RecordBytes("ANNE", 50, "11-30-2026") + RecordBytes("JOHN SMITH", 120) + RecordBytes("CAROL", 50));
 }
 
+TEST(Bulletin, ARecordThatCannotBeWrittenLeavesTheFileAndTheListingAsTheyWere) {
+  TempDir dir;
+  pc::DosFiles files(dir.path());
+  const std::string path = dir.path() + "/Lorvo.Win";
+  const std::string before = RecordBytes("ANNE", 50, "11-30-2026");
+  testing_support::WriteFile(path, before);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  int error = 0;
+  std::vector<BulletinRecord> table = game::StoreScore(files, "Lorvo.Win", "JOHN SMITH", 30, "12-01-2026", &error);
+  EXPECT_EQ(error, pc::doserr::kAccessDenied);
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].score, 50);
+  EXPECT_EQ(testing_support::ReadFile(path), before);
+}
+
 /// One node's closings: each adds 10 to the player file and posts the total.
 void RunNode(const std::string& dir, const std::string& caller, int closings) {
   pc::ManualClock clock;
@@ -161,7 +177,7 @@ void RunNode(const std::string& dir, const std::string& caller, int closings) {
   game_test::LocalCaller(d, caller);
   game::Trivia trivia(d);
   for (int i = 0; i < closings; ++i)
-    game::AddToPlayerTotal(machine.files(), game::PlayerFileName(caller), 10, clock.Date(),
+    game::AddToPlayerTotal(machine.files(), game::PlayerFileName(caller), caller, 10, clock.Date(),
                            [&](float total) { trivia.PostScore(total, game::kBulletinFileName); });
 }
 

@@ -56,11 +56,9 @@ int PlayerFile::Open(const pc::DosFiles& files, const std::string& file_name, bo
 
 int PlayerFile::CreatePlayerFile(const pc::DosFiles& files, const std::string& file_name, const std::string& name,
                                  const std::string& date) {
-  int error = Open(files, file_name, true);
-  if (error != 0) return error;
-  error = WritePlayerRecord(1, name);
-  if (error == 0) error = WritePlayerRecord(2, date);
-  return error;
+  int error = files.CreateNewFile(file_name, PlayerRecordBytes(name) + PlayerRecordBytes(date));
+  if (error != pc::doserr::kNone && error != pc::doserr::kFileExists) return error;
+  return Open(files, file_name);
 }
 
 std::string PlayerFile::ReadPlayerRecord(uint32_t k) const {
@@ -72,14 +70,30 @@ int PlayerFile::WritePlayerRecord(uint32_t k, const std::string& text) {
   return file_.Write(k, PlayerRecordBytes(text));
 }
 
-float AddToPlayerTotal(const pc::DosFiles& files, const std::string& file_name, float visit_score,
-                       const std::string& date, const std::function<void(float total)>& post) {
+float AddToPlayerTotal(const pc::DosFiles& files, const std::string& file_name, const std::string& name,
+                       float visit_score, const std::string& date, const std::function<void(float total)>& post,
+                       int* error) {
   PlayerFile file;
-  file.Open(files, file_name, true, true);
+  int failure = file.Open(files, file_name, false, true);
+  if (failure == pc::doserr::kFileNotFound) {
+    // Gone since the visit began, or never made: made anew, whole, then
+    // updated under the lock as any player file is.
+    failure = files.CreateNewFile(file_name, PlayerRecordBytes(name) + PlayerRecordBytes(date));
+    if (failure == pc::doserr::kNone || failure == pc::doserr::kFileExists)
+      failure = file.Open(files, file_name, false, true);
+  }
+  if (!file.is_open()) {
+    if (error) *error = failure;
+    return 0;
+  }
   float stored = static_cast<float>(door::TextValue(file.ReadPlayerRecord(3)));
   float total = std::fabs(stored + visit_score);
-  file.WritePlayerRecord(3, door::NumberText(total));
-  file.WritePlayerRecord(2, date);
+  failure = file.WritePlayerRecord(3, door::NumberText(total));
+  if (failure == pc::doserr::kNone)
+    failure = file.WritePlayerRecord(2, date);
+  else
+    total = std::fabs(stored);  // what the file still holds
+  if (error) *error = failure;
   if (post) post(total);
   file.Close();
   return total;

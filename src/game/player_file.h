@@ -34,7 +34,9 @@ class PlayerFile {
   int Open(const pc::DosFiles& files, const std::string& file_name, bool create = false,
            bool exclusive_lock = false);
   /// Creates the file with record 1 = name and record 2 = date and leaves it
-  /// open so that the records can be read back. Returns the DOS error.
+  /// open so that the records can be read back. The file appears whole or not
+  /// at all; one that another node made meanwhile is opened as it is. Returns
+  /// the DOS error.
   int CreatePlayerFile(const pc::DosFiles& files, const std::string& file_name, const std::string& name,
                        const std::string& date);
   /// The text of record k; empty for a record beyond the end of the file.
@@ -50,10 +52,18 @@ class PlayerFile {
 
 /// Adds a visit's score to the total in record 3 and writes the date as record
 /// 2, holding the file locked throughout so that another node's update of the
-/// same file waits. `post`, when given, runs with the new total before the
-/// lock goes, so that nodes closing for the same player post their totals in
-/// the order they added them. Returns the new total (never negative).
-float AddToPlayerTotal(const pc::DosFiles& files, const std::string& file_name, float visit_score,
-                       const std::string& date, const std::function<void(float total)>& post = {});
+/// same file waits. `post`, when given, runs with the total before the lock
+/// goes, so that nodes closing for the same player post their totals in the
+/// order they added them. Returns the total the file holds afterwards (never
+/// negative).
+///
+/// Nothing is half-done: when record 3 cannot be written (a full disk, a
+/// read-only file) the date is not written either, the total stays as stored,
+/// and `error` (when given) gets the DOS error before `post` runs. A file that
+/// is gone is made anew, whole, with `name` as record 1; when that cannot be
+/// done either, `post` does not run and 0 is returned.
+float AddToPlayerTotal(const pc::DosFiles& files, const std::string& file_name, const std::string& name,
+                       float visit_score, const std::string& date,
+                       const std::function<void(float total)>& post = {}, int* error = nullptr);
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/player_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "harness.h"
 #include "pc/dos_files.h"
@@ -72,24 +73,60 @@ TEST(PlayerFile, AddToPlayerTotalAddsTheVisitScoreAndRewritesTheDate) {
   WriteFile(path, Record("JOHN SMITH") + Record("11-01-2026"));
 
   // A first closing: no record 3 counts as 0.
-  EXPECT_EQ(game::AddToPlayerTotal(files, "JOHTH.DAT", 30, "11-30-2026"), 30);
+  EXPECT_EQ(game::AddToPlayerTotal(files, "JOHTH.DAT", "JOHN SMITH", 30, "11-30-2026"), 30);
   EXPECT_EQ(ReadFile(path), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 30"));
 
   // A visit score of 0 still rewrites the total and the date.
-  EXPECT_EQ(game::AddToPlayerTotal(files, "JOHTH.DAT", 0, "12-01-2026"), 30);
+  EXPECT_EQ(game::AddToPlayerTotal(files, "JOHTH.DAT", "JOHN SMITH", 0, "12-01-2026"), 30);
   EXPECT_EQ(ReadFile(path), Record("JOHN SMITH") + Record("12-01-2026") + Record(" 30"));
 
-  EXPECT_EQ(game::AddToPlayerTotal(files, "johth.dat", 20, "12-02-2026"), 50);
+  EXPECT_EQ(game::AddToPlayerTotal(files, "johth.dat", "JOHN SMITH", 20, "12-02-2026"), 50);
   EXPECT_EQ(ReadFile(path), Record("JOHN SMITH") + Record("12-02-2026") + Record(" 50"));
 
   // A record 3 that does not start with a number counts as 0.
   WriteFile(path, Record("JOHN SMITH") + Record("12-02-2026") + Record("LOTS"));
-  EXPECT_EQ(game::AddToPlayerTotal(files, "JOHTH.DAT", 10, "12-03-2026"), 10);
+  EXPECT_EQ(game::AddToPlayerTotal(files, "JOHTH.DAT", "JOHN SMITH", 10, "12-03-2026"), 10);
 
   // The post step sees the new total while the file is still locked.
   float posted = -1;
-  game::AddToPlayerTotal(files, "JOHTH.DAT", 10, "12-04-2026", [&](float total) { posted = total; });
+  game::AddToPlayerTotal(files, "JOHTH.DAT", "JOHN SMITH", 10, "12-04-2026", [&](float total) { posted = total; });
   EXPECT_EQ(posted, 20);
+}
+
+TEST(PlayerFile, AFileThatCannotTakeTheTotalKeepsItsDateAndTotal) {
+  TempDir dir;
+  pc::DosFiles files(dir.path());
+  const std::string path = dir.path() + "/JOHTH.DAT";
+  const std::string before = Record("JOHN SMITH") + Record("11-01-2026") + Record(" 40");
+  WriteFile(path, before);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  int error = 0;
+  float posted = -1;
+  EXPECT_EQ(game::AddToPlayerTotal(files, "JOHTH.DAT", "JOHN SMITH", 30, "11-30-2026",
+                                   [&](float total) { posted = total; }, &error),
+            40);
+  EXPECT_EQ(error, pc::doserr::kAccessDenied);
+  EXPECT_EQ(posted, 40);  // what the file holds
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST(PlayerFile, AFileGoneByTheClosingIsMadeAnewWhole) {
+  TempDir dir;
+  pc::DosFiles files(dir.path());
+  int error = -1;
+  EXPECT_EQ(game::AddToPlayerTotal(files, "JOHTH.DAT", "JOHN SMITH", 30, "11-30-2026", {}, &error), 30);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(ReadFile(dir.path() + "/JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 30"));
+}
+
+TEST(PlayerFile, CreatingAFileAnotherNodeMadeOpensTheirs) {
+  TempDir dir;
+  pc::DosFiles files(dir.path());
+  WriteFile(dir.path() + "/JOHTH.DAT", Record("JOHNNY SMITH") + Record("11-01-2026") + Record(" 70"));
+  game::PlayerFile file;
+  ASSERT_EQ(file.CreatePlayerFile(files, "JOHTH.DAT", "JOHN SMITH", "11-30-2026"), 0);
+  EXPECT_EQ(file.ReadPlayerRecord(1), "JOHNNY SMITH");
+  EXPECT_EQ(file.ReadPlayerRecord(3), " 70");
 }
 
 TEST(PlayerFile, ALengthFieldLargerThanTheRecordReadsTheTextThatFits) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/bulletin.h"
 #include "game/player_file.h"
 #include "game/question_file.h"
 
@@ -48,6 +49,8 @@ class Trivia {
   /// caller's total stored and every player's listed highest first.
   void ShowBulletinHeading();
   void PostScore(double total, const std::string& file_name);
+  /// Lists records highest first, each line from column 15.
+  void ListBulletin(std::vector<BulletinRecord> table);
 
   VisitState& visit() { return visit_; }
 
@@ -69,6 +72,9 @@ class Trivia {
   void Wrong(const QuestionRecord& record);
   /// One more question answered.
   void CountPlayed();
+
+  /// Tells the sysop that a game file could not be written, and why.
+  void ReportWriteFault(const std::string& file_name, int dos_error);
 
   /// CentreNext, then ShowText with no bell and a line end.
   void Centred(std::string text, float colour);

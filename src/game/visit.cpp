@@ -44,6 +44,10 @@ void Trivia::Centred(std::string text, float colour) {
   door_.ShowText(text, 0, 1, colour);
 }
 
+void Trivia::ReportWriteFault(const std::string& file_name, int dos_error) {
+  door_.ReportFault("Could not write ( " + file_name + " ): " + pc::WriteFailureText(dos_error) + "!");
+}
+
 void Trivia::RunTrivia() {
   StartUp();
   TitleScreen();
@@ -89,8 +93,11 @@ void Trivia::NewPlayer() {
   door::DoorContext& ctx = door_.ctx();
   door_.ClearScreens();
   door_.BlankLines(4);
-  player_.CreatePlayerFile(door_.machine().files(), visit_.playerFile, ctx.CallerName, visit_.today);
-  std::string stored_name = player_.ReadPlayerRecord(1);
+  int error = player_.CreatePlayerFile(door_.machine().files(), visit_.playerFile, ctx.CallerName, visit_.today);
+  // A file that could not be made (a full disk) is made at the closing if it
+  // can be then; meanwhile the visit goes on with the caller's own facts.
+  if (error != pc::doserr::kNone) ReportWriteFault(visit_.playerFile, error);
+  std::string stored_name = error == pc::doserr::kNone ? player_.ReadPlayerRecord(1) : ctx.CallerName;
   Centred(ctx.DoorTitle + " Welcomes " + stored_name + " As a new Player!", 15);
   Centred("We Will Create A Player Data File For You!", 12);
 
@@ -106,7 +113,7 @@ void Trivia::NewPlayer() {
   door_.TimedPause(1);
 
   Centred("Done!", 12);
-  visit_.today = player_.ReadPlayerRecord(2);
+  if (error == pc::doserr::kNone) visit_.today = player_.ReadPlayerRecord(2);
   Centred(visit_.today + " Is Your Original Player Date!", 9);
   Centred("You Do Not Have A Score Recorded Yet!", 15);
   Centred("Good Luck And Enjoy " + ctx.DoorTitle + "!", 12);
@@ -138,7 +145,8 @@ void Trivia::ReturningPlayer() {
   door_.BlankLines(4);
 
   player_.Open(files, visit_.playerFile);
-  Centred("Welcome Back To Lorvo Trivia " + player_.ReadPlayerRecord(1) + "!", 15);
+  // Record 1 holds the name of whoever made the file: maybe another caller.
+  Centred("Welcome Back To Lorvo Trivia " + ShownName(player_.ReadPlayerRecord(1)) + "!", 15);
   Centred("You Last Played Lorvo Trivia On " + player_.ReadPlayerRecord(2), 12);
   Centred("Your Previous High Score Was " + player_.ReadPlayerRecord(3), 14);
   player_.Close();
@@ -183,8 +191,22 @@ void Trivia::OutOfTime() {
 void Trivia::Closing() {
   door_.ClearScreens();
   ShowBulletinHeading();
-  AddToPlayerTotal(door_.machine().files(), visit_.playerFile, visit_.visitScore, visit_.today,
-                   [this](float total) { PostScore(total, kBulletinFileName); });
+  pc::DosFiles& files = door_.machine().files();
+  int error = pc::doserr::kNone;
+  bool posted = false;
+  AddToPlayerTotal(
+      files, visit_.playerFile, door_.ctx().CallerName, visit_.visitScore, visit_.today,
+      [&](float total) {
+        if (error != pc::doserr::kNone) ReportWriteFault(visit_.playerFile, error);
+        posted = true;
+        PostScore(total, kBulletinFileName);
+      },
+      &error);
+  if (!posted) {
+    // No player file holds a total: the bulletin is listed as it stands.
+    ReportWriteFault(visit_.playerFile, error);
+    ListBulletin(ReadBulletin(files, kBulletinFileName));
+  }
   door_.BlankLines(1);
   door_.AskCaller(kExitPrompt, 0, 12);
   door_.ClearScreens();

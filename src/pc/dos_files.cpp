@@ -49,6 +49,30 @@ bool IsReadOnly(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
+/// The DOS error for a failed write: no room (or the host's file-size limit)
+/// is a write fault, a descriptor open for reading only is access denied.
+int WriteError(int error_number) {
+  return error_number == EBADF || error_number == EACCES || error_number == EPERM || error_number == EROFS
+             ? doserr::kAccessDenied
+             : doserr::kWriteFault;
+}
+
+/// Writes all the bytes to a descriptor and syncs them; 0 or the errno.
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    done += static_cast<size_t>(n);
+  }
+  return fsync(fd) == 0 ? 0 : errno;
+}
+
+/// A new file beside `host_path` for bytes that go into place whole.
+std::string TemporaryBeside(const std::string& host_path) { return host_path + ".lvtmp" + std::to_string(getpid()); }
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
@@ -88,6 +112,17 @@ bool AttributesAdmitted(uint8_t attributes, uint8_t mask) {
 }
 
 }  // namespace
+
+std::string WriteFailureText(int dos_error) {
+  switch (dos_error) {
+    case doserr::kAccessDenied:
+      return "it is read-only";
+    case doserr::kWriteFault:
+      return "the disk is full";
+    default:
+      return "it cannot be written";
+  }
+}
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
@@ -217,27 +252,46 @@ int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) con
   if (IsReadOnly(r.host_path) ||
       (access(r.host_path.c_str(), F_OK) == 0 && access(r.host_path.c_str(), W_OK) != 0))
     return doserr::kAccessDenied;
-  std::string temp = r.host_path + ".lvtmp" + std::to_string(getpid());
+  std::string temp = TemporaryBeside(r.host_path);
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return doserr::kAccessDenied;
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  ok = ok && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temp.c_str(), r.host_path.c_str()) != 0) {
+  if (fd < 0) return WriteError(errno);
+  int failure = WriteAll(fd, bytes);
+  if (failure == 0 && fchmod(fd, mode) != 0) failure = errno;
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && rename(temp.c_str(), r.host_path.c_str()) != 0) failure = errno;
+  if (failure != 0) {
     unlink(temp.c_str());
-    return ok ? doserr::kAccessDenied : doserr::kWriteFault;
+    return WriteError(failure);
   }
   return doserr::kNone;
+}
+
+int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) const {
+  Resolved r = Resolve(dos_name);
+  if (r.error == doserr::kPathNotFound) return r.error;
+  if (r.exists) return doserr::kFileExists;
+  std::string temp = TemporaryBeside(r.host_path);
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return WriteError(errno);
+  int failure = WriteAll(fd, bytes);
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  // link() never replaces: a file another node made meanwhile stays.
+  if (failure == 0 && link(temp.c_str(), r.host_path.c_str()) != 0) failure = errno;
+  unlink(temp.c_str());
+  if (failure == EPERM || failure == ENOTSUP || failure == ENOSYS) {
+    // A file system without hard links (FAT): make the file exclusively and
+    // write it there, taking it back if the bytes do not all go.
+    fd = open(r.host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      failure = errno;
+    } else {
+      failure = WriteAll(fd, bytes);
+      if (close(fd) != 0 && failure == 0) failure = errno;
+      if (failure != 0) unlink(r.host_path.c_str());
+    }
+  }
+  if (failure == EEXIST) return doserr::kFileExists;
+  return failure == 0 ? doserr::kNone : WriteError(failure);
 }
 
 TextReader::TextReader(std::string bytes) : bytes_(std::move(bytes)) {
@@ -343,11 +397,12 @@ int RecordFile::Write(uint32_t k, std::string_view bytes) {
     ssize_t n = pwrite(fd_, record.data() + done, record_length_ - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      int failure = n < 0 ? errno : ENOSPC;
       // A disk that filled up mid-record: take back the part that went out.
       if (old_size >= 0 && at + static_cast<off_t>(record_length_) > old_size)
         if (ftruncate(fd_, old_size) != 0) {
         }
-      return errno == EBADF ? doserr::kAccessDenied : doserr::kWriteFault;
+      return WriteError(failure);
     }
     done += static_cast<size_t>(n);
   }

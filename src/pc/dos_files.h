@@ -21,7 +21,13 @@ inline constexpr int kAccessDenied = 5;
 inline constexpr int kNoMoreFiles = 18;
 inline constexpr int kWriteFault = 29;
 inline constexpr int kReadFault = 30;
+inline constexpr int kFileExists = 80;
 }  // namespace doserr
+
+/// Why a write failed, for a message to the sysop: "it is read-only" (access
+/// denied), "the disk is full" (a write fault: no room, or past the host's
+/// file-size limit) or "it cannot be written".
+std::string WriteFailureText(int dos_error);
 
 /// DOS directory-entry attributes.
 namespace attr {
@@ -73,6 +79,12 @@ class DosFiles {
   /// it, which is then renamed over the old one, keeping its permissions. On
   /// failure the old file is intact and the DOS error is returned.
   int ReplaceFile(std::string_view dos_name, std::string_view bytes) const;
+
+  /// Makes a new file holding `bytes`, only when no file of that name exists
+  /// (then kFileExists). The bytes go to a new file beside it that is linked
+  /// into place whole, so the file appears complete or not at all, and of two
+  /// nodes making it at once one wins and the other finds it there.
+  int CreateNewFile(std::string_view dos_name, std::string_view bytes) const;
 
   /// Host path for a DOS name, for handing to the record file and tests.
   std::string HostPath(std::string_view dos_name) const { return Resolve(dos_name).host_path; }

@@ -115,5 +115,23 @@ TEST_F(DosFilesTest, ReadOnlyFilesStayAsTheyAre) {
   EXPECT_TRUE(entry.attributes & attr::kReadOnly);
 }
 
+TEST_F(DosFilesTest, CreateNewFileMakesAWholeFileAndNeverReplacesOne) {
+  EXPECT_EQ(files.CreateNewFile("JOHTH.DAT", "records"), doserr::kNone);
+  EXPECT_EQ(ReadFile(dir.path() + "/JOHTH.DAT"), "records");
+  // There already, in any case of its name: left as it is.
+  EXPECT_EQ(files.CreateNewFile("johth.dat", "other"), doserr::kFileExists);
+  EXPECT_EQ(files.CreateNewFile("door.sys", "other"), doserr::kFileExists);
+  EXPECT_EQ(ReadFile(dir.path() + "/JOHTH.DAT"), "records");
+  EXPECT_EQ(ReadFile(dir.path() + "/DOOR.SYS"), "d");
+  EXPECT_EQ(files.CreateNewFile("NODIR\\X.DAT", "x"), doserr::kPathNotFound);
+  EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
+}
+
+TEST(WriteFailureText, SaysWhy) {
+  EXPECT_EQ(WriteFailureText(doserr::kAccessDenied), "it is read-only");
+  EXPECT_EQ(WriteFailureText(doserr::kWriteFault), "the disk is full");
+  EXPECT_EQ(WriteFailureText(doserr::kPathNotFound), "it cannot be written");
+}
+
 }  // namespace
 }  // namespace pc

@@ -11,6 +11,10 @@ namespace door {
 
 namespace {
 constexpr int kInactivityLimit = 300;
+/// The most characters an answer holds, limit or not (a counted string's
+/// most): what a flooding caller sends past it is dropped as at a length
+/// limit, so it costs no memory.
+constexpr size_t kAnswerRoom = 32767;
 constexpr float kEchoColour = 11;
 constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
@@ -111,6 +115,7 @@ void Door::HandleRemoteChar(AskState& ask) {
 
 void Door::AcceptChar(AskState& ask, const std::string& c, float chat_colour) {
   if (ask.limit != 0 && static_cast<int>(ctx_.CallerAnswer.size()) >= ask.limit) return;
+  if (ctx_.CallerAnswer.size() >= kAnswerRoom) return;
   ctx_.CallerAnswer += c;
   if (ask.chat) {
     std::string escape;

@@ -62,6 +62,14 @@ TEST(AskCaller, NoLimitTakesALongAnswer) {
   EXPECT_EQ(Ask(bbs, 0), long_answer);
 }
 
+TEST(AskCaller, AnAnswerWithoutALimitStopsAtItsRoom) {
+  // A caller who floods a prompt that waits for Enter: what passes the
+  // answer's room is dropped, as at a length limit, and Enter still ends it.
+  TestBbs bbs;
+  bbs.When(kPrompt, std::string(32767 + 100, 'q') + "\r");
+  EXPECT_EQ(Ask(bbs, 0), std::string(32767, 'q'));
+}
+
 TEST(AskCaller, InactivityEndsTheCallAfterThreeHundredSeconds) {
   // 23:58:00 plus 300 seconds is 00:03:00 of the next day.
   TestBbs bbs(23 * 3600 + 58 * 60);

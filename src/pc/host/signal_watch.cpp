@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iterator>
 
@@ -64,22 +65,35 @@ void SignalWatch::Drain() {
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) {
       if (buf[i] == SIGHUP) {
-        if (!hung_up_) {
-          hung_up_ = true;
-          for (auto& listener : hangup_listeners_) listener();
-        }
+        HangUpLines();
       } else {
+        if (!shutdown_at_) shutdown_at_ = Clock::now();
         machine_.RequestShutdown();
       }
     }
   }
+  std::optional<double> left = GraceLeft();
+  if (left && *left <= 0) HangUpLines();
+}
+
+void SignalWatch::HangUpLines() {
+  if (hung_up_) return;
+  hung_up_ = true;
+  for (auto& listener : hangup_listeners_) listener();
+}
+
+std::optional<double> SignalWatch::GraceLeft() const {
+  if (!shutdown_at_ || hung_up_) return std::nullopt;
+  std::chrono::duration<double> since = Clock::now() - *shutdown_at_;
+  return kShutdownGraceSeconds - since.count();
 }
 
 void SignalWatch::Pump() { Drain(); }
 
 double SignalWatch::PrepareWait(std::vector<pollfd>& fds) {
   if (g_pipe[0] >= 0) fds.push_back(pollfd{g_pipe[0], POLLIN, 0});
-  return kNoDeadline;
+  std::optional<double> left = GraceLeft();
+  return left ? std::max(0.0, *left) : kNoDeadline;
 }
 
 void SignalWatch::FinishWait(const std::vector<pollfd>&) { Drain(); }

@@ -7,7 +7,9 @@
 // Signal dispositions are process-wide, so one watch serves the process; the
 // program installs it once.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "pc/host_part.h"
@@ -20,6 +22,11 @@ namespace host {
 
 class SignalWatch : public pc::HostPart {
  public:
+  /// Seconds an orderly end may take before the lines are hung up: a caller
+  /// who reads nothing must not keep a node that is being shut down from
+  /// ending (the closing lines would wait on him forever).
+  static constexpr double kShutdownGraceSeconds = 3;
+
   explicit SignalWatch(pc::Machine& machine);
   ~SignalWatch() override;
   SignalWatch(const SignalWatch&) = delete;
@@ -40,7 +47,13 @@ class SignalWatch : public pc::HostPart {
   void Drain();
 
  private:
+  using Clock = std::chrono::steady_clock;
+  void HangUpLines();
+  /// Seconds left of the shutdown's grace; nullopt when none is running.
+  std::optional<double> GraceLeft() const;
+
   pc::Machine& machine_;
+  std::optional<Clock::time_point> shutdown_at_;
   std::vector<std::function<void()>> hangup_listeners_;
   bool hung_up_ = false;
 };

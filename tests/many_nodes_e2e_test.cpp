@@ -1,0 +1,138 @@
+// Fifty nodes of one board running the built door at once in one directory,
+// each with a caller on its own line, five callers to a name: every visit
+// completes, and the player files and the bulletin hold every score once.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "door/number_text.h"
+#include "door_process.h"
+#include "game/bulletin.h"
+#include "game/player_file.h"
+
+namespace {
+
+using testing_support::Caller;
+using testing_support::CrLf;
+using testing_support::DoorOptions;
+using testing_support::DoorProcess;
+using testing_support::NowSeconds;
+using testing_support::ReadFile;
+using testing_support::StreamPair;
+using testing_support::TempDir;
+using testing_support::TextLines;
+using testing_support::WriteFile;
+
+constexpr int kNodes = 50;
+constexpr int kNames = 10;
+
+std::string NodeName(int node) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "NODE%02d", node);
+  return buf;
+}
+
+std::string CallerName(int node) { return "CALLER NUMBER " + std::to_string(node % kNames); }
+
+/// Right answers node `node`'s caller gives before he quits.
+int RightAnswers(int node) { return node % 3 + 1; }
+
+/// One node: its configuration file names its own DOOR.SYS in a folder of its own.
+void SetUpNode(const TempDir& dir, int node) {
+  std::string name = NodeName(node);
+  mkdir((dir.path() + "/" + name).c_str(), 0755);
+  WriteFile(dir.path() + "/" + name + ".CFG", CrLf({name + "\\DOOR.SYS", "TEST BBS", "SAM", "SYSOP"}));
+  WriteFile(dir.path() + "/" + name + "/DOOR.SYS",
+            CrLf({"COM1:", "38400", "8", std::to_string(node), "N", "Y", "N", "0", "0", CallerName(node),
+                  "Springfield, IL", "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026", "9999",
+                  "60", "GR", "24", "N", "1", "1", "12-31-2099", "7", "Z", "0", "0", "1000"}));
+}
+
+/// What one node's caller does, on a thread of his own.
+struct Visit {
+  void Play() {
+    ok = caller->WaitFor("Press Enter To Start Playing", 60) && caller->Send("\r");
+    for (int i = 0; ok && i < RightAnswers(node); ++i)
+      ok = caller->WaitFor("To Return To TEST BBS: ", 30) && caller->Send("1\r");
+    ok = ok && caller->WaitFor("To Return To TEST BBS: ", 30) && caller->Send("5\r");
+    ok = ok && caller->WaitFor("Press Enter To Exit", 60) && caller->Send("\r");
+    ok = ok && caller->WaitFor("RETURNING TO TEST BBS", 30);
+    caller->ReadToEnd(10);
+  }
+  int node = 0;
+  std::unique_ptr<DoorProcess> door;
+  std::unique_ptr<Caller> caller;
+  bool ok = false;
+};
+
+TEST(ManyNodes, FiftyDoorsAtOnceKeepEveryScore) {
+  std::signal(SIGPIPE, SIG_IGN);
+  TempDir dir;
+  WriteFile(dir.path() + "/LORVO.DAT", testing_support::EasyQuestions());
+  std::vector<Visit> visits(kNodes);
+  for (int node = 1; node <= kNodes; ++node) {
+    SetUpNode(dir, node);
+    Visit& visit = visits[static_cast<size_t>(node - 1)];
+    visit.node = node;
+    int fds[2];
+    ASSERT_TRUE(StreamPair(fds));
+    DoorOptions options;
+    options.com1 = "stdio";
+    options.stdio = fds[0];
+    options.args = {NodeName(node) + ".CFG"};
+    visit.door = std::make_unique<DoorProcess>(dir.path(), options);
+    close(fds[0]);
+    visit.caller = std::make_unique<Caller>(fds[1]);
+  }
+  double start = NowSeconds();
+  std::vector<std::thread> threads;
+  for (Visit& visit : visits) threads.emplace_back([&visit] { visit.Play(); });
+  for (std::thread& t : threads) t.join();
+  std::map<std::string, double> expected;
+  for (Visit& visit : visits) {
+    SCOPED_TRACE(NodeName(visit.node));
+    EXPECT_TRUE(visit.ok) << visit.caller->seen().substr(visit.caller->seen().size() > 400 ? visit.caller->seen().size() - 400 : 0);
+    ASSERT_TRUE(visit.door->WaitExit(10));
+    EXPECT_EQ(visit.door->status(), 0) << visit.door->Stderr();
+    EXPECT_EQ(visit.door->Stderr(), "");
+    expected[CallerName(visit.node)] += 10 * RightAnswers(visit.node);
+    std::vector<std::string> drop = TextLines(ReadFile(dir.path() + "/" + NodeName(visit.node) + "/DOOR.SYS"));
+    ASSERT_EQ(drop.size(), 30u);
+    EXPECT_EQ(drop[9], CallerName(visit.node));
+    EXPECT_NE(drop[17], "9999");
+  }
+  std::printf("[ measure  ] %d visits at once: %.1f s\n", kNodes, NowSeconds() - start);
+
+  // One bulletin record per caller, with all his visits' points.
+  std::string bulletin = ReadFile(dir.path() + "/Lorvo.Win");
+  ASSERT_EQ(bulletin.size(), kNames * game::kBulletinRecordLength);
+  std::map<std::string, double> listed;
+  for (size_t at = 0; at < bulletin.size(); at += game::kBulletinRecordLength) {
+    game::BulletinRecord r = game::ParseBulletinRecord(bulletin.substr(at, game::kBulletinRecordLength));
+    std::string name = r.name.substr(0, r.name.find_last_not_of(' ') + 1);
+    EXPECT_EQ(listed.count(name), 0u) << name << " has two records";
+    listed[name] = r.score;
+  }
+  EXPECT_EQ(listed, expected);
+
+  // Each player file: the name, today, and the same total, whole records only.
+  for (const auto& [name, total] : expected) {
+    SCOPED_TRACE(name);
+    std::string bytes = ReadFile(dir.path() + "/" + game::PlayerFileName(name));
+    ASSERT_EQ(bytes.size(), 3 * game::kPlayerRecordLength);
+    EXPECT_EQ(game::PlayerRecordText(bytes.substr(0, 128)), name);
+    EXPECT_EQ(game::PlayerRecordText(bytes.substr(128, 128)), testing_support::Today());
+    EXPECT_EQ(game::PlayerRecordText(bytes.substr(256, 128)), door::NumberText(static_cast<float>(total)));
+  }
+}
+
+}  // namespace
