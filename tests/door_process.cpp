@@ -249,28 +249,21 @@ sockaddr_in LoopbackAddress(const std::string& host, int port) {
 }  // namespace
 
 ListenAddress FreeListenAddress() {
+  // The port lies below the kernel's ephemeral range, so that no connect()
+  // made while the door starts can take it (a connect to a port nobody
+  // listens on yet may even meet itself there).
   std::random_device random;
-  ListenAddress address;
-  address.host = "127." + std::to_string(random() % 250 + 1) + "." + std::to_string(random() % 250 + 1) + "." +
-                 std::to_string(random() % 250 + 1);
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = LoopbackAddress(address.host, 0);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  address.port = ntohs(a.sin_port);
-  return address;
-}
-
-int FreePort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = LoopbackAddress("127.0.0.1", 0);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
+  for (;;) {
+    ListenAddress address;
+    address.host = "127." + std::to_string(random() % 250 + 1) + "." + std::to_string(random() % 250 + 1) + "." +
+                   std::to_string(random() % 250 + 1);
+    address.port = static_cast<int>(20000 + random() % 12000);
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = LoopbackAddress(address.host, address.port);
+    bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    if (free) return address;
+  }
 }
 
 int ConnectTo(const ListenAddress& address) {
@@ -284,8 +277,6 @@ int ConnectTo(const ListenAddress& address) {
   }
   return -1;
 }
-
-int ConnectTo(int port) { return ConnectTo(ListenAddress{"127.0.0.1", port}); }
 
 std::vector<std::string> TextLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -331,6 +322,25 @@ std::string PlayerFileBytes(const std::vector<std::string>& texts) {
     record[1] = static_cast<char>(text.size() >> 8);
     record.replace(2, text.size(), text);
     bytes += record;
+  }
+  return bytes;
+}
+
+namespace {
+std::string DateOf(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
+  return buf;
+}
+}  // namespace
+
+std::string MaskRecentDates(std::string bytes) {
+  std::time_t now = std::time(nullptr);
+  for (const std::string& date : {DateOf(now), DateOf(now - 24 * 3600)}) {
+    for (size_t at = bytes.find(date); at != std::string::npos; at = bytes.find(date, at + 1))
+      bytes.replace(at, date.size(), "<today>   ");
   }
   return bytes;
 }

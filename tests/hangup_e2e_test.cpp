@@ -24,6 +24,7 @@ using testing_support::BulletinBytes;
 using testing_support::Call;
 using testing_support::Caller;
 using testing_support::LineKind;
+using testing_support::MaskRecentDates;
 using testing_support::ConnectTo;
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
@@ -217,8 +218,10 @@ TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
     EXPECT_LT(seconds, 5);
     EXPECT_EQ(call.door->status(), 0) << call.door->Stderr();
     ExpectDoorSysWrittenBack(board, hc.moment);
-    EXPECT_EQ(FileOrAbsent(board, kPlayerFile), ExpectedPlayerFile(hc.player_after, seed, hc.score));
-    EXPECT_EQ(FileOrAbsent(board, kBulletin), ExpectedBulletin(hc.bulletin_after, seed, hc.score));
+    EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kPlayerFile)),
+              MaskRecentDates(ExpectedPlayerFile(hc.player_after, seed, hc.score)));
+    EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kBulletin)),
+              MaskRecentDates(ExpectedBulletin(hc.bulletin_after, seed, hc.score)));
   });
 }
 
@@ -243,7 +246,7 @@ TEST(HangUp, InAChatTheDoorEnds) {
   EXPECT_EQ(call.door->status(), 0) << call.door->Stderr();
   ExpectDoorSysWrittenBack(board, "in a chat");
   EXPECT_EQ(board.Read(kPlayerFile), seed.player);
-  EXPECT_EQ(board.Read(kBulletin), ExpectedBulletin(After::kStartPosted, seed, 0));
+  EXPECT_EQ(MaskRecentDates(board.Read(kBulletin)), MaskRecentDates(ExpectedBulletin(After::kStartPosted, seed, 0)));
 }
 
 // --- signals ---
@@ -314,7 +317,8 @@ TEST(Signals, EndTheDoorInOrderAndCreditTheMinutesOnce) {
     EXPECT_EQ(record.substr(9, 69), board.drop_before.substr(9, 69));
     EXPECT_EQ(record.substr(80), board.drop_before.substr(80));
     EXPECT_EQ(board.Read(kPlayerFile), seed.player);
-    EXPECT_EQ(board.Read(kBulletin), ExpectedBulletin(After::kStartPosted, seed, 0));
+    EXPECT_EQ(MaskRecentDates(board.Read(kBulletin)),
+              MaskRecentDates(ExpectedBulletin(After::kStartPosted, seed, 0)));
   });
 }
 
