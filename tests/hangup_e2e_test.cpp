@@ -235,7 +235,7 @@ TEST(HangUp, InAChatTheDoorEnds) {
   Call call(board, LineKind::kSocket, 0, options);
   ASSERT_TRUE(call.door && call.caller);
   Caller& caller = *call.caller;
-  ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing"));
+  ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing")) << call.door->Stderr() << caller.seen();
   console.Type("\x1b[21~");  // F10: the sysop starts a chat
   ASSERT_TRUE(caller.WaitFor("This is SAM SYSOP. ")) << console.Output().size();
   ASSERT_TRUE(caller.Send("hello sysop"));
