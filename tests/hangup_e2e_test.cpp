@@ -3,12 +3,10 @@
 // and leaves the player file and the bulletin as they were or fully updated.
 
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -23,15 +21,12 @@ using testing_support::Board;
 using testing_support::BulletinBytes;
 using testing_support::Call;
 using testing_support::Caller;
+using testing_support::DoorOptions;
 using testing_support::LineKind;
 using testing_support::MaskRecentDates;
-using testing_support::ConnectTo;
-using testing_support::DoorOptions;
-using testing_support::DoorProcess;
 using testing_support::NowSeconds;
 using testing_support::PlayerFileBytes;
 using testing_support::PtyConsole;
-using testing_support::StreamPair;
 using testing_support::TextLines;
 using testing_support::Today;
 
