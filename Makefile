@@ -10,7 +10,7 @@ PACKAGES := build-essential cmake pkg-config libncurses-dev libtelnet-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev \
             clang libclang-rt-14-dev socat tmux faketime telnet
 
-.PHONY: all deps build play play-clean test bench clean
+.PHONY: all deps build play play-clean test test-sanitize bench clean
 
 all: build
 
@@ -44,10 +44,17 @@ play-clean:
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer: the
+# end-to-end tests then run the sanitized lorvo.
+test-sanitize: deps
+	cmake -S . -B $(BUILD)-sanitize -DLORVO_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD)-sanitize -j $(JOBS)
+	cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS)
+
 bench: deps
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DLORVO_BENCH=ON >/dev/null
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	bench/run.sh $(BUILD)-bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize

@@ -3,6 +3,7 @@
 // in the directory that holds the game's files.
 
 #include <langinfo.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -61,6 +62,16 @@ void ReportFaults(const std::vector<std::string>& faults) {
     std::fprintf(stderr, "lorvo: %s\n", host::Cp437ToDisplay(fault, utf8).c_str());
 }
 
+/// The call has ended: from here a signal (a BBS's second SIGTERM, a hang-up
+/// after the end) waits, blocked, and goes with the process, so that it can
+/// neither cut the last steps short nor change the exit status.
+void HoldEndingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signo : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, signo);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +97,7 @@ int main(int argc, char** argv) {
   } catch (const pc::ProgramEnd& end) {
     status = end.status;
   }
+  HoldEndingSignals();
   machine.Shutdown();
   if (status != 0)
     ReportLocalScreen(machine.screen());

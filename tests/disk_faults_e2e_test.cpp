@@ -32,6 +32,7 @@ using testing_support::kBulletin;
 using testing_support::kLongAgo;
 using testing_support::kPlayerFile;
 using testing_support::LineKind;
+using testing_support::MaskRecentDates;
 using testing_support::PlayerFileBytes;
 using testing_support::Seed;
 using testing_support::SeedReturningPlayer;
@@ -138,9 +139,8 @@ TEST(DiskFaults, EachFailedWriteIsToldAndLeavesTheOldFileWhole) {
       // The caller heard nothing of it.
       EXPECT_EQ(call.caller->seen().find("Could not write"), std::string::npos);
 
-      EXPECT_EQ(FileOrAbsent(board, kPlayerFile), dc.player_after(seed));
-      std::string bulletin = FileOrAbsent(board, kBulletin);
-      EXPECT_EQ(bulletin, dc.bulletin_after(seed));
+      EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kPlayerFile)), MaskRecentDates(dc.player_after(seed)));
+      EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kBulletin)), MaskRecentDates(dc.bulletin_after(seed)));
       if (dc.drop_written) {
         EXPECT_NE(board.DropFileLine(18), "9999");
         EXPECT_EQ(TextLines(board.Read("DOOR.SYS")).size(), 30u);
@@ -206,7 +206,8 @@ TEST(DiskFaults, AFullDiskTakesWhatFitsInPlaceAndRefusesTheRest) {
   EXPECT_EQ(err.find(kPlayerFull), std::string::npos) << err;
 
   // Record 3 fits the player file's own page: the total is stored, whole.
-  EXPECT_EQ(board.Read(kPlayerFile), PlayerFileBytes({"JANE CALLER", Today(), " 10"}));
+  EXPECT_EQ(MaskRecentDates(board.Read(kPlayerFile)),
+            MaskRecentDates(PlayerFileBytes({"JANE CALLER", Today(), " 10"})));
   EXPECT_EQ(board.Read(kBulletin), bulletin);
   EXPECT_EQ(board.Read("DOOR.SYS"), board.drop_before);
   for (const auto& [name, bytes] : board.GameFiles()) EXPECT_EQ(name.find(".lvtmp"), std::string::npos) << name;

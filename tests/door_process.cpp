@@ -40,9 +40,29 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // The environment is made here: other threads of the test may hold the
+  // allocator's lock at the fork, so the child calls nothing that allocates.
+  std::vector<std::pair<std::string, std::string>> settings = {{"LORVO_LOCAL", options.local}};
+  if (!options.com1.empty()) settings.emplace_back("LORVO_COM1", options.com1);
+  settings.insert(settings.end(), options.env.begin(), options.env.end());
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    bool replaced = name == "LORVO_COM1" || name == "LORVO_COM2";
+    for (const auto& setting : settings) replaced = replaced || setting.first == name;
+    if (!replaced) env_text.push_back(entry);
+  }
+  for (const auto& [name, value] : settings) env_text.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const char* directory = dir.c_str();
+  rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+
   pid_ = fork();
   if (pid_ == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
+    if (chdir(directory) != 0) _exit(120);
     dup2(err_pipe[1], 2);
     int null = open("/dev/null", O_RDWR);
     int io = options.stdio >= 0 ? options.stdio : null;
@@ -51,20 +71,14 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
     // Nothing of the test's own (the other ends of its lines) stays open in the door.
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     // The door starts as a BBS starts it: default signal handling.
-    for (int signo : {SIGPIPE, SIGHUP, SIGTERM, SIGINT}) signal(signo, SIG_DFL);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (int signo : {SIGPIPE, SIGHUP, SIGTERM, SIGINT}) sigaction(signo, &defaults, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    unsetenv("LORVO_COM1");
-    unsetenv("LORVO_COM2");
-    if (!options.com1.empty()) setenv("LORVO_COM1", options.com1.c_str(), 1);
-    setenv("LORVO_LOCAL", options.local.c_str(), 1);
-    for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
-    if (options.file_size_limit >= 0) {
-      rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    execv(LORVO_BINARY, argv.data());
+    if (options.file_size_limit >= 0) setrlimit(RLIMIT_FSIZE, &limit);
+    execve(LORVO_BINARY, argv.data(), envp.data());
     _exit(127);
   }
   close(err_pipe[1]);
@@ -249,28 +263,21 @@ sockaddr_in LoopbackAddress(const std::string& host, int port) {
 }  // namespace
 
 ListenAddress FreeListenAddress() {
+  // The port lies below the kernel's ephemeral range, so that no connect()
+  // made while the door starts can take it (a connect to a port nobody
+  // listens on yet may even meet itself there).
   std::random_device random;
-  ListenAddress address;
-  address.host = "127." + std::to_string(random() % 250 + 1) + "." + std::to_string(random() % 250 + 1) + "." +
-                 std::to_string(random() % 250 + 1);
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = LoopbackAddress(address.host, 0);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  address.port = ntohs(a.sin_port);
-  return address;
-}
-
-int FreePort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = LoopbackAddress("127.0.0.1", 0);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
+  for (;;) {
+    ListenAddress address;
+    address.host = "127." + std::to_string(random() % 250 + 1) + "." + std::to_string(random() % 250 + 1) + "." +
+                   std::to_string(random() % 250 + 1);
+    address.port = static_cast<int>(20000 + random() % 12000);
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = LoopbackAddress(address.host, address.port);
+    bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    if (free) return address;
+  }
 }
 
 int ConnectTo(const ListenAddress& address) {
@@ -284,8 +291,6 @@ int ConnectTo(const ListenAddress& address) {
   }
   return -1;
 }
-
-int ConnectTo(int port) { return ConnectTo(ListenAddress{"127.0.0.1", port}); }
 
 std::vector<std::string> TextLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -331,6 +336,25 @@ std::string PlayerFileBytes(const std::vector<std::string>& texts) {
     record[1] = static_cast<char>(text.size() >> 8);
     record.replace(2, text.size(), text);
     bytes += record;
+  }
+  return bytes;
+}
+
+namespace {
+std::string DateOf(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
+  return buf;
+}
+}  // namespace
+
+std::string MaskRecentDates(std::string bytes) {
+  std::time_t now = std::time(nullptr);
+  for (const std::string& date : {DateOf(now), DateOf(now - 24 * 3600)}) {
+    for (size_t at = bytes.find(date); at != std::string::npos; at = bytes.find(date, at + 1))
+      bytes.replace(at, date.size(), "<today>   ");
   }
   return bytes;
 }

@@ -119,11 +119,8 @@ struct ListenAddress {
   std::string Setting() const { return "listen:" + host + ":" + std::to_string(port); }
 };
 ListenAddress FreeListenAddress();
-/// A port on 127.0.0.1 that was free a moment ago.
-int FreePort();
 /// Connects to the door's telnet server, retrying while it starts; -1 if it never answers.
 int ConnectTo(const ListenAddress& address);
-int ConnectTo(int port);
 
 /// A text with its ANSI colour sequences (ESC [ ... m) left out.
 std::string WithoutColours(const std::string& text);
@@ -139,6 +136,9 @@ std::string BulletinBytes(const std::string& name, double score, const std::stri
 std::string PlayerFileBytes(const std::vector<std::string>& texts);
 /// Today's date as the door writes it, MM-DD-YYYY.
 std::string Today();
+/// The bytes with today's and yesterday's date each made "<today>", so that a
+/// visit that ran across midnight compares equal to what was expected of it.
+std::string MaskRecentDates(std::string bytes);
 
 /// The files of JANE CALLER, the board's caller.
 inline constexpr char kPlayerFile[] = "JANER.DAT";

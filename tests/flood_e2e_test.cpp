@@ -55,7 +55,11 @@ size_t Flood(int fd, size_t total, char c, double seconds) {
 TEST(Flood, MegabytesFromTheCallerLeaveTheDoorsMemoryAsItWas) {
   std::signal(SIGPIPE, SIG_IGN);
   Board board;
-  Call call(board, LineKind::kSocket);
+  testing_support::DoorOptions options;
+  // Under AddressSanitizer freed memory is held back for a while; the bound
+  // is on the door's own memory, not on that.
+  options.env = {{"ASAN_OPTIONS", "quarantine_size_mb=0"}};
+  Call call(board, LineKind::kSocket, 0, options);
   ASSERT_TRUE(call.door && call.caller);
   ASSERT_TRUE(call.caller->WaitFor("Press Enter To Start Playing"));
   usleep(200000);

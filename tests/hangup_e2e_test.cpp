@@ -3,12 +3,10 @@
 // and leaves the player file and the bulletin as they were or fully updated.
 
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -23,14 +21,12 @@ using testing_support::Board;
 using testing_support::BulletinBytes;
 using testing_support::Call;
 using testing_support::Caller;
-using testing_support::LineKind;
-using testing_support::ConnectTo;
 using testing_support::DoorOptions;
-using testing_support::DoorProcess;
+using testing_support::LineKind;
+using testing_support::MaskRecentDates;
 using testing_support::NowSeconds;
 using testing_support::PlayerFileBytes;
 using testing_support::PtyConsole;
-using testing_support::StreamPair;
 using testing_support::TextLines;
 using testing_support::Today;
 
@@ -217,8 +213,10 @@ TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
     EXPECT_LT(seconds, 5);
     EXPECT_EQ(call.door->status(), 0) << call.door->Stderr();
     ExpectDoorSysWrittenBack(board, hc.moment);
-    EXPECT_EQ(FileOrAbsent(board, kPlayerFile), ExpectedPlayerFile(hc.player_after, seed, hc.score));
-    EXPECT_EQ(FileOrAbsent(board, kBulletin), ExpectedBulletin(hc.bulletin_after, seed, hc.score));
+    EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kPlayerFile)),
+              MaskRecentDates(ExpectedPlayerFile(hc.player_after, seed, hc.score)));
+    EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kBulletin)),
+              MaskRecentDates(ExpectedBulletin(hc.bulletin_after, seed, hc.score)));
   });
 }
 
@@ -232,7 +230,7 @@ TEST(HangUp, InAChatTheDoorEnds) {
   Call call(board, LineKind::kSocket, 0, options);
   ASSERT_TRUE(call.door && call.caller);
   Caller& caller = *call.caller;
-  ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing"));
+  ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing")) << call.door->Stderr() << caller.seen();
   console.Type("\x1b[21~");  // F10: the sysop starts a chat
   ASSERT_TRUE(caller.WaitFor("This is SAM SYSOP. ")) << console.Output().size();
   ASSERT_TRUE(caller.Send("hello sysop"));
@@ -243,7 +241,7 @@ TEST(HangUp, InAChatTheDoorEnds) {
   EXPECT_EQ(call.door->status(), 0) << call.door->Stderr();
   ExpectDoorSysWrittenBack(board, "in a chat");
   EXPECT_EQ(board.Read(kPlayerFile), seed.player);
-  EXPECT_EQ(board.Read(kBulletin), ExpectedBulletin(After::kStartPosted, seed, 0));
+  EXPECT_EQ(MaskRecentDates(board.Read(kBulletin)), MaskRecentDates(ExpectedBulletin(After::kStartPosted, seed, 0)));
 }
 
 // --- signals ---
@@ -314,7 +312,8 @@ TEST(Signals, EndTheDoorInOrderAndCreditTheMinutesOnce) {
     EXPECT_EQ(record.substr(9, 69), board.drop_before.substr(9, 69));
     EXPECT_EQ(record.substr(80), board.drop_before.substr(80));
     EXPECT_EQ(board.Read(kPlayerFile), seed.player);
-    EXPECT_EQ(board.Read(kBulletin), ExpectedBulletin(After::kStartPosted, seed, 0));
+    EXPECT_EQ(MaskRecentDates(board.Read(kBulletin)),
+              MaskRecentDates(ExpectedBulletin(After::kStartPosted, seed, 0)));
   });
 }
 

@@ -130,7 +130,8 @@ TEST(ManyNodes, FiftyDoorsAtOnceKeepEveryScore) {
     std::string bytes = ReadFile(dir.path() + "/" + game::PlayerFileName(name));
     ASSERT_EQ(bytes.size(), 3 * game::kPlayerRecordLength);
     EXPECT_EQ(game::PlayerRecordText(bytes.substr(0, 128)), name);
-    EXPECT_EQ(game::PlayerRecordText(bytes.substr(128, 128)), testing_support::Today());
+    EXPECT_EQ(testing_support::MaskRecentDates(game::PlayerRecordText(bytes.substr(128, 128))),
+              testing_support::MaskRecentDates(testing_support::Today()));
     EXPECT_EQ(game::PlayerRecordText(bytes.substr(256, 128)), door::NumberText(static_cast<float>(total)));
   }
 }

@@ -10,6 +10,7 @@
 #include "game/bulletin.h"
 #include "game/player_file.h"
 #include "harness.h"
+#include "pc/program_end.h"
 
 namespace {
 
@@ -198,6 +199,43 @@ TEST(RemoteHangUp, AtAPromptEndsTheDoorWithoutClosingThePort) {
   EXPECT_TRUE(bbs.Saw("Bye now"));  // the closing lines, on the local screen only
   EXPECT_EQ(caller.received().find("Bye now"), std::string::npos);
   ExpectLeftOpenWithVectorsBack(bbs);
+}
+
+TEST(Shutdown, ARequestWhileTheDoorWaitsEndsTheCallInOrderOnce) {
+  // As main() takes a SIGTERM: the request unwinds from the waiting loop and
+  // the door ends through EndDoor, closing the port; a second request during
+  // that ending changes nothing.
+  TestBbs bbs;
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  int requests = 0;
+  bbs.OnIdle([&] {
+    const std::string& got = caller.received();
+    if ((requests == 0 && got.find("Your choice: ") != std::string::npos) ||
+        (requests == 1 && got.find("Closing Door") != std::string::npos)) {
+      ++requests;
+      bbs.machine.RequestShutdown();
+    }
+  });
+  int endings = 0;
+  int status = bbs.RunDoor([&](door::Door& d) {
+    PrepareRemoteCall(d);
+    d.ctx().ExitLine1 = "";  // the standard closing text, with its pauses
+    try {
+      d.AskCaller("Your choice: ", 1, 13);
+    } catch (const pc::ShutdownRequest&) {
+      ++endings;
+      d.EndDoor();
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(endings, 1);
+  EXPECT_EQ(requests, 2);
+  EXPECT_NE(caller.received().find("Please wait"), std::string::npos);  // the closing text reached the caller
+  EXPECT_FALSE(bbs.Saw("Carrier Dropped..."));
+  // The port was closed and every vector is back.
+  EXPECT_EQ(bbs.machine.uart(1)->ier(), 0);
+  EXPECT_EQ(bbs.machine.cpu().HandlerName(bbs.machine.cpu().ReadVector(0x0C)), "iret");
+  EXPECT_EQ(bbs.machine.cpu().HandlerName(bbs.machine.cpu().ReadVector(0x21)), "dos-int21");
 }
 
 TEST(RemoteHangUp, DuringATimedPauseEndsItAtOnce) {
