@@ -139,7 +139,7 @@ class Door {
   // AskCaller's parts.
   void ShowPromptAndAnswer(AskState& ask);
   void WaitPass(AskState& ask);
-  bool HandleLocalKey(AskState& ask, const std::string& key);
+  void HandleLocalKey(AskState& ask, const std::string& key);
   void HandleRemoteChar(AskState& ask);
   void AcceptChar(AskState& ask, const std::string& c, float chat_colour);
   void AnswerComplete(AskState& ask);
@@ -159,7 +159,6 @@ class Door {
   KeptValues kept_;
   std::string raw_tail_;
   std::vector<std::string> faults_;
-  bool ending_ = false;
 };
 
 }  // namespace door

@@ -74,29 +74,20 @@ void Door::WaitPass(AskState& ask) {
   HandleRemoteChar(ask);
 }
 
-bool Door::HandleLocalKey(AskState& ask, const std::string& key) {
+void Door::HandleLocalKey(AskState& ask, const std::string& key) {
   if (key == pc::ExtendedKey(pc::scan::kF10) && !ask.chat) {
     StartChat(ask);
-    return true;
-  }
-  if (key[0] == '\0') {
+  } else if (key[0] == '\0') {
     HandleSysopKey(key);
-    return true;
-  }
-  if (ask.chat && key[0] == kEscape) {
+  } else if (ask.chat && key[0] == kEscape) {
     EndChat(ask);
-    return true;
-  }
-  if (key[0] == kEnter) {
+  } else if (key[0] == kEnter) {
     AnswerComplete(ask);
-    return true;
-  }
-  if (key[0] == kBackspace) {
+  } else if (key[0] == kBackspace) {
     EraseLastChar(ctx_.CallerAnswer);
-    return true;
+  } else {
+    AcceptChar(ask, key, 10);
   }
-  AcceptChar(ask, key, 10);
-  return true;
 }
 
 void Door::HandleRemoteChar(AskState& ask) {
