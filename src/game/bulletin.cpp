@@ -52,6 +52,18 @@ BulletinRecord ParseBulletinRecord(const std::string& bytes) {
   return record;
 }
 
+size_t PlaceScore(std::vector<BulletinRecord>& table, const BulletinRecord& mine) {
+  const std::string wanted = Trimmed(mine.name);
+  for (size_t k = 0; k < table.size(); ++k) {
+    if (Trimmed(table[k].name) == wanted) {
+      table[k] = mine;
+      return k;
+    }
+  }
+  table.push_back(mine);
+  return table.size() - 1;
+}
+
 std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::string& file_name,
                                        const std::string& caller_name, double total, const std::string& date) {
   pc::RecordFile file;
@@ -62,20 +74,10 @@ std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::str
     return table;
   uint32_t count = file.RecordCount();
   table.reserve(count + 1);
-  const std::string wanted = Trimmed(caller_name.substr(0, kBulletinNameLength));
-  uint32_t caller_k = 0;
-  for (uint32_t k = 1; k <= count; ++k) {
-    table.push_back(ParseBulletinRecord(file.Read(k)));
-    if (caller_k == 0 && Trimmed(table.back().name) == wanted) caller_k = k;
-  }
+  for (uint32_t k = 1; k <= count; ++k) table.push_back(ParseBulletinRecord(file.Read(k)));
   BulletinRecord mine{Fixed(caller_name, kBulletinNameLength), total, Fixed(date, kBulletinDateLength)};
-  if (caller_k == 0) {
-    caller_k = count + 1;
-    table.push_back(mine);
-  } else {
-    table[caller_k - 1] = mine;
-  }
-  file.Write(caller_k, BulletinRecordBytes(mine));
+  size_t at = PlaceScore(table, mine);
+  file.Write(static_cast<uint32_t>(at + 1), BulletinRecordBytes(mine));
   file.Close();
   return table;
 }
