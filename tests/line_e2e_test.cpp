@@ -155,6 +155,18 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
+/// True once the process catches the signal (its handler is installed).
+bool Catches(pid_t pid, int signo, double seconds) {
+  double end = NowSeconds() + seconds;
+  while (NowSeconds() < end) {
+    std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("SigCgt:");
+    if (at != std::string::npos && (std::stoull(status.substr(at + 7), nullptr, 16) >> (signo - 1) & 1)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 /// Connects to the door's telnet server, retrying while it starts.
 int ConnectTo(int port) {
   double end = NowSeconds() + 10;
@@ -254,7 +266,8 @@ TEST(EndToEnd, SighupWhileWaitingForTheCallerEndsTheDoor) {
   Board board;
   int port = FreePort();
   DoorProcess door(board, "listen:127.0.0.1:" + std::to_string(port));
-  usleep(300000);  // it is now waiting in poll for a caller
+  // Once the door's handler is in, it is waiting (or about to wait) in poll for a caller.
+  ASSERT_TRUE(Catches(door.pid, SIGHUP, 20));
   kill(door.pid, SIGHUP);
   ASSERT_TRUE(door.WaitExit(5)) << ReadFile(board.Path("stderr.txt"));
   EXPECT_EQ(door.status, 0);
