@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace testing_support {
@@ -32,7 +33,13 @@ TmuxDoor::TmuxDoor(const SampleBbs& bbs, const std::string& env, const std::stri
   Tmux("new-session -d -x 80 -y 25 \"" + command + "\"");
 }
 
-TmuxDoor::~TmuxDoor() { Tmux("kill-server"); }
+TmuxDoor::~TmuxDoor() {
+  Tmux("kill-server");
+  // tmux leaves its socket file behind.
+  const char* tmpdir = std::getenv("TMUX_TMPDIR");
+  std::string dir = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/tmux-" + std::to_string(getuid());
+  unlink((dir + "/" + socket_).c_str());
+}
 
 std::string TmuxDoor::Tmux(const std::string& args) const {
   return Shell("env -u TMUX tmux -L " + socket_ + " " + args + " 2>/dev/null");
