@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 # Debian packages the build, the tests and the tools need.
 PACKAGES := build-essential cmake pkg-config libncurses-dev libtelnet-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev \
-            clang libclang-rt-14-dev socat tmux faketime telnet
+            clang libclang-rt-14-dev socat tmux faketime telnet python3
 
 .PHONY: all deps build play play-clean test test-sanitize bench clean
 
@@ -57,4 +57,4 @@ bench: deps
 	bench/run.sh $(BUILD)-bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize build-fuzz

@@ -3,13 +3,15 @@
 through LORVO_COM1=listen: on loopback:
   - CPU share of the door and its wake-ups (voluntary context switches) per
     second while the caller sits at a prompt;
-  - key-to-echo latency: a key sent at the prompt until its echo arrives.
+  - key-to-echo latency: a key sent at the prompt until its echo arrives,
+    beside the same through socat echoing on loopback (`socat ... PIPE`),
+    one key to each in turn;
+  - the door's peak memory (VmHWM) once it has shown a question.
 
 usage: bench/line.py BUILD_DIR [SECONDS] [KEYS]"""
 
+import contextlib
 import os
-import select
-import socket
 import statistics
 import subprocess
 import sys
@@ -17,95 +19,69 @@ import time
 
 import doorbench
 
-DOOR_SYS = ["COM1:", "38400", "8", "1", "N", "Y", "N", "0", "0", "BENCH CALLER", "Springfield, IL",
-            "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026", "3600", "60", "GR", "24", "N",
-            "1", "1", "12-31-2099", "7", "Z", "0", "0", "1000"]
+
+def echo_time(caller, key=b"x"):
+    """Milliseconds from a key sent until its echo arrives."""
+    time.sleep(0.02)  # the other side is asleep again in poll()
+    caller.seen = b""
+    start = time.perf_counter()
+    caller.sock.sendall(key)
+    while key not in caller.seen:
+        caller.read(2)
+    return (time.perf_counter() - start) * 1000
 
 
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
+@contextlib.contextmanager
+def socat_echo():
+    """A caller on socat's own echo (`socat TCP-LISTEN:... PIPE`) on loopback."""
+    port = doorbench.free_port()
+    with doorbench.process(["socat", f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr", "PIPE"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL):
+        with doorbench.TelnetCaller(port) as caller:
+            caller.read(0.2)  # socat echoes the DO requests back
+            yield caller
 
 
-class TelnetCaller:
-    def __init__(self, port):
-        end = time.monotonic() + 10
-        while True:
-            try:
-                self.sock = socket.create_connection(("127.0.0.1", port), timeout=1)
-                break
-            except OSError:
-                if time.monotonic() > end:
-                    raise
-                time.sleep(0.05)
-        self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        self.seen = b""
-        self.sock.sendall(b"\xff\xfd\x01\xff\xfd\x03")  # DO ECHO, DO SGA
-
-    def read(self, timeout):
-        r, _, _ = select.select([self.sock], [], [], timeout)
-        if not r:
-            return b""
-        data = self.sock.recv(65536)
-        if not data:
-            raise EOFError
-        self.seen += data
-        return data
-
-    def wait_for(self, text, timeout=60):
-        end = time.monotonic() + timeout
-        while text not in self.seen:
-            left = end - time.monotonic()
-            if left <= 0:
-                return False
-            self.read(left)
-        return True
+def measure(build, seconds=10, keys=200):
+    out = {}
+    with doorbench.scratch_bbs(caller_on_com1=True) as bbs:
+        port = doorbench.free_port()
+        env = dict(os.environ, LORVO_COM1=f"listen:127.0.0.1:{port}", LORVO_LOCAL="none")
+        with doorbench.process([doorbench.lorvo(build), "DOORCONF.CFG"], cwd=bbs, env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL) as door:
+            with doorbench.TelnetCaller(port) as caller:
+                if not caller.wait_for(b"Press Enter To Start Playing"):
+                    sys.exit("the door never reached its prompt")
+                time.sleep(0.5)
+                out["telnet"] = doorbench.sample(door.pid, seconds)
+                # Door and reference in turn, so that whatever else the host
+                # does at the time falls on both alike.
+                with socat_echo() as echo:
+                    pairs = [(echo_time(caller), echo_time(echo)) for _ in range(keys)]
+                out["latency"] = sorted(d for d, _ in pairs)
+                out["echo_latency"] = sorted(e for _, e in pairs)
+                # On to the first question: the question file is now in memory.
+                caller.seen = b""
+                caller.sock.sendall(b"\r\n")
+                if not caller.wait_for(b"Press The Number Of Your Choice"):
+                    sys.exit("the door never showed a question")
+                out["rss_kb"] = doorbench.peak_rss_kb(door.pid)
+    return out
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10
     keys = int(sys.argv[3]) if len(sys.argv) > 3 else 200
-    binary = build if build.startswith("/") else f"{doorbench.ROOT}/{build}"
-    binary += "/lorvo"
-
-    bbs = doorbench.scratch_bbs()
-    with open(os.path.join(bbs, "DOOR.SYS"), "w", newline="") as f:
-        f.write("".join(line + "\r\n" for line in DOOR_SYS))
-    with open(os.path.join(bbs, "DOORCONF.CFG"), "w", newline="") as f:
-        f.write("DOOR.SYS\r\nBENCH BBS\r\nSAM\r\nSYSOP\r\n")
-    port = free_port()
-    env = dict(os.environ, LORVO_COM1=f"listen:127.0.0.1:{port}", LORVO_LOCAL="none")
-    door = subprocess.Popen([binary, "DOORCONF.CFG"], cwd=bbs, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        caller = TelnetCaller(port)
-        if not caller.wait_for(b"Press Enter To Start Playing"):
-            sys.exit("the door never reached its prompt")
-        time.sleep(0.5)
-        cpu, wakes = doorbench.sample(door.pid, seconds)
-
-        latencies = []
-        for _ in range(keys):
-            time.sleep(0.02)  # the door is asleep again in poll()
-            caller.seen = b""
-            start = time.perf_counter()
-            caller.sock.sendall(b"x")
-            while b"x" not in caller.seen:
-                caller.read(2)
-            latencies.append((time.perf_counter() - start) * 1000)
-        latencies.sort()
-        p99 = latencies[min(len(latencies) - 1, int(round(0.99 * len(latencies))) - 1)]
-    finally:
-        door.kill()
-        door.wait()
-
+    m = measure(build, seconds, keys)
+    cpu, wakes = m["telnet"]
     print(f"telnet caller at a prompt, {seconds:.0f} s: {cpu:.3f} % of a core, {wakes:.2f} wake-ups/s")
-    print(f"key-to-echo over loopback telnet, {keys} keys: median {statistics.median(latencies):.3f} ms, "
-          f"99th percentile {p99:.3f} ms, worst {latencies[-1]:.3f} ms")
+    for label, key in (("lorvo", "latency"), ("socat echo", "echo_latency")):
+        lat = m[key]
+        print(f"key-to-echo over loopback telnet, {label}, {keys} keys: median {statistics.median(lat):.3f} ms, "
+              f"99th percentile {doorbench.percentile(lat, 99):.3f} ms, worst {lat[-1]:.3f} ms")
+    print(f"peak memory (VmHWM) after the first question: {m['rss_kb']} kB")
 
 
 if __name__ == "__main__":

@@ -2,16 +2,31 @@
 # Builds the fuzz targets with clang (in build-fuzz) and runs each for the
 # given seconds (10 by default), starting from the seed corpora in
 # fuzz/corpus/<target>/. Fails on the first crash or finding.
-#   fuzz/run.sh [SECONDS]
+#   fuzz/run.sh [SECONDS [TARGET...]]
+# LORVO_FUZZ_BUILD names the build directory, LORVO_FUZZ_CMAKE_FLAGS adds
+# configure flags (CI passes -DLORVO_WERROR=ON).
 set -eu
 
 seconds=${1:-10}
+[ $# -gt 0 ] && shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LORVO_FUZZ_BUILD:-$root/build-fuzz}
-targets="fuzz_read_line fuzz_read_item fuzz_pcb12 fuzz_pcb14 fuzz_door_sys fuzz_callinfo fuzz_dorinfo"
+all="fuzz_read_line fuzz_read_item fuzz_pcb12 fuzz_pcb14 fuzz_door_sys fuzz_callinfo fuzz_dorinfo
+     fuzz_question_file fuzz_player_file fuzz_bulletin fuzz_telnet fuzz_key_decoder"
+targets=${*:-$all}
 
+# The longest input worth trying: a whole shipped question file, a bulletin
+# of a few dozen players, a drop file.
+max_len() {
+  case $1 in
+    fuzz_question_file) echo 33000 ;;
+    *) echo 2048 ;;
+  esac
+}
+
+# shellcheck disable=SC2086
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DLORVO_FUZZ=ON -DLORVO_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo ${LORVO_FUZZ_CMAKE_FLAGS:-} >/dev/null
 cmake --build "$build" --target fuzz -j "$(nproc 2>/dev/null || echo 2)"
 
 for target in $targets; do
@@ -19,8 +34,8 @@ for target in $targets; do
   mkdir -p "$work/corpus" "$work/artifacts"
   echo "== $target for ${seconds}s"
   # New inputs go to the scratch corpus; the seeds in the tree stay as they are.
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=2048 -print_final_stats=1 \
-      -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$target" \
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
+      -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$target" \
       >"$work/log" 2>&1; then
     tail -n 40 "$work/log"
     echo "$target: FAILED (inputs in $work/artifacts/)" >&2

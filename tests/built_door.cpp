@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace testing_support {
@@ -34,7 +35,13 @@ TmuxDoor::TmuxDoor(const std::string& dir, const std::string& env, const std::st
   Tmux("new-session -d -x 80 -y 25 \"" + command + "\"");
 }
 
-TmuxDoor::~TmuxDoor() { Tmux("kill-server"); }
+TmuxDoor::~TmuxDoor() {
+  Tmux("kill-server");
+  // tmux leaves its socket file behind.
+  const char* tmpdir = std::getenv("TMUX_TMPDIR");
+  std::string dir = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/tmux-" + std::to_string(getuid());
+  unlink((dir + "/" + socket_).c_str());
+}
 
 std::string TmuxDoor::Tmux(const std::string& args) const {
   return Shell("env -u TMUX tmux -L " + socket_ + " " + args + " 2>/dev/null");

@@ -143,6 +143,18 @@ void DoorProcess::Signal(int signo) const {
   if (pid_ > 0 && !exited_) kill(pid_, signo);
 }
 
+bool DoorProcess::WaitCatches(int signo, double seconds) const {
+  double end = NowSeconds() + seconds;
+  while (NowSeconds() < end && !exited_) {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (signo - 1) & 1)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 long DoorProcess::PeakRssKb() const {
   if (exited_) return -1;
   std::ifstream in("/proc/" + std::to_string(pid_) + "/status");

@@ -52,6 +52,8 @@ class DoorProcess {
   /// Looks once whether the door has ended (and collects its stderr).
   bool PollExit();
   void Signal(int signo) const;
+  /// Waits until the door catches the signal (its handler is in); false after the timeout.
+  bool WaitCatches(int signo, double seconds) const;
   /// The door's peak resident memory so far (VmHWM), in kB; -1 once it has ended.
   long PeakRssKb() const;
   /// What the door wrote on stderr so far.

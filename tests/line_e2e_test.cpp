@@ -102,7 +102,8 @@ TEST(EndToEnd, ClosingThePtyMidVisitEndsTheDoor) {
 TEST(EndToEnd, SighupWhileWaitingForTheCallerEndsTheDoor) {
   Board board;
   DoorProcess door(board.path(), Line(testing_support::FreeListenAddress().Setting()));
-  usleep(300000);  // it is now waiting in poll for a caller
+  // Once the door's handler is in, it is waiting (or about to wait) in poll for a caller.
+  ASSERT_TRUE(door.WaitCatches(SIGHUP, 20));
   door.Signal(SIGHUP);
   ASSERT_TRUE(door.WaitExit(5)) << door.Stderr();
   EXPECT_EQ(door.status(), 0);

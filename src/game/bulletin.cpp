@@ -65,6 +65,18 @@ std::vector<BulletinRecord> LoadRecords(const pc::RecordFile& file, size_t room_
 
 }  // namespace
 
+size_t PlaceScore(std::vector<BulletinRecord>& table, const BulletinRecord& mine) {
+  const std::string wanted = Trimmed(mine.name);
+  for (size_t k = 0; k < table.size(); ++k) {
+    if (Trimmed(table[k].name) == wanted) {
+      table[k] = mine;
+      return k;
+    }
+  }
+  table.push_back(mine);
+  return table.size() - 1;
+}
+
 std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::string& file_name,
                                        const std::string& caller_name, double total, const std::string& date,
                                        int* error) {
@@ -91,22 +103,15 @@ std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::str
     return {};
   }
   std::vector<BulletinRecord> table = LoadRecords(file, 1);
-  const std::string wanted = Trimmed(caller_name.substr(0, kBulletinNameLength));
-  size_t caller_k = 0;
-  for (size_t k = 1; k <= table.size() && caller_k == 0; ++k)
-    if (Trimmed(table[k - 1].name) == wanted) caller_k = k;
-  if (caller_k == 0) caller_k = table.size() + 1;
-  int written = file.Write(static_cast<uint32_t>(caller_k), BulletinRecordBytes(mine));
+  std::vector<BulletinRecord> updated = table;
+  size_t at = PlaceScore(updated, mine);
+  int written = file.Write(static_cast<uint32_t>(at + 1), BulletinRecordBytes(mine));
   file.Close();
   if (written != pc::doserr::kNone) {
     failed(written);
     return table;  // as the file still holds it
   }
-  if (caller_k > table.size())
-    table.push_back(mine);
-  else
-    table[caller_k - 1] = mine;
-  return table;
+  return updated;
 }
 
 std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::string& file_name) {

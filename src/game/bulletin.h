@@ -30,6 +30,11 @@ struct BulletinRecord {
 std::string BulletinRecordBytes(const BulletinRecord& record);
 BulletinRecord ParseBulletinRecord(const std::string& bytes);
 
+/// Puts `mine` in the table in place of the first record whose name, blanks
+/// around it aside, is the same as its own, or after the last record when none
+/// is. Returns where it stands (from 0).
+size_t PlaceScore(std::vector<BulletinRecord>& table, const BulletinRecord& mine);
+
 /// Stores the total as the caller's score (adding a record when the caller has
 /// none) and returns every record, in file order. The file is locked from the
 /// search to the last read, so that two nodes posting at once both keep their

@@ -94,7 +94,7 @@ void Driver::ResetReceiveRing(PortState& p) {
   p.receive_count = 0;
   p.receive_read = p.receive_write = p.receive_start;
   p.receive_last = static_cast<uint16_t>(p.receive_start + p.receive_size - 1);
-  In(p.base);  // a character left in RBR belongs to nobody
+  In(p.base + kRbr);  // a character left in RBR belongs to nobody
   cpu_.Sti();
 }
 

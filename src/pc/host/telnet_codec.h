@@ -32,6 +32,8 @@ class TelnetCodec {
  private:
   static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* user_data);
   void Data(const char* bytes, size_t size);
+  /// Hands libtelnet one piece of the wire; replaces the parser after a compression marker.
+  void Receive(std::string_view piece);
 
   telnet_t* telnet_ = nullptr;
   std::string* data_ = nullptr;
@@ -39,6 +41,10 @@ class TelnetCodec {
   /// The last character given to the door was a CR: an LF or NUL after it is
   /// the rest of the same newline.
   bool after_cr_ = false;
+  /// libtelnet has begun to inflate: the parser must be replaced.
+  bool inflating_ = false;
+  /// The last byte from the wire was an IAC.
+  bool last_was_iac_ = false;
 };
 
 }  // namespace host

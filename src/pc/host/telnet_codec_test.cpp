@@ -116,4 +116,25 @@ TEST(TelnetCodec, GarbageNeverGrowsTheData) {
   EXPECT_LE(d.data.size(), wire.size());
 }
 
+TEST(TelnetCodec, ACompressionMarkerTheDoorNeverAgreedToInflatesNothing) {
+  // A zlib stream of 20,000 'A's, 43 bytes long, after the caller's
+  // unasked-for COMPRESS2 marker.
+  const char kStream[] =
+      "\x78\xda\xed\xc1\x31\x01\x00\x00\x00\xc2\xa0\x6c\xeb\x5f\xca\x1a\x1e\x40\x01\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xf0\x60\xe5\x4d\xd7\x3e";
+  const std::string stream(kStream, sizeof kStream - 1);
+  host::TelnetCodec codec;
+  std::string wire = "ok" + Bytes({kIac, kSb, 86, kIac, kSe}) + stream;
+  Decoded d = Decode(codec, wire);
+  ASSERT_LE(d.data.size(), wire.size());
+  EXPECT_EQ(d.data, "ok" + stream);  // what follows is taken as plain bytes
+  // The marker's end in a read of its own, then plain telnet again.
+  host::TelnetCodec split;
+  d = Decode(split, "ok" + Bytes({kIac, kSb, 86, kIac}));
+  EXPECT_EQ(d.data, "ok");
+  d = Decode(split, Bytes({kSe}) + stream.substr(0, 10) + Bytes({kIac, kDo, kEcho}));
+  EXPECT_EQ(d.data, stream.substr(0, 10));
+  EXPECT_EQ(d.replies, Bytes({kIac, kWill, kEcho}));
+}
+
 }  // namespace

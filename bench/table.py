@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Runs every benchmark against a Release build and prints one table: each
+row a figure, the door's value beside its reference measured in the same run,
+the target where there is one, and the command that measures the row alone.
+Progress goes to stderr; the table (Markdown) to stdout.
+
+usage: bench/table.py BUILD_DIR"""
+
+import datetime
+import json
+import os
+import platform
+import statistics
+import subprocess
+import sys
+
+import doorbench
+import idle
+import line
+import startup
+
+
+def progress(text):
+    print(f"bench: {text}", file=sys.stderr, flush=True)
+
+
+def google_benchmark(build, name, repetitions=1):
+    """The results of a Google Benchmark program by benchmark name without its
+    options (BM_ShowTextRaw, BM_SearchNextQuestion/200): the run itself, or
+    with repetitions the median of them."""
+    program = os.path.join(doorbench.build_dir(build), "bench", name)
+    args = [program, "--benchmark_format=json"]
+    if repetitions > 1:
+        args += [f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true"]
+    out = subprocess.run(args, capture_output=True, text=True, check=True)
+    results = {}
+    for b in json.loads(out.stdout)["benchmarks"]:
+        if repetitions > 1 and b.get("aggregate_name") != "median":
+            continue
+        key = "/".join(part for part in b["run_name"].split("/") if not part.startswith(("min_time", "real_time")))
+        results[key] = b
+    return results
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for text in f:
+                if text.startswith("model name"):
+                    return text.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown CPU"
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
+    rel = os.path.relpath(doorbench.build_dir(build), doorbench.ROOT)
+
+    progress("a door waiting on the local console, cat blocked in read(), a busy loop (3 x 10 s)")
+    i = idle.measure(build, 10)
+    progress("a door waiting with a telnet caller, key-to-echo latency (10 s, 200 keys each)")
+    ln = line.measure(build, 10, 200)
+    progress("start-up to the first byte (30 runs each)")
+    st = startup.measure(build, 30)
+    progress("output throughput into a socket")
+    # The emulated path's CPU time per byte varies from one repetition to the
+    # next by up to two times, for the same work (the driver runs per byte
+    # stay the same): the median of five.
+    tp = google_benchmark(build, "line_throughput", repetitions=5)
+    progress("question search (200, 10,000 and 1,000,000 questions)")
+    qs = google_benchmark(build, "question_search")
+
+    def idle_cell(m):
+        return f"{m[0]:.3f} % of a core, {m[1]:.2f} wake-ups/s"
+
+    references = (f"cat blocked in read(): {idle_cell(i['blocked'])}; "
+                  f"busy-wait loop: {idle_cell(i['busy'])}")
+    rows = [
+        ("Waiting at a prompt, local console (tmux)", idle_cell(i["local"]), references,
+         "< 0.05 %, < 2/s", f"python3 bench/idle.py {rel}"),
+        ("Waiting at a prompt, telnet caller (listen:)", idle_cell(ln["telnet"]), "as above",
+         "< 0.05 %, < 2/s", f"python3 bench/line.py {rel}"),
+        ("Start-up to the first byte, caller on stdio pipes (median of 30 starts)",
+         f"{st['door_ms']:.2f} ms", f"cat of the same {st['bytes']} bytes on a pipe: {st['cat_ms']:.2f} ms", "",
+         f"python3 bench/startup.py {rel}"),
+    ]
+
+    def mb(b):
+        return b["bytes_per_second"] / 1e6
+
+    raw, telnet, cat = tp["BM_ShowTextRaw"], tp["BM_ShowTextTelnet"], tp["BM_CatIntoASocket"]
+    rows.append(("Output throughput, ShowText through the driver and the 16550 into a Unix socket "
+                 "(raw; telnet; median of 5 runs)", f"{mb(raw):.1f} MB/s; {mb(telnet):.1f} MB/s "
+                 f"({raw['core_pct_at_115200']:.2f} % of a core at 115,200 bit/s)",
+                 f"cat of a 64 MB file into the same socket: {mb(cat):,.0f} MB/s", "",
+                 f"{rel}/bench/line_throughput"))
+
+    lat, ref = ln["latency"], ln["echo_latency"]
+    rows.append(("Key-to-echo over loopback telnet, 200 keys (median; 99th percentile)",
+                 f"{statistics.median(lat):.3f} ms; {doorbench.percentile(lat, 99):.3f} ms",
+                 f"socat echoing on loopback: {statistics.median(ref):.3f} ms; "
+                 f"{doorbench.percentile(ref, 99):.3f} ms", "", f"python3 bench/line.py {rel}"))
+
+    for n in (200, 10000, 1000000):
+        def ns(name, per="real_time"):
+            b = qs[f"{name}/{n}"]
+            return b["real_time"] if per == "real_time" else 1e9 / b["items_per_second"]
+        opened = qs[f"BM_OpenQuestionFile/{n}"]["real_time"]
+        rows.append((f"Question search, {n:,} questions (the next question; per question read in a whole "
+                     f"pass; reading the file once)",
+                     f"{ns('BM_SearchNextQuestion'):.1f} ns; {ns('BM_SearchMissingQuestion', 'item'):.2f} ns; "
+                     f"{opened:.2f} ms",
+                     f"std::find over {n:,} numbers: {ns('BM_FindInAnArrayOfNumbers', 'item'):.2f} ns per number",
+                     "", f"{rel}/bench/question_search --benchmark_filter=/{n}$"))
+
+    minimal = f"; minimal C++ program: {i['minimal_rss_kb']:,} kB" if "minimal_rss_kb" in i else ""
+    rows.append(("Peak memory of one door, VmHWM (telnet caller after the first question; local console "
+                 "at a prompt)", f"{ln['rss_kb']:,} kB; {i['local_rss_kb']:,} kB",
+                 f"cat: {i['cat_rss_kb']:,} kB{minimal}", "",
+                 f"python3 bench/line.py {rel}; python3 bench/idle.py {rel}"))
+
+    print(f"Measured {datetime.date.today().isoformat()} on {cpu_model()}, {os.cpu_count()} CPUs, "
+          f"{platform.system()} {platform.release()}.")
+    print()
+    print("| Figure | Lorvo | Reference, same run | Target | Command |")
+    print("| --- | --- | --- | --- | --- |")
+    for figure, value, reference, target, command in rows:
+        print(f"| {figure} | {value} | {reference} | {target or '-'} | `{command}` |")
+
+
+if __name__ == "__main__":
+    main()

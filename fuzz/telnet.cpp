@@ -1,0 +1,79 @@
+// The telnet decoder over arbitrary wire bytes, read in arbitrary pieces:
+// it never gives the door more bytes than it took, nor answers with more than
+// it was sent; plain bytes pass with only the NVT newline and DEL changed, and
+// whatever the door sends arrives as sent.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "pc/host/telnet_codec.h"
+
+namespace {
+
+/// What the caller's plain bytes become: CR LF and CR NUL one CR, DEL BS.
+std::string Nvt(std::string_view bytes) {
+  std::string out;
+  bool after_cr = false;
+  for (char c : bytes) {
+    if (after_cr && (c == '\n' || c == '\0')) {
+      after_cr = false;
+      continue;
+    }
+    after_cr = c == '\r';
+    out.push_back(c == '\x7F' ? '\b' : c);
+  }
+  return out;
+}
+
+/// Decodes the wire in pieces whose lengths come from `cuts`; checks each read.
+std::string DecodeInPieces(std::string_view wire, std::string_view cuts, std::string* replies = nullptr) {
+  host::TelnetCodec codec;
+  std::string start;
+  codec.Start(start);
+  std::string data, to_wire;
+  size_t at = 0, cut = 0;
+  while (at < wire.size()) {
+    size_t piece = cuts.empty() ? wire.size() : 1 + static_cast<unsigned char>(cuts[cut++ % cuts.size()]) % 64;
+    std::string_view read = wire.substr(at, piece);
+    at += read.size();
+    size_t data_before = data.size();
+    codec.Decode(read, data, to_wire);
+    // Each read within its own size, so the line's input buffer can be trusted;
+    // the answers within what came so far (a request may span two reads).
+    if (data.size() - data_before > read.size()) std::abort();
+    if (to_wire.size() > at) std::abort();
+  }
+  if (replies) *replies = to_wire;
+  return data;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  // The first bytes choose how the wire is cut into reads.
+  size_t cut_bytes = static_cast<unsigned char>(data[0]) % 8;
+  if (cut_bytes + 1 > size) return 0;
+  std::string_view cuts(reinterpret_cast<const char*>(data + 1), cut_bytes);
+  std::string_view wire(reinterpret_cast<const char*>(data + 1 + cut_bytes), size - 1 - cut_bytes);
+
+  // Anything: within bounds, and the same however it is cut.
+  std::string replies_whole, replies_cut;
+  std::string whole = DecodeInPieces(wire, {}, &replies_whole);
+  if (DecodeInPieces(wire, cuts, &replies_cut) != whole || replies_cut != replies_whole) std::abort();
+
+  // Without IAC the bytes are the caller's text.
+  std::string plain;
+  for (char c : wire)
+    if (c != '\xFF') plain.push_back(c);
+  if (DecodeInPieces(plain, cuts) != Nvt(plain)) std::abort();
+
+  // The door's bytes, encoded and read by the other side, are its bytes.
+  host::TelnetCodec server;
+  std::string encoded;
+  server.Encode(wire, encoded);
+  if (DecodeInPieces(encoded, cuts) != Nvt(wire)) std::abort();
+  return 0;
+}
