@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "pc/host/line_peer.h"
 #include "pc/keyboard.h"
 
 namespace door {
@@ -154,6 +155,48 @@ TEST(Chat, ALineWrapsAtColumnEighty) {
   // The greeting is 38 characters; the line took 41 more (to column 79), and the rest went on a new line.
   EXPECT_TRUE(bbs.Saw("Hello, JOHN SMITH. This is SAM SYSOP. " + std::string(41, 'w')));
   EXPECT_TRUE(bbs.Saw(std::string(29, 'w')));
+}
+
+}  // namespace
+}  // namespace door
+
+namespace door {
+namespace {
+
+TEST(SysopKeys, F8WithACallerOnLineSendsTheMessageAndClosesThePort) {
+  testing_support::TestBbs bbs;
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  bbs.WhenKeys("Answer:", {ExtendedKey(scan::kF8)});
+  int status = bbs.RunDoor([&](Door& d) {
+    testing_support::PrepareRemoteCall(d);
+    d.ClearScreens();
+    d.AskCaller("Answer: ", 0, 12);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(caller.received().find("Answer: \x1B[0;1;36m\r\n\r\n\r\n\x1B[0;1;31m"
+                                   "Sysop requested you return to PCBoard.\a\r\n"),
+            std::string::npos);
+  EXPECT_EQ(bbs.machine.uart(1)->ier(), 0);  // PortClose put the UART back as found
+}
+
+TEST(SysopKeys, SwitchedFlagsAreWrittenBackToPcboardSys) {
+  testing_support::TestBbs bbs;
+  bbs.Write("DOORCONF.CFG", testing_support::ReadFile(testing_support::SourcePath("examples/pcboard14/DOORCONF.CFG")));
+  std::string before = testing_support::ReadFile(testing_support::SourcePath("examples/pcboard14/PCBOARD.SYS"));
+  bbs.Write("PCBOARD.SYS", before);
+  // The sample has the page bell on and the alarm off: switch both, and set N.
+  bbs.WhenKeys("Answer:", {ExtendedKey(scan::kF4), ExtendedKey(scan::kF7), ExtendedKey(scan::kAltN),
+                           ExtendedKey(scan::kF8)});
+  bbs.RunDoor([&](Door& d) {
+    d.StartDoor();
+    d.AskCaller("Answer: ", 0, 12);
+  });
+  std::string after = bbs.Read("PCBOARD.SYS");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(before.substr(4, 4), "-1 0");
+  EXPECT_EQ(after.substr(4, 2), "0 ");
+  EXPECT_EQ(after.substr(6, 2), "-1");
+  EXPECT_EQ(after[8], 'N');
 }
 
 }  // namespace
