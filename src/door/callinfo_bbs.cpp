@@ -99,17 +99,9 @@ const DropFileKind kCallInfo{
     .lines = kLines,
     .work_out =
         [](DoorContext& c, const KeptValues& kept) {
-          if (kept.at(28).text == "LOCAL") {
-            c.ConnectSpeed = 1;
-            c.ComPortNumber = 0;
-          }
+          if (kept.at(28).text == "LOCAL") MakeLocal(c);
         },
-    .remaining =
-        [](DoorContext& c) {
-          c.PageBellOn = 0;
-          c.CallerAlarmOn = 0;
-          c.NodeNumber = 1;
-        },
+    .remaining = NoFlagsOnNodeOne,
 };
 
 void Door::ReadCallInfo() { ReadDropFile(kCallInfo); }

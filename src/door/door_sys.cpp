@@ -17,10 +17,7 @@ constexpr TextField kFields[] = {
     {1, T::kItem, K::kText, 0,
      [](DoorContext& c, const ReadValue& v) {
        c.ComPortNumber = static_cast<float>(TextValue(CharAt(v.text, 3)));
-       if (v.text.compare(0, 4, "COM0") == 0) {
-         c.ConnectSpeed = 1;
-         c.ComPortNumber = 0;
-       }
+       if (v.text.compare(0, 4, "COM0") == 0) MakeLocal(c);
      }},
     {2, T::kItem, K::kInt32, 0,
      [](DoorContext& c, const ReadValue& v) {

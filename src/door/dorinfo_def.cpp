@@ -62,17 +62,9 @@ const DropFileKind kDorInfo{
         [](DoorContext& c, const KeptValues& kept) {
           WorkOutLine(c, kept.at(5).text);
           c.CallerName = kept.at(7).text + " " + kept.at(8).text;
-          if (c.ConnectSpeed == 0) {
-            c.ConnectSpeed = 1;
-            c.ComPortNumber = 0;
-          }
+          if (c.ConnectSpeed == 0) MakeLocal(c);
         },
-    .remaining =
-        [](DoorContext& c) {
-          c.PageBellOn = 0;
-          c.CallerAlarmOn = 0;
-          c.NodeNumber = 1;
-        },
+    .remaining = NoFlagsOnNodeOne,
 };
 
 void Door::ReadDorInfo() { ReadDropFile(kDorInfo); }

@@ -169,11 +169,19 @@ std::optional<std::string> FormatDropFile(const DropFileKind& kind, std::string_
 
 std::string AsNumber(float value) { return NumberText(value) + " "; }
 
+void MakeLocal(DoorContext& ctx) {
+  ctx.ConnectSpeed = 1;
+  ctx.ComPortNumber = 0;
+}
+
+void NoFlagsOnNodeOne(DoorContext& ctx) {
+  ctx.PageBellOn = 0;
+  ctx.CallerAlarmOn = 0;
+  ctx.NodeNumber = 1;
+}
+
 void LocalForNoPort(DoorContext& ctx) {
-  if (ctx.ComPortName == "COM0:" || ctx.ComPortName == "COM :") {
-    ctx.ConnectSpeed = 1;
-    ctx.ComPortNumber = 0;
-  }
+  if (ctx.ComPortName == "COM0:" || ctx.ComPortName == "COM :") MakeLocal(ctx);
 }
 
 }  // namespace door

@@ -130,6 +130,12 @@ std::optional<std::string> FormatDropFile(const DropFileKind& kind, std::string_
 /// A value written as a number: its NumberText and one blank.
 std::string AsNumber(float value);
 
+/// Local use, nobody on the line: no port to open.
+void MakeLocal(DoorContext& ctx);
+/// What the kinds that carry no call flags and no node set after the time bank:
+/// both flags off, node 1.
+void NoFlagsOnNodeOne(DoorContext& ctx);
+
 /// ConnectSpeed local and no port for the port names "COM0:" and "COM :".
 void LocalForNoPort(DoorContext& ctx);
 
