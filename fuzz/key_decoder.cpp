@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cut_input.h"
 #include "pc/host/key_decoder.h"
 
 namespace {
@@ -33,11 +34,9 @@ std::vector<std::string> Decode(std::string_view bytes, std::string_view cuts) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  size_t cut_bytes = static_cast<unsigned char>(data[0]) % 8;
-  if (cut_bytes + 1 > size) return 0;
-  std::string_view cuts(reinterpret_cast<const char*>(data + 1), cut_bytes);
-  std::string_view bytes(reinterpret_cast<const char*>(data + 1 + cut_bytes), size - 1 - cut_bytes);
+  fuzz::CutInput input;
+  if (!fuzz::SplitCutInput(data, size, input)) return 0;
+  std::string_view cuts = input.cuts, bytes = input.stream;
 
   std::vector<std::string> keys = Decode(bytes, {});
   for (const std::string& key : keys) {

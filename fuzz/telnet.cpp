@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cut_input.h"
 #include "pc/host/telnet_codec.h"
 
 namespace {
@@ -52,12 +53,10 @@ std::string DecodeInPieces(std::string_view wire, std::string_view cuts, std::st
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
   // The first bytes choose how the wire is cut into reads.
-  size_t cut_bytes = static_cast<unsigned char>(data[0]) % 8;
-  if (cut_bytes + 1 > size) return 0;
-  std::string_view cuts(reinterpret_cast<const char*>(data + 1), cut_bytes);
-  std::string_view wire(reinterpret_cast<const char*>(data + 1 + cut_bytes), size - 1 - cut_bytes);
+  fuzz::CutInput input;
+  if (!fuzz::SplitCutInput(data, size, input)) return 0;
+  std::string_view cuts = input.cuts, wire = input.stream;
 
   // Anything: within bounds, and the same however it is cut.
   std::string replies_whole, replies_cut;

@@ -348,20 +348,25 @@ int KeyDecoder::Modifiers(int parameter) const {
   return bits;
 }
 
-void KeyDecoder::Csi(uint8_t b, std::vector<std::string>& keys) {
+bool KeyDecoder::SequenceCutShort(uint8_t b, std::vector<std::string>& keys) {
   if (b == kEsc) {  // a new sequence cuts this one short
     state_ = State::kEscape;
-    return;
+    return true;
   }
   if (b == kCan || b == kSub) {
     state_ = State::kGround;
-    return;
+    return true;
   }
   if (b < 0x20 || b >= 0x80 || ++length_ > kMaxSequence) {
     state_ = State::kGround;
     Ground(b, keys);
-    return;
+    return true;
   }
+  return false;
+}
+
+void KeyDecoder::Csi(uint8_t b, std::vector<std::string>& keys) {
+  if (SequenceCutShort(b, keys)) return;
   if (length_ == 1 && b == '[') {
     state_ = State::kLinuxFunction;
     return;
@@ -486,19 +491,7 @@ void KeyDecoder::LinuxFunction(uint8_t b, std::vector<std::string>& keys) {
 }
 
 void KeyDecoder::Ss3(uint8_t b, std::vector<std::string>& keys) {
-  if (b == kEsc) {
-    state_ = State::kEscape;
-    return;
-  }
-  if (b == kCan || b == kSub) {
-    state_ = State::kGround;
-    return;
-  }
-  if (b < 0x20 || b >= 0x80 || ++length_ > kMaxSequence) {
-    state_ = State::kGround;
-    Ground(b, keys);
-    return;
-  }
+  if (SequenceCutShort(b, keys)) return;
   if (Parameter(b)) return;  // older xterms: ESC O 2 P for Shift-F1
   if (b < 0x40) {
     malformed_ = true;

@@ -64,6 +64,9 @@ class KeyDecoder {
   void Ground(uint8_t b, std::vector<std::string>& keys);
   void Escape(uint8_t b, std::vector<std::string>& keys);
   void EscapeEscape(uint8_t b, std::vector<std::string>& keys);
+  /// Ends a CSI or SS3 sequence that a byte cuts short (ESC, CAN, SUB, a
+  /// control byte, or one byte too many); true when it did.
+  bool SequenceCutShort(uint8_t b, std::vector<std::string>& keys);
   void Csi(uint8_t b, std::vector<std::string>& keys);
   void Ss3(uint8_t b, std::vector<std::string>& keys);
   void LinuxFunction(uint8_t b, std::vector<std::string>& keys);
