@@ -1,5 +1,6 @@
 #include "door/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -36,25 +37,27 @@ double TextValue(const std::string& text) {
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  double whole = 0, scale = 0;
-  bool point = false;
+  const size_t first = i;
+  bool point = false, nonzero_whole = false;
   for (; i < text.size(); ++i) {
     char c = text[i];
     if (c == '.' && !point) {
       point = true;
-      scale = 1;
     } else if (c >= '0' && c <= '9') {
-      if (point) {
-        scale /= 10;
-        whole += (c - '0') * scale;
-      } else {
-        whole = whole * 10 + (c - '0');
-      }
+      if (c != '0' && !point) nonzero_whole = true;
     } else {
       break;
     }
   }
-  return negative ? -whole : whole;
+  // The digits are converted as one decimal, rounded once to the nearest
+  // double, so "0.3" reads as 0.3 and not as 3 times 0.1.
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data() + first, text.data() + i, value, std::chars_format::fixed);
+  if (error == std::errc::result_out_of_range)
+    value = nonzero_whole ? std::numeric_limits<double>::infinity() : 0;
+  else if (error != std::errc{})
+    value = 0;
+  return negative ? -value : value;
 }
 
 int32_t WholeNumber(double value) {
