@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "pc/text.h"
+
 namespace door {
 
 namespace {
@@ -68,15 +70,13 @@ int32_t WholeNumber(double value) {
 }
 
 bool IsNumberText(const std::string& text) {
-  size_t i = text.find_first_not_of(' ');
-  size_t end = text.find_last_not_of(' ');
-  if (i == std::string::npos) return false;
-  if (text[i] == '-' || text[i] == '+') ++i;
+  std::string_view number = pc::Trimmed(text);
+  if (!number.empty() && (number[0] == '-' || number[0] == '+')) number.remove_prefix(1);
   bool digit = false, point = false;
-  for (; i <= end; ++i) {
-    if (text[i] >= '0' && text[i] <= '9') {
+  for (char c : number) {
+    if (c >= '0' && c <= '9') {
       digit = true;
-    } else if (text[i] == '.' && !point) {
+    } else if (c == '.' && !point) {
       point = true;
     } else {
       return false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/text.h"
+
 namespace pc {
 
 Screen::Screen() = default;
@@ -72,11 +74,7 @@ std::string Screen::RowText(int row) const {
   return text;
 }
 
-std::string Screen::RowTrimmed(int row) const {
-  std::string text = RowText(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+std::string Screen::RowTrimmed(int row) const { return std::string(TrimmedRight(RowText(row))); }
 
 std::string Screen::Dump() const {
   std::string out;
