@@ -165,7 +165,8 @@ void KeyDecoder::Flush(std::vector<std::string>& keys) {
         Scan(dcs_ ? kAltP : kAltRightBracket, keys);
       break;
     case State::kUtf8:
-      AltKey(utf8_lead_ & 0x7F, keys);
+      utf8_.Reset();
+      AltKey(utf8_.lead() & 0x7F, keys);
       break;
     default:
       break;
@@ -193,24 +194,7 @@ void KeyDecoder::Ground(uint8_t b, std::vector<std::string>& keys) {
 }
 
 void KeyDecoder::HighByte(uint8_t b, std::vector<std::string>& keys) {
-  if (b >= 0xC2 && b <= 0xF4) {
-    utf8_lead_ = b;
-    utf8_low_ = 0x80;
-    utf8_high_ = 0xBF;
-    if (b < 0xE0) {
-      utf8_need_ = 1;
-      utf8_code_ = b & 0x1F;
-    } else if (b < 0xF0) {
-      utf8_need_ = 2;
-      utf8_code_ = b & 0x0F;
-      if (b == 0xE0) utf8_low_ = 0xA0;   // no overlong forms
-      if (b == 0xED) utf8_high_ = 0x9F;  // no surrogates
-    } else {
-      utf8_need_ = 3;
-      utf8_code_ = b & 0x07;
-      if (b == 0xF0) utf8_low_ = 0x90;
-      if (b == 0xF4) utf8_high_ = 0x8F;  // nothing past U+10FFFF
-    }
+  if (utf8_.Feed(b) == Utf8Reader::Step::kMore) {
     state_ = State::kUtf8;
     return;
   }
@@ -227,20 +211,20 @@ void KeyDecoder::HighByte(uint8_t b, std::vector<std::string>& keys) {
 }
 
 void KeyDecoder::Utf8(uint8_t b, std::vector<std::string>& keys) {
-  if (b >= utf8_low_ && b <= utf8_high_) {
-    utf8_code_ = (utf8_code_ << 6) | (b & 0x3F);
-    utf8_low_ = 0x80;
-    utf8_high_ = 0xBF;
-    if (--utf8_need_ == 0) {
+  switch (utf8_.Feed(b)) {
+    case Utf8Reader::Step::kMore:
+      return;
+    case Utf8Reader::Step::kChar:
       state_ = State::kGround;
-      UnicodeKey(utf8_code_, keys);
-    }
-    return;
+      UnicodeKey(utf8_.code_point(), keys);
+      return;
+    default:
+      // Not a character after all: the first byte was a meta key.
+      state_ = State::kGround;
+      AltKey(utf8_.lead() & 0x7F, keys);
+      Ground(b, keys);
+      return;
   }
-  // Not a character after all: the first byte was a meta key.
-  state_ = State::kGround;
-  AltKey(utf8_lead_ & 0x7F, keys);
-  Ground(b, keys);
 }
 
 void KeyDecoder::UnicodeKey(char32_t code_point, std::vector<std::string>& keys) {

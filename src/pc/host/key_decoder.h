@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/host/utf8.h"
+
 namespace host {
 
 class KeyDecoder {
@@ -108,10 +110,7 @@ class KeyDecoder {
   int mouse_left_ = 0;
 
   // The UTF-8 character being read.
-  uint8_t utf8_lead_ = 0;
-  uint8_t utf8_low_ = 0x80, utf8_high_ = 0xBF;  // range of the next continuation byte
-  int utf8_need_ = 0;
-  char32_t utf8_code_ = 0;
+  Utf8Reader utf8_;
 };
 
 }  // namespace host

@@ -142,6 +142,9 @@ const std::vector<Case> kTerminalCases = {
     {"UTF-8 outside the BMP", "\xf0\x9f\x98\x80", {"?"}},
     {"an arrow glyph is not ESC", "\xe2\x86\x90", {"?"}},
     {"a note glyph is not Enter", "\xe2\x99\xaa", {"?"}},
+    // Malformed UTF-8 is no character: its bytes are read as meta keys.
+    {"overlong e acute", "\xe0\x83\xa9", {Ext(41), Ext(129)}},
+    {"a surrogate", "\xed\xa0\x80", {Ext(50), " "}},
 };
 
 TEST(KeyDecoder, DecodesWhatTerminalsSend) {
