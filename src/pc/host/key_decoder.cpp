@@ -265,8 +265,9 @@ void KeyDecoder::Csi(uint8_t b, std::vector<std::string>& keys) {
     malformed_ = true;
     return;
   }
-  if (b == '$' && param_count_ > 0 && !intermediate_ && !private_) {
-    // rxvt ends a shifted editing or function key with '$': no key of the door's.
+  if (b == '$' && param_count_ == 1 && !intermediate_ && !private_) {
+    // rxvt ends a shifted editing or function key with '$' after its one
+    // parameter: no key of the door's. After more, '$' is an intermediate byte.
     state_ = State::kGround;
     return;
   }
@@ -349,9 +350,7 @@ void KeyDecoder::CodeKey(int code, int modifiers, std::vector<std::string>& keys
 void KeyDecoder::LinuxFunction(uint8_t b, std::vector<std::string>& keys) {
   state_ = State::kGround;
   if (b == 'D') {
-    FunctionKey(pc::scan::kF4, Modifiers(1), keys);
-  } else if (b >= 'A' && b <= 'E') {
-    // F1-F3 and F5: no keys of the door's.
+    FunctionKey(pc::scan::kF4, Modifiers(1), keys);  // A-C and E, F1-F3 and F5, are dropped
   } else if (b == kEsc) {
     state_ = State::kEscape;
   } else if (b < 0x20 || b >= 0x80) {

@@ -203,6 +203,36 @@ TEST(KeyDecoder, NothingIsHeldAfterACompleteKey) {
   }
 }
 
+TEST(KeyDecoder, NoSequenceLeaksCharactersOrEatsTheKeyAfterIt) {
+  // Any CSI or SS3 sequence, keys by their code aside, gives at most one
+  // extended key and never a character; the letter typed after it comes through.
+  std::mt19937 random(4);
+  const std::string parameter_bytes = "0123456789;:";
+  for (int round = 0; round < 5000; ++round) {
+    bool ss3 = random() % 4 == 0;
+    std::string sequence = ss3 ? "\x1bO" : "\x1b[";
+    if (!ss3 && random() % 4 == 0) sequence += "<=>?"[random() % 4];
+    for (size_t n = random() % 12; n > 0; --n) sequence += parameter_bytes[random() % parameter_bytes.size()];
+    if (!ss3 && random() % 6 == 0) sequence += static_cast<char>(0x20 + random() % 16);  // an intermediate byte
+    // rxvt's shifted keys end in '$' after one parameter, before whatever is typed next.
+    if (sequence.back() == '$' && sequence.find(';') == std::string::npos) continue;
+    char final = static_cast<char>(0x40 + random() % 63);
+    if (final == 'u' || final == '~' || (ss3 && ((final >= 'j' && final <= 'y') || final == 'M' || final == 'X')))
+      continue;  // keys by their code, and the application keypad's characters
+    // After CSI alone, M begins an X10 mouse report and [ the Linux console's F1-F5: more bytes follow.
+    if (!ss3 && sequence == "\x1b[" && (final == 'M' || final == '[')) continue;
+    sequence += final;
+    const std::string what = testing::PrintToString(sequence);
+    Keys keys = Decode(sequence + "z");
+    ASSERT_FALSE(keys.empty()) << what;
+    EXPECT_EQ(keys.back(), "z") << what;
+    EXPECT_LE(keys.size(), 2u) << what;
+    if (keys.size() == 2) {
+      EXPECT_EQ(keys[0][0], '\0') << what;
+    }
+  }
+}
+
 TEST(KeyDecoder, OverlongSequencesEndAndKeysFollow) {
   // An unterminated OSC string or a runaway CSI does not swallow the keys after it for ever.
   Keys keys = Decode("\x1b]" + std::string(2 * KeyDecoder::kMaxString, 'a') + "\x1b[19~");
