@@ -32,42 +32,64 @@ class Door {
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 
+  /// The door context: the facts of the call shared with the game.
   DoorContext& ctx() { return ctx_; }
+  /// The virtual PC the door runs on.
   pc::Machine& machine() { return machine_; }
+  /// The serial driver that holds the caller's port.
   serial::Driver& driver() { return driver_; }
+  /// The drop file's values as read at start-up, for its write-back.
   const KeptValues& kept() const { return kept_; }
 
   // --- start-up (startup.cpp) ---
+  /// Reads the command line and the configuration file, chooses the BBS type and runs its
+  /// reader, which fills the context, opens the port and starts the time bank; a start-up
+  /// error ends the program.
   void StartDoor();
   /// Builds ColourTable, EscBlink and EscReset.
   void BuildEscapes();
+  /// -1 when DOS 3 or later says file sharing is loaded, else 0.
   float CheckShare();
+  /// Sets DOS's sharing retry count and the delay between retries (function 440Bh).
   void SetShareRetries(int retries, int delay);
 
-  // --- file test (file_test.cpp) ---
+  // --- file test (door_utility.cpp) ---
+  /// Runs the operation UtilityOp names ("EXIS": does UtilityArg exist) and leaves "Y" or "N"
+  /// in UtilityResult; UtilityOp comes back in capitals.
   void DoorUtility();
   /// DOS find-first through interrupt 21h: 0 or the DOS error number.
   int FindFirst(const std::string& name, int attribute_mask);
 
   // --- time bank and small services (time_bank.cpp) ---
+  /// Whole minutes until LogoffMinute, across midnight.
   float MinutesLeft();
+  /// Adds m minutes to LogoffMinute (wrapping at 1440) and to MinutesCredited.
   void AddMinutes(float m);
+  /// Waits s whole seconds, watching the carrier; ends the call when it is lost.
   void TimedPause(float s);
+  /// A whole number from lo to hi - 1, drawn afresh from the time of day on every call.
   float RandomBetween(float lo, float hi);
   /// -1 when DOS finds a matching entry, else 0.
   float FileExists(const std::string& name);
 
   // --- drop-file readers (drop files, one file per kind) ---
+  /// Each reads its drop file into the context (caller, line, time, flags), opens the port
+  /// when a caller is on line and starts the time bank; a missing or short file ends the
+  /// program with a local message.
   void ReadPcb12();
   void ReadPcb14();
   void ReadDoorSys();
   void ReadCallInfo();
   void ReadDorInfo();
-  /// Opens the caller's port; returns only when it is open.
+  /// Opens the caller's port at the connect speed and line format; returns only when it is open.
   void OpenCommPort();
 
   // --- exit and write-back (exit.cpp and the drop-file files) ---
+  /// Shows the closing lines, writes the drop file back, restores the sharing retries, closes
+  /// a caller's port and ends the program.
   [[noreturn]] void EndDoor();
+  /// Each writes its drop file back with the caller's time left and the flags as they stand;
+  /// a write that fails is reported (ReportFault), never fatal.
   void WritePcb12();
   void WritePcb14();
   void WriteDoorSys();
@@ -75,34 +97,61 @@ class Door {
   void WriteDorInfo();
 
   // --- caller output (terminal/output.cpp) ---
+  /// Shows the text on both screens in the colour, runs the time check, then the bell and the
+  /// line end when asked (1); `text` gets back the centring spaces it was given, `colour`
+  /// 7 for 0.
   void ShowText(std::string& text, int bell, int line_end, float& colour);
   /// ShowText of a text and colour the caller does not need back.
   void Show(std::string text, int bell, int line_end, float colour);
+  /// Sets the local colour (with blink when BlinkNext is 1); `escape` gets the caller's ANSI
+  /// sequence (empty for plain text), `colour` 7 for 0.
   void SetColour(std::string& escape, float& colour);
+  /// Sends the text to the caller as it is and waits until it has gone; ends the call on
+  /// carrier loss; nothing in local use.
   void SendRemote(const std::string& text);
+  /// Sends the bell (7) to the caller.
   void SendBell();
+  /// Ends `count` lines on both screens.
   void BlankLines(int count);
+  /// Trims `text` in place and sets PendingColumn so that the next ShowText centres it.
   void CentreNext(std::string& text);
+  /// Removes the spaces at both ends of `text`, in place.
   static void TrimText(std::string& text);
+  /// Clears both screens (the caller's by ANSI or by 25 line ends) and redraws the status line.
   void ClearScreens();
+  /// Blanks the current line left of the cursor on both screens; the cursor ends in column 1.
   void RubOutLine();
+  /// 1 while the carrier is present or in local use, else 0.
   int CarrierPresent();
   /// "Carrier Dropped..." on the local screen, then EndDoor.
   [[noreturn]] void CarrierLost();
 
   // --- caller input (terminal/input.cpp) ---
+  /// Shows the prompt in the colour and reads the reply, ended by Enter, into CallerAnswer
+  /// (`limit` characters at most, 0 for no limit), serving the sysop's keys and chat; ends the
+  /// call on carrier loss, inactivity or time up.
   void AskCaller(const std::string& prompt, int limit, float colour);
+  /// Writes the text on the local screen without a line end and sends it to the caller.
   void EchoText(const std::string& text);
+  /// Drops the last character of `text`, when there is one, and rubs it out on both screens.
   void EraseLastChar(std::string& text);
+  /// Received characters waiting (0 in local use); ends the call on carrier loss.
   int RemoteCharsWaiting();
+  /// Replaces `c` with the next received character when one is waiting, else leaves it.
   void ReadRemoteChar(std::string& c);
 
   // --- sysop keys and chat (terminal/sysop.cpp) ---
+  /// Acts on F8 (ends the call), F4 and F7 (page bell, caller alarm), Alt-X and Alt-N (the
+  /// exit and sysop-next flags); ignores other keys.
   void HandleSysopKey(const std::string& key);
+  /// Adds the whole minutes since `start` (seconds of the day) to the time bank.
   void CreditChatTime(int start);
 
   // --- time warnings and status line (terminal/status_line.cpp) ---
+  /// Warns at 5, 3 and 1 minutes left, once each, and ends the call when the time is up.
   void WarnTimeLeft(float m);
+  /// Redraws rows 24 and 25; afterwards the colour is 15 on 0, rows 1 to 23 scroll and the
+  /// cursor is back where it was (row 23 at most).
   void DrawStatusLine();
 
   /// A start-up message on the local screen only, in a colour, with a line end.

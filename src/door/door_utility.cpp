@@ -2,6 +2,7 @@
 
 #include "door/door.h"
 #include "pc/machine.h"
+#include "pc/text.h"
 
 namespace door {
 
@@ -15,8 +16,7 @@ constexpr size_t kMaxName = 1024;
 }  // namespace
 
 void Door::DoorUtility() {
-  for (char& c : ctx_.UtilityOp)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  ctx_.UtilityOp = pc::UpperCase(ctx_.UtilityOp);
   if (ctx_.UtilityOp.compare(0, 4, "EXIS") != 0) return;
   int code = FindFirst(ctx_.UtilityArg, 63);
   ctx_.UtilityResult = "Y";

@@ -40,17 +40,10 @@ bool ReadItem(pc::TextReader& in, bool number, std::string& item) {
     while (in.Peek() == ' ') in.Get();
   } else {
     while (!in.AtEnd() && in.Peek() != ',' && !IsLineEnd(in.Peek())) item.push_back(static_cast<char>(in.Get()));
-    size_t end = item.find_last_not_of(' ');
-    item.erase(end == std::string::npos ? 0 : end + 1);
+    item.resize(pc::TrimmedRight(item).size());
   }
   TakeItemEnd(in);
   return true;
-}
-
-std::string Fit(std::string_view text, size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
 }
 
 std::string CharAt(std::string_view text, size_t position) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pc/dos_files.h"
+#include "pc/text.h"
 
 namespace door {
 
@@ -19,8 +20,7 @@ namespace door {
 /// False, with an empty item, when the text ends before a value begins.
 bool ReadItem(pc::TextReader& in, bool number, std::string& item);
 
-/// The text cut to `width` characters or padded with blanks to it.
-std::string Fit(std::string_view text, size_t width);
+using pc::Fit;
 
 /// The character at a position as a text of one, or empty past the end.
 std::string CharAt(std::string_view text, size_t position);

@@ -3,20 +3,14 @@
 
 #include "door/door.h"
 #include "pc/machine.h"
+#include "pc/text.h"
 #include "serial/driver.h"
 
 namespace door {
 
-namespace {
-std::string TrimmedRight(const std::string& text) {
-  size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string{} : text.substr(0, end + 1);
-}
-}  // namespace
-
 void Door::EndDoor() {
   machine_.BeginEnding();
-  if (TrimmedRight(ctx_.ExitLine1).empty()) {
+  if (pc::Trimmed(ctx_.ExitLine1).empty()) {
     Show("Closing Door ", 0, 0, 10);
     for (int i = 0; i < 3; ++i) {
       TimedPause(1);

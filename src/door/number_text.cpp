@@ -1,8 +1,11 @@
 #include "door/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "pc/text.h"
 
 namespace door {
 
@@ -36,25 +39,27 @@ double TextValue(const std::string& text) {
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  double whole = 0, scale = 0;
-  bool point = false;
+  const size_t first = i;
+  bool point = false, nonzero_whole = false;
   for (; i < text.size(); ++i) {
     char c = text[i];
     if (c == '.' && !point) {
       point = true;
-      scale = 1;
     } else if (c >= '0' && c <= '9') {
-      if (point) {
-        scale /= 10;
-        whole += (c - '0') * scale;
-      } else {
-        whole = whole * 10 + (c - '0');
-      }
+      if (c != '0' && !point) nonzero_whole = true;
     } else {
       break;
     }
   }
-  return negative ? -whole : whole;
+  // The digits are converted as one decimal, rounded once to the nearest
+  // double, so "0.3" reads as 0.3 and not as 3 times 0.1.
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data() + first, text.data() + i, value, std::chars_format::fixed);
+  if (error == std::errc::result_out_of_range)
+    value = nonzero_whole ? std::numeric_limits<double>::infinity() : 0;
+  else if (error != std::errc{})
+    value = 0;
+  return negative ? -value : value;
 }
 
 int32_t WholeNumber(double value) {
@@ -65,15 +70,13 @@ int32_t WholeNumber(double value) {
 }
 
 bool IsNumberText(const std::string& text) {
-  size_t i = text.find_first_not_of(' ');
-  size_t end = text.find_last_not_of(' ');
-  if (i == std::string::npos) return false;
-  if (text[i] == '-' || text[i] == '+') ++i;
+  std::string_view number = pc::Trimmed(text);
+  if (!number.empty() && (number[0] == '-' || number[0] == '+')) number.remove_prefix(1);
   bool digit = false, point = false;
-  for (; i <= end; ++i) {
-    if (text[i] >= '0' && text[i] <= '9') {
+  for (char c : number) {
+    if (c >= '0' && c <= '9') {
       digit = true;
-    } else if (text[i] == '.' && !point) {
+    } else if (c == '.' && !point) {
       point = true;
     } else {
       return false;

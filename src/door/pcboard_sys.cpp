@@ -6,6 +6,7 @@
 #include "door/door.h"
 #include "door/drop_file.h"
 #include "door/drop_text.h"
+#include "pc/text.h"
 
 namespace door {
 
@@ -16,10 +17,8 @@ ReadValue Number(double number) { return {{}, {}, number}; }
 
 /// A name field without its padding: trailing blanks, and the NUL bytes
 /// some boards leave in fields they do not fill.
-std::string TrimmedName(std::string name) {
-  size_t end = name.find_last_not_of(std::string(" \0", 2));
-  name.erase(end == std::string::npos ? 0 : end + 1);
-  return name;
+std::string TrimmedName(std::string_view name) {
+  return std::string(pc::TrimmedRight(name, std::string_view(" \0", 2)));
 }
 
 /// The kept bytes of a field, from the record read at start-up.

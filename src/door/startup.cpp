@@ -5,16 +5,11 @@
 
 #include "door/door.h"
 #include "pc/machine.h"
+#include "pc/text.h"
 
 namespace door {
 
 namespace {
-
-std::string Capitals(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
-}
 
 bool EndsWith(const std::string& text, const std::string& ending) {
   return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
@@ -49,8 +44,7 @@ void Door::StartupFailed() { machine_.Terminate(1); }
 void Door::StartDoor() {
   ctx_.BbsType = "PCB14";
 
-  size_t first = raw_tail_.find_first_not_of(' ');
-  CommandTail = Capitals(first == std::string::npos ? std::string{} : raw_tail_.substr(first));
+  CommandTail = pc::UpperCase(std::string(pc::TrimmedLeft(raw_tail_)));
   ConfigFileName = CommandTail.substr(0, CommandTail.find(' '));
 
   if (ConfigFileName.empty()) {

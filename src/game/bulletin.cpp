@@ -10,21 +10,11 @@
 #include "game/trivia.h"
 #include "pc/dos_files.h"
 #include "pc/machine.h"
+#include "pc/text.h"
 
 namespace game {
 
 namespace {
-
-std::string Fixed(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string Trimmed(std::string text) {
-  door::Door::TrimText(text);
-  return text;
-}
 
 /// Column at which every listing line starts.
 constexpr float kListingColumn = 15;
@@ -36,7 +26,7 @@ std::string BulletinRecordBytes(const BulletinRecord& record) {
   std::memcpy(&bits, &record.score, sizeof bits);
   std::string score(8, '\0');
   for (int i = 0; i < 8; ++i) score[static_cast<size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-  return Fixed(record.name, kBulletinNameLength) + score + Fixed(record.date, kBulletinDateLength);
+  return pc::Fit(record.name, kBulletinNameLength) + score + pc::Fit(record.date, kBulletinDateLength);
 }
 
 BulletinRecord ParseBulletinRecord(const std::string& bytes) {
@@ -66,9 +56,9 @@ std::vector<BulletinRecord> LoadRecords(const pc::RecordFile& file, size_t room_
 }  // namespace
 
 size_t PlaceScore(std::vector<BulletinRecord>& table, const BulletinRecord& mine) {
-  const std::string wanted = Trimmed(mine.name);
+  const std::string_view wanted = pc::Trimmed(mine.name);
   for (size_t k = 0; k < table.size(); ++k) {
-    if (Trimmed(table[k].name) == wanted) {
+    if (pc::Trimmed(table[k].name) == wanted) {
       table[k] = mine;
       return k;
     }
@@ -80,7 +70,7 @@ size_t PlaceScore(std::vector<BulletinRecord>& table, const BulletinRecord& mine
 std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::string& file_name,
                                        const std::string& caller_name, double total, const std::string& date,
                                        int* error) {
-  BulletinRecord mine{Fixed(caller_name, kBulletinNameLength), total, Fixed(date, kBulletinDateLength)};
+  BulletinRecord mine{pc::Fit(caller_name, kBulletinNameLength), total, pc::Fit(date, kBulletinDateLength)};
   auto failed = [&](int code) {
     if (error) *error = code;
   };

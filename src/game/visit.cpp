@@ -5,6 +5,7 @@
 #include "game/bulletin.h"
 #include "game/trivia.h"
 #include "pc/machine.h"
+#include "pc/text.h"
 
 namespace game {
 
@@ -131,9 +132,7 @@ void Trivia::InstructionScreen() {
   const std::string rule(kBoxInside, '\xCD');
   Centred("\xC9" + rule + "\xBB", 2);
   for (const char* text : kInstructions) {
-    std::string inside = text;
-    inside.resize(kBoxInside, ' ');
-    Centred("\xBA" + inside + "\xBA", 2);
+    Centred("\xBA" + pc::Fit(text, kBoxInside) + "\xBA", 2);
   }
   Centred("\xC8" + rule + "\xBC", 2);
 }

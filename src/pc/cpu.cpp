@@ -11,13 +11,6 @@ void Cpu::Sti() {
   DeliverPending();
 }
 
-void Cpu::SetInterruptFlag(bool on) {
-  if (on)
-    Sti();
-  else
-    Cli();
-}
-
 FarPtr Cpu::AddHandler(std::string name, InterruptHandler handler) {
   handlers_.emplace_back(std::move(name), std::move(handler));
   // Each stub takes 16 bytes of the stub segment, as a small entry would.
@@ -107,11 +100,6 @@ void Cpu::DeliverPending() {
 void Cpu::RunHardwareInterrupt(int irq) {
   Regs regs;
   ++hardware_interrupts_;
-  ++delivering_depth_;
-  struct Depth {
-    int& depth;
-    ~Depth() { --depth; }
-  } depth{delivering_depth_};
   Int(static_cast<uint8_t>(8 + irq), regs);
 }
 

@@ -52,7 +52,6 @@ class Cpu {
   /// Sets the interrupt flag; pending hardware interrupts are taken at once.
   void Sti();
   bool InterruptFlag() const { return interrupt_flag_; }
-  void SetInterruptFlag(bool on);
 
   // --- vectors and handlers ---
   /// Places a handler at a new far address and returns that address.
@@ -75,8 +74,7 @@ class Cpu {
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
   /// The short pause between successive writes to a slow device.
-  void IoDelay() { ++io_delays_; }
-  uint64_t io_delays() const { return io_delays_; }
+  void IoDelay() {}
 
   // --- hardware interrupts ---
   void AttachPic(Pic& pic) { pic_ = &pic; }
@@ -91,9 +89,7 @@ class Cpu {
   Memory& memory_;
   Pic* pic_ = nullptr;
   bool interrupt_flag_ = true;
-  int delivering_depth_ = 0;
   uint64_t hardware_interrupts_ = 0;
-  uint64_t io_delays_ = 0;
   std::vector<std::pair<std::string, InterruptHandler>> handlers_;
   struct PortRange {
     uint16_t first, count;

@@ -1,7 +1,5 @@
 #include "pc/dos.h"
 
-#include <cstdlib>
-
 #include "pc/program_end.h"
 
 namespace pc {
@@ -10,8 +8,7 @@ namespace {
 constexpr uint16_t kInvalidFunction = 1;
 }
 
-Dos::Dos(Cpu& cpu, Memory& memory, DosFiles& files, Clock& clock)
-    : cpu_(cpu), memory_(memory), files_(files), clock_(clock) {}
+Dos::Dos(Cpu& cpu, Memory& memory, DosFiles& files) : cpu_(cpu), memory_(memory), files_(files) {}
 
 void Dos::Install() {
   cpu_.WriteVector(0x21, cpu_.AddHandler("dos-int21", [this](Regs& r) { Int21(r); }));
@@ -34,20 +31,6 @@ void Dos::Int21(Regs& r) {
     case 0x25:
       cpu_.WriteVector(r.al(), FarPtr{r.ds, r.dx});
       return;
-    case 0x2A: {
-      std::string date = clock_.Date();  // MM-DD-YYYY
-      r.cx = static_cast<uint16_t>(std::atoi(date.substr(6).c_str()));
-      r.dx = static_cast<uint16_t>((std::atoi(date.substr(0, 2).c_str()) << 8) |
-                                   std::atoi(date.substr(3, 2).c_str()));
-      return;
-    }
-    case 0x2C: {
-      double s = clock_.SecondsSinceMidnight();
-      int whole = static_cast<int>(s);
-      r.cx = static_cast<uint16_t>(((whole / 3600) << 8) | (whole / 60 % 60));
-      r.dx = static_cast<uint16_t>(((whole % 60) << 8) | static_cast<int>((s - whole) * 100));
-      return;
-    }
     case 0x30:
       r.ax = 0x0005;  // DOS 5.0
       return;

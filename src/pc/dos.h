@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "pc/clock.h"
 #include "pc/cpu.h"
 #include "pc/dos_files.h"
 #include "pc/memory.h"
@@ -20,7 +19,7 @@ class Dos {
   /// Length of the record find-first writes into the disk transfer area.
   static constexpr int kFindRecordLength = 43;
 
-  Dos(Cpu& cpu, Memory& memory, DosFiles& files, Clock& clock);
+  Dos(Cpu& cpu, Memory& memory, DosFiles& files);
   /// Points vectors 20h, 21h and 2Fh at DOS.
   void Install();
 
@@ -38,7 +37,6 @@ class Dos {
   Cpu& cpu_;
   Memory& memory_;
   DosFiles& files_;
-  Clock& clock_;
   FarPtr dta_{0x0000, 0x0080};
   int share_retries_ = 3;
   int share_delay_ = 1;

@@ -18,7 +18,7 @@ Machine::Machine(Clock& clock, std::string current_directory)
       cpu_(memory_),
       bios_(cpu_, memory_),
       files_(std::move(current_directory)),
-      dos_(cpu_, memory_, files_, clock_) {
+      dos_(cpu_, memory_, files_) {
   cpu_.AttachPic(pic_);
   cpu_.AttachPorts(Pic::kCommandPort, 2, pic_);
   bios_.Install();

@@ -37,12 +37,6 @@ void Memory::Write32(uint32_t linear, uint32_t value) {
   Write16(linear + 2, value >> 16);
 }
 
-std::string Memory::ReadBytes(uint32_t linear, size_t count) const {
-  std::string out(count, '\0');
-  for (size_t i = 0; i < count; ++i) out[i] = static_cast<char>(Read8(linear + i));
-  return out;
-}
-
 void Memory::WriteBytes(uint32_t linear, std::string_view bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) Write8(linear + i, static_cast<uint8_t>(bytes[i]));
 }

@@ -30,8 +30,6 @@ class Memory {
   uint32_t Read32(uint32_t linear) const;
   void Write32(uint32_t linear, uint32_t value);
 
-  /// Copies bytes out of memory.
-  std::string ReadBytes(uint32_t linear, size_t count) const;
   void WriteBytes(uint32_t linear, std::string_view bytes);
   /// Reads a NUL-terminated string (an ASCIIZ text), at most max_length bytes.
   std::string ReadAsciiz(uint32_t linear, size_t max_length = 128) const;

@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
+#include "pc/text.h"
+
 namespace pc {
 
 Screen::Screen() = default;
 
-void Screen::Touch(int row) {
-  dirty_ |= 1u << (row - 1);
-  ++version_;
-}
-
 void Screen::Write(std::string_view bytes) {
   for (char c : bytes) {
     cells_[row_ - 1][column_ - 1] = Cell{static_cast<uint8_t>(c), fg_, bg_};
-    Touch(row_);
+    Touch();
     if (column_ < kColumns) {
       ++column_;
     } else {
@@ -36,10 +33,10 @@ void Screen::NewLine() {
 void Screen::ScrollBand() {
   for (int r = top_; r < bottom_; ++r) {
     cells_[r - 1] = cells_[r];
-    Touch(r);
+    Touch();
   }
   cells_[bottom_ - 1].fill(Cell{' ', fg_, bg_});
-  Touch(bottom_);
+  Touch();
 }
 
 void Screen::SetColour(int foreground, int background) {
@@ -65,7 +62,7 @@ void Screen::ClearTextArea() {
   if (on_clear) on_clear();
   for (int r = top_; r <= bottom_; ++r) {
     cells_[r - 1].fill(Cell{' ', fg_, bg_});
-    Touch(r);
+    Touch();
   }
   row_ = top_;
   column_ = 1;
@@ -77,11 +74,7 @@ std::string Screen::RowText(int row) const {
   return text;
 }
 
-std::string Screen::RowTrimmed(int row) const {
-  std::string text = RowText(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+std::string Screen::RowTrimmed(int row) const { return std::string(TrimmedRight(RowText(row))); }
 
 std::string Screen::Dump() const {
   std::string out;
@@ -96,12 +89,6 @@ bool Screen::Contains(std::string_view text) const {
   for (int r = 1; r <= kRows; ++r)
     if (RowText(r).find(text) != std::string::npos) return true;
   return false;
-}
-
-uint32_t Screen::TakeDirtyRows() {
-  uint32_t rows = dirty_;
-  dirty_ = 0;
-  return rows;
 }
 
 }  // namespace pc

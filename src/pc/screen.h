@@ -73,12 +73,11 @@ class Screen {
 
   /// Counts changes, so a painter can skip an unchanged screen.
   uint64_t version() const { return version_; }
-  /// Bit per row changed since the last call.
-  uint32_t TakeDirtyRows();
 
  private:
   void ScrollBand();
-  void Touch(int row);
+  /// Marks a change of the cells or the cursor for the painter.
+  void Touch() { ++version_; }
 
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
   int row_ = 1, column_ = 1;
@@ -86,7 +85,6 @@ class Screen {
   uint8_t fg_ = 7, bg_ = 0;
   bool cursor_visible_ = true;
   uint64_t version_ = 0;
-  uint32_t dirty_ = (1u << kRows) - 1;
 };
 
 }  // namespace pc

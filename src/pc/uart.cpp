@@ -173,7 +173,7 @@ void Uart::Out(uint16_t port, uint8_t value) {
         divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8));
         return;
       }
-      ier_ = value & 0x0F;
+      ier_ = value & kIerAll;
       // Enabling the transmitter interrupt while THR is empty raises it at
       // once, every time: drivers kick an idle transmitter this way.
       if ((ier_ & kIerThre) && thr_empty_) thre_pending_ = true;
@@ -188,7 +188,7 @@ void Uart::Out(uint16_t port, uint8_t value) {
       return;
     case kMcr: {
       uint8_t old = mcr_;
-      mcr_ = value & 0x1F;
+      mcr_ = value & kMcrAll;
       bool loop = Loopback();
       if (loop != static_cast<bool>(old & kMcrLoop) || (!loop && ((old ^ mcr_) & (kMcrDtr | kMcrRts)))) {
         // In loopback the outputs to the line are held inactive.

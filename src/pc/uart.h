@@ -9,63 +9,11 @@
 #include <cstdint>
 
 #include "pc/cpu.h"
+#include "pc/uart_registers.h"
 
 namespace pc {
 
 class Pic;
-
-namespace uart {
-// Register offsets from the base port.
-inline constexpr uint16_t kRbrThr = 0;  // RBR (read), THR (write); DLL when DLAB is set
-inline constexpr uint16_t kIer = 1;     // IER; DLM when DLAB is set
-inline constexpr uint16_t kIirFcr = 2;  // IIR (read), FCR (write)
-inline constexpr uint16_t kLcr = 3;
-inline constexpr uint16_t kMcr = 4;
-inline constexpr uint16_t kLsr = 5;
-inline constexpr uint16_t kMsr = 6;
-inline constexpr uint16_t kScr = 7;
-
-inline constexpr uint8_t kIerRda = 0x01;   // received data available
-inline constexpr uint8_t kIerThre = 0x02;  // transmit holding register empty
-inline constexpr uint8_t kIerRls = 0x04;   // receiver line status
-inline constexpr uint8_t kIerMsi = 0x08;   // modem status
-
-inline constexpr uint8_t kIirNone = 0x01;
-inline constexpr uint8_t kIirRls = 0x06;
-inline constexpr uint8_t kIirRda = 0x04;
-inline constexpr uint8_t kIirThre = 0x02;
-inline constexpr uint8_t kIirMsi = 0x00;
-
-inline constexpr uint8_t kLcrDlab = 0x80;
-inline constexpr uint8_t kLcrBreak = 0x40;
-
-inline constexpr uint8_t kMcrDtr = 0x01;
-inline constexpr uint8_t kMcrRts = 0x02;
-inline constexpr uint8_t kMcrOut1 = 0x04;
-inline constexpr uint8_t kMcrOut2 = 0x08;
-inline constexpr uint8_t kMcrLoop = 0x10;
-
-inline constexpr uint8_t kLsrDr = 0x01;
-inline constexpr uint8_t kLsrOe = 0x02;
-inline constexpr uint8_t kLsrPe = 0x04;
-inline constexpr uint8_t kLsrFe = 0x08;
-inline constexpr uint8_t kLsrBi = 0x10;
-inline constexpr uint8_t kLsrThre = 0x20;
-inline constexpr uint8_t kLsrTemt = 0x40;
-inline constexpr uint8_t kLsrErrors = kLsrOe | kLsrPe | kLsrFe | kLsrBi;
-
-inline constexpr uint8_t kMsrDcts = 0x01;
-inline constexpr uint8_t kMsrDdsr = 0x02;
-inline constexpr uint8_t kMsrTeri = 0x04;
-inline constexpr uint8_t kMsrDdcd = 0x08;
-inline constexpr uint8_t kMsrCts = 0x10;
-inline constexpr uint8_t kMsrDsr = 0x20;
-inline constexpr uint8_t kMsrRi = 0x40;
-inline constexpr uint8_t kMsrDcd = 0x80;
-inline constexpr uint8_t kMsrDeltas = 0x0F;
-inline constexpr uint8_t kMsrInputs = 0xF0;
-}  // namespace uart
-
 class Uart;
 
 /// The far end of a UART's serial cable, as the UART sees it. The line calls

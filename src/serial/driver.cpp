@@ -1,20 +1,13 @@
 #include "serial/driver.h"
 
 #include "pc/machine.h"
+#include "pc/uart_registers.h"
 
 namespace serial {
 
-namespace {
+using namespace pc::uart;
 
-// UART register offsets and bits, as the driver uses them.
-constexpr uint16_t kRbr = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6;
-constexpr uint8_t kDlab = 0x80;
-constexpr uint8_t kAllInterrupts = 0x0F;
-constexpr uint8_t kDtrRtsOut2 = 0x0B;
-constexpr uint8_t kLsrDataReady = 0x01;
-constexpr uint8_t kLsrThrEmpty = 0x20;
-constexpr uint8_t kIirNonePending = 0x01;
-constexpr uint8_t kMsrCarrier = 0x80;
+namespace {
 
 // The 8259.
 constexpr uint16_t kPicCommand = 0x20;
@@ -36,7 +29,14 @@ constexpr SpeedCode kSpeedCodes[] = {
 };
 
 /// Line control bits of the parity codes 0 to 4: none, odd, even, mark, space.
-constexpr uint8_t kParityBits[] = {0x00, 0x08, 0x18, 0x28, 0x38};
+constexpr uint8_t kParityBits[] = {0, kLcrParity, kLcrParity | kLcrEvenParity, kLcrParity | kLcrStickParity,
+                                   kLcrParity | kLcrEvenParity | kLcrStickParity};
+
+/// The line control value of a checked line format.
+uint8_t LineControl(int16_t parity, int16_t stop_bits, int16_t data_bits) {
+  uint8_t word_length = static_cast<uint8_t>(data_bits - 5) & kLcrWordLength;
+  return static_cast<uint8_t>(kParityBits[parity] | (stop_bits == 2 ? kLcrStopBits : 0) | word_length);
+}
 
 }  // namespace
 
@@ -94,7 +94,7 @@ void Driver::ResetReceiveRing(PortState& p) {
   p.receive_count = 0;
   p.receive_read = p.receive_write = p.receive_start;
   p.receive_last = static_cast<uint16_t>(p.receive_start + p.receive_size - 1);
-  In(p.base + kRbr);  // a character left in RBR belongs to nobody
+  In(p.base + kRbrThr);  // a character left in RBR belongs to nobody
   cpu_.Sti();
 }
 
@@ -158,12 +158,12 @@ void Driver::PortOpen(int16_t& port, int16_t& speed_code, int16_t& parity, int16
     status = -kErrNoBuffers;
     return;
   }
-  uint8_t line_control = static_cast<uint8_t>(kParityBits[parity] | ((stop_bits - 1) * 4) | (data_bits - 5));
+  uint8_t line_control = LineControl(parity, stop_bits, data_bits);
 
   // 1. The register addresses.
   p.base = base;
   p.ier = base + kIer;
-  p.iir = base + kIir;
+  p.iir = base + kIirFcr;
   p.lcr = base + kLcr;
   p.mcr = base + kMcr;
   p.lsr = base + kLsr;
@@ -173,7 +173,7 @@ void Driver::PortOpen(int16_t& port, int16_t& speed_code, int16_t& parity, int16
   p.saved_mcr = In(p.mcr);
   p.saved_ier = In(p.ier);
   p.saved_lcr = In(p.lcr);
-  Out(p.lcr, p.saved_lcr | kDlab);
+  Out(p.lcr, p.saved_lcr | kLcrDlab);
   p.saved_dll = In(p.base);
   p.saved_dlm = In(p.ier);
 
@@ -201,8 +201,8 @@ void Driver::PortOpen(int16_t& port, int16_t& speed_code, int16_t& parity, int16
   }
 
   // 7-8. Every interrupt enabled; DTR, RTS and OUT2 raised.
-  OutDelayed(p.ier, kAllInterrupts);
-  OutDelayed(p.mcr, In(p.mcr) | kDtrRtsOut2);
+  OutDelayed(p.ier, kIerAll);
+  OutDelayed(p.mcr, In(p.mcr) | kMcrDtr | kMcrRts | kMcrOut2);
 
   // 9. Whatever the UART has pending is cleared.
   uint8_t iir = 0;
@@ -211,7 +211,7 @@ void Driver::PortOpen(int16_t& port, int16_t& speed_code, int16_t& parity, int16
     p.last_msr = In(p.msr);
     In(p.base);
     iir = In(p.iir);
-  } while (!(iir & kIirNonePending));
+  } while (!(iir & kIirNone));
 
   // 10-12.
   p.open = 1;
@@ -297,7 +297,7 @@ void Driver::PortReceive(int16_t& port, std::string& buffer, int16_t& moved, int
 void Driver::PortCarrier(int16_t& port, int16_t& carrier, int16_t& status) {
   PortState* p = OpenPort(port, status);
   if (!p) return;
-  carrier = (p->last_msr & kMsrCarrier) ? 1 : 0;
+  carrier = (p->last_msr & kMsrDcd) ? 1 : 0;
   status = 0;
 }
 
@@ -310,10 +310,10 @@ void Driver::PortClose(int16_t& port, int16_t& status) {
   status = 0;
   if (!p.open) return;
   Out(kPicMask, In(kPicMask) | MaskBit(port));
-  OutDelayed(p.lcr, In(p.lcr) | kDlab);
+  OutDelayed(p.lcr, In(p.lcr) | kLcrDlab);
   OutDelayed(p.base, p.saved_dll);
   OutDelayed(p.ier, p.saved_dlm);
-  OutDelayed(p.lcr, In(p.lcr) & static_cast<uint8_t>(~kDlab));
+  OutDelayed(p.lcr, In(p.lcr) & static_cast<uint8_t>(~kLcrDlab));
   OutDelayed(p.ier, p.saved_ier);
   OutDelayed(p.lcr, p.saved_lcr);
   OutDelayed(p.mcr, p.saved_mcr);
@@ -332,13 +332,13 @@ void Driver::ServicePort(int port) {
   do {
     p.last_msr = In(p.msr);
     uint8_t lsr = In(p.lsr);
-    if ((lsr & kLsrThrEmpty) && p.transmit_count > 0) {
+    if ((lsr & kLsrThre) && p.transmit_count > 0) {
       uint8_t c = data_area_[p.transmit_read];
       Advance(p.transmit_read, p.transmit_start, p.transmit_last);
       --p.transmit_count;
       Out(p.base, c);
     }
-    if (lsr & kLsrDataReady) {
+    if (lsr & kLsrDr) {
       uint8_t c = In(p.base);
       if (p.receive_count < p.receive_size) {
         data_area_[p.receive_write] = c;
@@ -347,7 +347,7 @@ void Driver::ServicePort(int port) {
       }
     }
     iir = In(p.iir);
-  } while (!(iir & kIirNonePending));
+  } while (!(iir & kIirNone));
   --service_busy_;
 }
 

@@ -39,18 +39,32 @@ class Driver {
   /// Size of each of the two default ring areas.
   static constexpr uint16_t kAreaSize = 8192;
 
+  /// Places the driver's interrupt entry points on the machine; takes no vector yet.
   explicit Driver(pc::Machine& machine);
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
 
+  /// Gives a port that is not open the default receive and transmit areas, 8192 bytes each.
   void PortSetBuffers(int16_t& port, int16_t& status);
+  /// Opens the port: saves the UART's registers and the vectors it takes, programs the speed
+  /// code and the line format (parity 0-4: none, odd, even, mark, space), enables its
+  /// interrupts, raises DTR, RTS and OUT2, empties the rings and unmasks its IRQ.
   void PortOpen(int16_t& port, int16_t& speed_code, int16_t& parity, int16_t& stop_bits,
                 int16_t& data_bits, int16_t& status);
+  /// Queues the whole text in the transmit ring, or none of it when it does not fit, and
+  /// starts sending; `text` is not changed.
   void PortSend(int16_t& port, std::string& text, int16_t& status);
+  /// `queued` gets the characters still waiting in the transmit ring.
   void PortSendQueued(int16_t& port, int16_t& queued, int16_t& status);
+  /// `count` gets the characters waiting in the receive ring.
   void PortReceiveCount(int16_t& port, int16_t& count, int16_t& status);
+  /// Moves the oldest waiting characters into the start of `buffer`, as many as fit in its
+  /// length, which stays; `moved` gets how many.
   void PortReceive(int16_t& port, std::string& buffer, int16_t& moved, int16_t& status);
+  /// `carrier` gets 1 when the last modem status read showed DCD, else 0.
   void PortCarrier(int16_t& port, int16_t& carrier, int16_t& status);
+  /// Closes an open port: masks its IRQ and puts its UART registers and vector back as
+  /// PortOpen found them; a port that is not open is left as it is, with status 0.
   void PortClose(int16_t& port, int16_t& status);
 
   /// Observations for tests: runs of the service routine so far, and a port's

@@ -6,6 +6,7 @@
 
 #include "door/door.h"
 #include "pc/machine.h"
+#include "pc/text.h"
 #include "serial/driver.h"
 
 namespace door {
@@ -89,15 +90,7 @@ void Door::BlankLines(int count) {
   }
 }
 
-void Door::TrimText(std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    text.clear();
-    return;
-  }
-  size_t last = text.find_last_not_of(' ');
-  text = text.substr(first, last - first + 1);
-}
+void Door::TrimText(std::string& text) { text = std::string(pc::Trimmed(text)); }
 
 void Door::CentreNext(std::string& text) {
   TrimText(text);

@@ -2,6 +2,7 @@
 
 #include "door/door.h"
 #include "pc/machine.h"
+#include "pc/text.h"
 
 namespace door {
 
@@ -22,11 +23,6 @@ void PadTo(pc::Screen& screen, int last) {
   if (count > 0) screen.Write(std::string(static_cast<size_t>(count), ' '));
 }
 
-std::string Trimmed(std::string text) {
-  Door::TrimText(text);
-  return text;
-}
-
 }  // namespace
 
 void Door::WarnTimeLeft(float m) {
@@ -36,7 +32,7 @@ void Door::WarnTimeLeft(float m) {
       LastWarning = threshold;
       BlankLines(1);
       Show(threshold == 1 ? "You have 1 minute remaining."
-                          : "You have " + Trimmed(NumberText(threshold)) + " minutes remaining.",
+                          : "You have " + std::string(pc::Trimmed(NumberText(threshold))) + " minutes remaining.",
            1, 1, 12);
     }
   }
@@ -54,7 +50,7 @@ void Door::DrawStatusLine() {
   screen.SetScrollBand(24, 25);
 
   std::string speed = ctx_.ConnectSpeed == 1 ? "Local" : std::to_string(ctx_.ConnectSpeed);
-  std::string node = Trimmed(NumberText(ctx_.NodeNumber));
+  std::string node(pc::Trimmed(NumberText(ctx_.NodeNumber)));
   if (node.size() == 1) node += ' ';
 
   // Row 24: node, speed and caller, flags, graphics, minutes left.

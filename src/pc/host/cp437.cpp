@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "pc/host/utf8.h"
+
 namespace host {
 
 namespace {
@@ -112,24 +114,6 @@ uint8_t UnicodeToCp437(char32_t code_point) {
                              [](const Back& entry, char32_t cp) { return entry.code_point < cp; });
   if (it != kBack.end() && it->code_point == code_point) return it->byte;
   return '?';
-}
-
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 std::string Cp437ToDisplay(std::string_view bytes, bool utf8) {

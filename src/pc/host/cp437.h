@@ -27,9 +27,6 @@ char Cp437ToAscii(uint8_t byte);
 /// (Greek small beta to 0xE1, micro sign and small mu to 0xE6).
 uint8_t UnicodeToCp437(char32_t code_point);
 
-/// Appends the UTF-8 encoding of a code point (U+0000-U+10FFFF).
-void AppendUtf8(char32_t code_point, std::string& out);
-
 /// CP437 bytes as text for a terminal: UTF-8 glyphs, or the ASCII look-alikes.
 /// No control character survives.
 std::string Cp437ToDisplay(std::string_view bytes, bool utf8);

@@ -4,6 +4,7 @@
 
 #include "pc/host/cp437.h"
 #include "pc/keyboard.h"
+#include "pc/text.h"
 
 namespace host {
 
@@ -19,105 +20,34 @@ constexpr int kAlt = 2;
 constexpr int kCtrl = 4;
 constexpr int kMeta = 8;
 
-// PC scan codes of extended keys the decoder produces besides the function keys.
-constexpr uint8_t kCtrl2 = 3;  // Ctrl-@ gives character 0, sent as 0 and scan 3
-constexpr uint8_t kAltBackspace = 14;
-constexpr uint8_t kShiftTab = 15;
-constexpr uint8_t kAltLeftBracket = 26;
-constexpr uint8_t kAltRightBracket = 27;
-constexpr uint8_t kAltEnter = 28;
-constexpr uint8_t kAltO = 24;
-constexpr uint8_t kAltP = 25;
-constexpr uint8_t kAltEsc = 1;
-constexpr uint8_t kAltTab = 165;
-
-enum Nav { kUp, kDown, kRight, kLeft, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete };
-struct NavScan {
-  uint8_t plain, ctrl, alt;
-};
-constexpr NavScan kNavScan[] = {
-    {72, 141, 152}, {80, 145, 160}, {77, 116, 157}, {75, 115, 155}, {71, 119, 151},
-    {79, 117, 159}, {73, 132, 153}, {81, 118, 161}, {82, 146, 162}, {83, 147, 163},
-};
-
-// Alt with a letter gives the letter key's scan code.
-constexpr uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 void Char(uint8_t c, std::vector<std::string>& keys) {
-  if (c == 0)
-    keys.push_back(pc::ExtendedKey(static_cast<char>(kCtrl2)));
-  else
-    keys.emplace_back(1, static_cast<char>(c));
+  if (c != 0) keys.emplace_back(1, static_cast<char>(c));  // NUL (Ctrl-Space) is no key of the door's
 }
 
-void Scan(uint8_t scan, std::vector<std::string>& keys) {
-  keys.push_back(pc::ExtendedKey(static_cast<char>(scan)));
+void Scan(char scan, std::vector<std::string>& keys) { keys.push_back(pc::ExtendedKey(scan)); }
+
+/// A function key of the door's, pressed alone: with Shift, Ctrl or Alt it is
+/// another key (Shift-F4 is not F4), which the door does not take.
+void FunctionKey(char scan, int modifiers, std::vector<std::string>& keys) {
+  if (modifiers == 0) Scan(scan, keys);
 }
 
-/// The scan code of Alt with a key of the US layout, given by its ASCII code; 0 if none.
-uint8_t AltScan(uint8_t c) {
-  if (c >= 'a' && c <= 'z') return kLetterScan[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return kLetterScan[c - 'A'];
-  if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
-  switch (c) {
-    case '0': case ')': return 129;
-    case '!': return 120;
-    case '@': return 121;
-    case '#': return 122;
-    case '$': return 123;
-    case '%': return 124;
-    case '^': return 125;
-    case '&': return 126;
-    case '*': return 127;
-    case '(': return 128;
-    case '-': case '_': return 130;
-    case '=': case '+': return 131;
-    case '[': case '{': return kAltLeftBracket;
-    case ']': case '}': return kAltRightBracket;
-    case ';': case ':': return 39;
-    case '\'': case '"': return 40;
-    case '`': case '~': return 41;
-    case '\\': case '|': return 43;
-    case ',': case '<': return 51;
-    case '.': case '>': return 52;
-    case '/': case '?': return 53;
-    default: return 0;
-  }
+/// A key pressed with Alt (an ESC prefix or an 8-bit meta byte), given as its
+/// ASCII code: the door takes Alt-X and Alt-N.
+void AltKey(uint8_t c, std::vector<std::string>& keys) {
+  if (c == 'x' || c == 'X')
+    Scan(pc::scan::kAltX, keys);
+  else if (c == 'n' || c == 'N')
+    Scan(pc::scan::kAltN, keys);
+  else if (c == ' ')
+    Char(' ', keys);  // the PC gives a plain space for Alt-Space
 }
 
-/// F1-F12 with modifiers; Alt wins over Ctrl over Shift, as on the PC.
-void FunctionKey(int n, int modifiers, std::vector<std::string>& keys) {
-  bool alt = modifiers & (kAlt | kMeta);
-  bool ctrl = modifiers & kCtrl;
-  bool shift = modifiers & kShift;
-  int scan;
-  if (n <= 10)
-    scan = alt ? 103 + n : ctrl ? 93 + n : shift ? 83 + n : 58 + n;
-  else
-    scan = (alt ? 139 : ctrl ? 137 : shift ? 135 : 133) + (n - 11);
-  Scan(static_cast<uint8_t>(scan), keys);
-}
-
-void NavKey(Nav nav, int modifiers, std::vector<std::string>& keys) {
-  const NavScan& s = kNavScan[nav];
-  Scan(modifiers & (kAlt | kMeta) ? s.alt : modifiers & kCtrl ? s.ctrl : s.plain, keys);
-}
-
-/// The cursor and function keys that end a CSI or SS3 sequence in a letter.
-bool LetterKey(uint8_t final, int modifiers, std::vector<std::string>& keys) {
-  switch (final) {
-    case 'A': NavKey(kUp, modifiers, keys); return true;
-    case 'B': NavKey(kDown, modifiers, keys); return true;
-    case 'C': NavKey(kRight, modifiers, keys); return true;
-    case 'D': NavKey(kLeft, modifiers, keys); return true;
-    case 'H': NavKey(kHome, modifiers, keys); return true;
-    case 'F': NavKey(kEnd, modifiers, keys); return true;
-    case 'P': case 'Q': case 'R': case 'S':
-      FunctionKey(final - 'P' + 1, modifiers, keys);
-      return true;
-    default: return false;
-  }
+void UnicodeKey(char32_t code_point, std::vector<std::string>& keys) {
+  uint8_t byte = UnicodeToCp437(code_point);
+  // A pasted arrow or note glyph is text, not ESC, Enter or Backspace.
+  if (byte < 0x20 || byte == 0x7F) byte = '?';
+  Char(byte, keys);
 }
 
 }  // namespace
@@ -155,17 +85,13 @@ void KeyDecoder::Flush(std::vector<std::string>& keys) {
     case State::kCsi:
     case State::kSs3:
     case State::kString:
-      if (!bare) break;
-      if (alt_) Char(kEsc, keys);
-      if (state_ == State::kCsi)
-        Scan(kAltLeftBracket, keys);
-      else if (state_ == State::kSs3)
-        Scan(kAltO, keys);
-      else
-        Scan(dcs_ ? kAltP : kAltRightBracket, keys);
+      // A bare introducer was Alt with [, O, P or ], none of them a key of the
+      // door's; an ESC before it was the Esc key.
+      if (bare && alt_) Char(kEsc, keys);
       break;
     case State::kUtf8:
-      AltKey(utf8_lead_ & 0x7F, keys);
+      utf8_.Reset();
+      AltKey(utf8_.lead() & 0x7F, keys);
       break;
     default:
       break;
@@ -193,24 +119,7 @@ void KeyDecoder::Ground(uint8_t b, std::vector<std::string>& keys) {
 }
 
 void KeyDecoder::HighByte(uint8_t b, std::vector<std::string>& keys) {
-  if (b >= 0xC2 && b <= 0xF4) {
-    utf8_lead_ = b;
-    utf8_low_ = 0x80;
-    utf8_high_ = 0xBF;
-    if (b < 0xE0) {
-      utf8_need_ = 1;
-      utf8_code_ = b & 0x1F;
-    } else if (b < 0xF0) {
-      utf8_need_ = 2;
-      utf8_code_ = b & 0x0F;
-      if (b == 0xE0) utf8_low_ = 0xA0;   // no overlong forms
-      if (b == 0xED) utf8_high_ = 0x9F;  // no surrogates
-    } else {
-      utf8_need_ = 3;
-      utf8_code_ = b & 0x07;
-      if (b == 0xF0) utf8_low_ = 0x90;
-      if (b == 0xF4) utf8_high_ = 0x8F;  // nothing past U+10FFFF
-    }
+  if (utf8_.Feed(b) == Utf8Reader::Step::kMore) {
     state_ = State::kUtf8;
     return;
   }
@@ -219,48 +128,26 @@ void KeyDecoder::HighByte(uint8_t b, std::vector<std::string>& keys) {
   switch (b) {
     case 0x9B: BeginSequence(State::kCsi, false, true); return;
     case 0x8F: BeginSequence(State::kSs3, false, true); return;
-    case 0x90: BeginSequence(State::kString, false, true); dcs_ = true; return;
-    case 0x9D: BeginSequence(State::kString, false, true); return;
+    case 0x90: case 0x9D: BeginSequence(State::kString, false, true); return;
     default: break;
   }
   if (b >= 0xA0) AltKey(b & 0x7F, keys);
 }
 
 void KeyDecoder::Utf8(uint8_t b, std::vector<std::string>& keys) {
-  if (b >= utf8_low_ && b <= utf8_high_) {
-    utf8_code_ = (utf8_code_ << 6) | (b & 0x3F);
-    utf8_low_ = 0x80;
-    utf8_high_ = 0xBF;
-    if (--utf8_need_ == 0) {
+  switch (utf8_.Feed(b)) {
+    case Utf8Reader::Step::kMore:
+      return;
+    case Utf8Reader::Step::kChar:
       state_ = State::kGround;
-      UnicodeKey(utf8_code_, keys);
-    }
-    return;
-  }
-  // Not a character after all: the first byte was a meta key.
-  state_ = State::kGround;
-  AltKey(utf8_lead_ & 0x7F, keys);
-  Ground(b, keys);
-}
-
-void KeyDecoder::UnicodeKey(char32_t code_point, std::vector<std::string>& keys) {
-  uint8_t byte = UnicodeToCp437(code_point);
-  // A pasted arrow or note glyph is text, not ESC, Enter or Backspace.
-  if (byte < 0x20 || byte == 0x7F) byte = '?';
-  Char(byte, keys);
-}
-
-void KeyDecoder::AltKey(uint8_t c, std::vector<std::string>& keys) {
-  if (c == 0x7F || c == 0x08) {
-    Scan(kAltBackspace, keys);
-  } else if (c == '\r' || c == '\n') {
-    Scan(kAltEnter, keys);
-  } else if (c == '\t') {
-    Scan(kAltTab, keys);
-  } else if (c == ' ') {
-    Char(' ', keys);  // the PC gives a plain space for Alt-Space
-  } else if (uint8_t scan = AltScan(c)) {
-    Scan(scan, keys);
+      UnicodeKey(utf8_.code_point(), keys);
+      return;
+    default:
+      // Not a character after all: the first byte was a meta key.
+      state_ = State::kGround;
+      AltKey(utf8_.lead() & 0x7F, keys);
+      Ground(b, keys);
+      return;
   }
 }
 
@@ -270,9 +157,8 @@ void KeyDecoder::Escape(uint8_t b, std::vector<std::string>& keys) {
     case kEsc: state_ = State::kEscapeEscape; return;
     case '[': BeginSequence(State::kCsi, false, false); return;
     case 'O': BeginSequence(State::kSs3, false, false); return;
-    case 'P': BeginSequence(State::kString, false, false); dcs_ = true; return;
-    case ']': BeginSequence(State::kString, false, false); return;
-    case '\r': case '\n': case '\t': case 0x7F: case 0x08: AltKey(b, keys); return;
+    case 'P': case ']': BeginSequence(State::kString, false, false); return;
+    case '\r': case '\n': case '\t': case 0x7F: case 0x08: return;  // Alt with Enter, Tab or Backspace
     default: break;
   }
   if (b >= 0x20 && b < 0x7F) {
@@ -303,7 +189,6 @@ void KeyDecoder::BeginSequence(State state, bool alt, bool eight_bit) {
   state_ = state;
   alt_ = alt;
   eight_bit_ = eight_bit;
-  dcs_ = false;
   malformed_ = false;
   sub_parameter_ = false;
   private_ = 0;
@@ -380,10 +265,10 @@ void KeyDecoder::Csi(uint8_t b, std::vector<std::string>& keys) {
     malformed_ = true;
     return;
   }
-  if (b == '$' && param_count_ > 0 && !intermediate_ && !private_) {
-    // rxvt ends a shifted editing or function key with '$'.
+  if (b == '$' && param_count_ == 1 && !intermediate_ && !private_) {
+    // rxvt ends a shifted editing or function key with '$' after its one
+    // parameter: no key of the door's. After more, '$' is an intermediate byte.
     state_ = State::kGround;
-    if (!malformed_) TildeKey(Param(0, 0), Modifiers(1) | kShift, keys);
     return;
   }
   if (b < 0x30) {
@@ -407,82 +292,65 @@ void KeyDecoder::CsiFinal(uint8_t final, std::vector<std::string>& keys) {
     case '~':
       TildeKey(Param(0, 0), Modifiers(Param(1, 1)), keys);
       return;
-    case '^':  // rxvt: Ctrl with an editing or function key
-      if (param_count_ == 1) TildeKey(Param(0, 0), Modifiers(1) | kCtrl, keys);
-      return;
-    case '@':  // rxvt: Ctrl and Shift
-      if (param_count_ == 1) TildeKey(Param(0, 0), Modifiers(1) | kCtrl | kShift, keys);
-      return;
     case 'u':  // a key by its code (kitty's keyboard protocol and its followers)
       CodeKey(Param(0, 0), Modifiers(Param(1, 1)), keys);
       return;
-    case 'Z':
-      Scan(kShiftTab, keys);
+    case 'S':
+      // F4; keys send 1 or nothing as the first parameter. The other letters
+      // (cursor keys, F1-F3, rxvt's Ctrl keys, focus reports) are dropped.
+      if (Param(0, 1) == 1) FunctionKey(pc::scan::kF4, Modifiers(Param(1, 1)), keys);
       return;
     default:
-      // Keys send 1 or nothing as the first parameter; a report such as the
-      // cursor position's is not a key. Anything else (focus I and O, ...) is dropped.
-      if (Param(0, 1) == 1) LetterKey(final, Modifiers(Param(1, 1)), keys);
       return;
   }
 }
 
 void KeyDecoder::TildeKey(int code, int modifiers, std::vector<std::string>& keys) {
   switch (code) {
-    case 1: case 7: NavKey(kHome, modifiers, keys); return;
-    case 2: NavKey(kInsert, modifiers, keys); return;
-    case 3: NavKey(kDelete, modifiers, keys); return;
-    case 4: case 8: NavKey(kEnd, modifiers, keys); return;
-    case 5: NavKey(kPageUp, modifiers, keys); return;
-    case 6: NavKey(kPageDown, modifiers, keys); return;
-    case 11: case 12: case 13: case 14: case 15: FunctionKey(code - 10, modifiers, keys); return;
-    case 17: case 18: case 19: case 20: case 21: FunctionKey(code - 11, modifiers, keys); return;
-    case 23: case 24: FunctionKey(code - 12, modifiers, keys); return;
+    case 14: FunctionKey(pc::scan::kF4, modifiers, keys); return;
+    case 18: FunctionKey(pc::scan::kF7, modifiers, keys); return;
+    case 19: FunctionKey(pc::scan::kF8, modifiers, keys); return;
+    case 21: FunctionKey(pc::scan::kF10, modifiers, keys); return;
     case 27:  // xterm's modifyOtherKeys: 27 ; modifiers ; code ~
       CodeKey(Param(2, 0), Modifiers(Param(1, 1)), keys);
       return;
-    default:  // paste markers 200 and 201, F13 and up, unknown keys
+    default:  // editing keys, the other function keys, paste markers 200 and 201
       return;
   }
 }
 
 void KeyDecoder::CodeKey(int code, int modifiers, std::vector<std::string>& keys) {
   bool alt = modifiers & (kAlt | kMeta);
-  switch (code) {
-    case 13: alt ? Scan(kAltEnter, keys) : Char('\r', keys); return;
-    case 27: alt ? Scan(kAltEsc, keys) : Char(kEsc, keys); return;
-    case 8: case 127: alt ? Scan(kAltBackspace, keys) : Char(0x08, keys); return;
-    case 9:
-      if (alt) Scan(kAltTab, keys);
-      else if (modifiers & kShift) Scan(kShiftTab, keys);
-      else Char('\t', keys);
-      return;
-    default: break;
-  }
   if (code >= 0x20 && code < 0x7F) {
     auto c = static_cast<uint8_t>(code);
-    if (alt) {
+    if (alt)
       AltKey(c, keys);
-    } else if (modifiers & kCtrl) {
-      if (c >= 0x40) Char(c & 0x1F, keys);
-      else if (c == ' ' || c == '2') Char(0, keys);
-    } else if ((modifiers & kShift) && c >= 'a' && c <= 'z') {
-      Char(static_cast<uint8_t>(c - 'a' + 'A'), keys);
-    } else {
+    else if (modifiers & kCtrl)
+      Char(c >= 0x40 ? c & 0x1F : 0, keys);
+    else if (modifiers & kShift)
+      Char(static_cast<uint8_t>(pc::UpperCase(static_cast<char>(c))), keys);
+    else
       Char(c, keys);
-    }
     return;
+  }
+  if (alt) return;  // Alt with Enter, Esc, Backspace, Tab or a letter beyond ASCII
+  switch (code) {
+    case 13: Char('\r', keys); return;
+    case 27: Char(kEsc, keys); return;
+    case 8: case 127: Char(0x08, keys); return;
+    case 9: if (!(modifiers & kShift)) Char('\t', keys); return;
+    default: break;
   }
   // Other characters by their code point; the private-use codes of the protocol's
   // own function keys and the control codes are dropped.
   bool private_use = code >= 0xE000 && code <= 0xF8FF;
-  if (code >= 0xA0 && !private_use && !alt) UnicodeKey(static_cast<char32_t>(code), keys);
+  if (code >= 0xA0 && !private_use) UnicodeKey(static_cast<char32_t>(code), keys);
 }
 
 void KeyDecoder::LinuxFunction(uint8_t b, std::vector<std::string>& keys) {
   state_ = State::kGround;
-  if (b >= 'A' && b <= 'E') {
-    FunctionKey(b - 'A' + 1, Modifiers(1), keys);
+  if (b == 'D') {
+    FunctionKey(pc::scan::kF4, Modifiers(1), keys);  // A-C and E, F1-F3 and F5, are dropped
   } else if (b == kEsc) {
     state_ = State::kEscape;
   } else if (b < 0x20 || b >= 0x80) {
@@ -504,9 +372,10 @@ void KeyDecoder::Ss3(uint8_t b, std::vector<std::string>& keys) {
 void KeyDecoder::Ss3Final(uint8_t final, std::vector<std::string>& keys) {
   if (malformed_) return;
   int modifiers = Modifiers(param_count_ >= 2 ? Param(1, 1) : Param(0, 1));
-  if (LetterKey(final, modifiers, keys)) return;
-  // The keypad in application mode.
-  if (final == 'M') {
+  // F4, and the keypad in application mode; cursor keys and F1-F3 are dropped.
+  if (final == 'S') {
+    FunctionKey(pc::scan::kF4, modifiers, keys);
+  } else if (final == 'M') {
     Char('\r', keys);
   } else if (final >= 'j' && final <= 'y') {
     Char(static_cast<uint8_t>("*+,-./0123456789"[final - 'j']), keys);

@@ -3,11 +3,14 @@
 // buffer holds them: an ordinary key as one CP437 character, an extended key
 // as character 0 followed by the PC scan code.
 //
-// It knows the sequences of xterm and its kin (VTE, konsole, PuTTY, st), tmux
-// and screen, rxvt and the Linux console: function keys in their CSI and SS3
-// forms with or without modifier parameters, Alt as an ESC prefix or as an
-// 8-bit meta byte, the editing and cursor keys, and UTF-8 characters. Every
-// other escape sequence (mouse reports, focus events, paste markers, replies,
+// It decodes the keys the door acts on: characters (UTF-8 ones as their CP437
+// byte), Enter, Backspace and Esc, and F4, F7, F8, F10, Alt-X and Alt-N, as
+// xterm and its kin (VTE, konsole, PuTTY, st), tmux and screen, rxvt and the
+// Linux console send them: function keys in their CSI and SS3 forms, Alt as
+// an ESC prefix or as an 8-bit meta byte, keys by their code (kitty's
+// protocol, xterm's modifyOtherKeys), the keypad in application mode. Every
+// other sequence (cursor and editing keys, the other function keys, keys with
+// Shift, Ctrl or Alt, mouse reports, focus events, paste markers, replies,
 // unknown CSI, SS3, OSC and DCS sequences) is swallowed whole, so it never
 // reaches the door as characters.
 //
@@ -23,6 +26,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pc/host/utf8.h"
 
 namespace host {
 
@@ -41,9 +46,9 @@ class KeyDecoder {
   /// sequence or an unfinished UTF-8 character.
   bool Pending() const { return state_ != State::kGround; }
   /// After kEscapeTimeoutMs with no further byte: a held ESC becomes the Esc
-  /// key (ESC [, ESC O, ESC P and ESC ] become Alt-[, Alt-O, Alt-P and Alt-]),
-  /// an unfinished UTF-8 character becomes the meta key of its first byte, and
-  /// an unfinished sequence is dropped.
+  /// key, an unfinished UTF-8 character becomes the meta key of its first byte
+  /// (Alt-N for 0xCE and 0xEE), and an unfinished sequence, ESC [ and ESC O
+  /// alone included, is dropped.
   void Flush(std::vector<std::string>& keys);
 
  private:
@@ -87,9 +92,6 @@ class KeyDecoder {
   void Ss3Final(uint8_t final, std::vector<std::string>& keys);
   void TildeKey(int code, int modifiers, std::vector<std::string>& keys);
   void CodeKey(int code, int modifiers, std::vector<std::string>& keys);
-  /// A key pressed with Alt (an ESC prefix or an 8-bit meta byte), given as its ASCII code.
-  void AltKey(uint8_t c, std::vector<std::string>& keys);
-  void UnicodeKey(char32_t code_point, std::vector<std::string>& keys);
 
   State state_ = State::kGround;
   bool after_cr_ = false;  // a LF right after CR in the same read is the same Enter
@@ -97,7 +99,6 @@ class KeyDecoder {
   // The sequence being read.
   bool alt_ = false;        // introduced by ESC ESC
   bool eight_bit_ = false;  // introduced by a C1 byte rather than ESC
-  bool dcs_ = false;        // the string is DCS (else OSC)
   bool malformed_ = false;  // read to its end, then dropped
   bool sub_parameter_ = false;
   uint8_t private_ = 0;       // '<', '=', '>' or '?' right after the introducer
@@ -108,10 +109,7 @@ class KeyDecoder {
   int mouse_left_ = 0;
 
   // The UTF-8 character being read.
-  uint8_t utf8_lead_ = 0;
-  uint8_t utf8_low_ = 0x80, utf8_high_ = 0xBF;  // range of the next continuation byte
-  int utf8_need_ = 0;
-  char32_t utf8_code_ = 0;
+  Utf8Reader utf8_;
 };
 
 }  // namespace host

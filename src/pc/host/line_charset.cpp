@@ -1,6 +1,7 @@
 #include "pc/host/line_charset.h"
 
 #include "pc/host/cp437.h"
+#include "pc/host/utf8.h"
 
 namespace host {
 
@@ -30,29 +31,20 @@ uint8_t TypedCp437(char32_t code) {
 }  // namespace
 
 void Utf8Decoder::Feed(uint8_t byte, std::string& out) {
-  if (remaining_ > 0) {
-    if ((byte & 0xC0) == 0x80) {
-      code_ = (code_ << 6) | (byte & 0x3F);
-      if (--remaining_ == 0) out.push_back(static_cast<char>(TypedCp437(code_)));
+  switch (reader_.Feed(byte)) {
+    case Utf8Reader::Step::kChar:
+      out.push_back(static_cast<char>(TypedCp437(reader_.code_point())));
       return;
-    }
-    // A sequence cut short: it stands for one unknown character.
-    remaining_ = 0;
-    out.push_back('?');
-  }
-  if (byte < 0x80) {
-    out.push_back(static_cast<char>(byte));
-  } else if ((byte & 0xE0) == 0xC0) {
-    code_ = byte & 0x1F;
-    remaining_ = 1;
-  } else if ((byte & 0xF0) == 0xE0) {
-    code_ = byte & 0x0F;
-    remaining_ = 2;
-  } else if ((byte & 0xF8) == 0xF0) {
-    code_ = byte & 0x07;
-    remaining_ = 3;
-  } else {
-    out.push_back('?');  // a stray continuation byte or an invalid lead
+    case Utf8Reader::Step::kMore:
+      return;
+    case Utf8Reader::Step::kBadStart:
+      out.push_back('?');
+      return;
+    case Utf8Reader::Step::kCutShort:
+      // What was begun stands for one unknown character; the byte starts anew.
+      out.push_back('?');
+      Feed(byte, out);
+      return;
   }
 }
 

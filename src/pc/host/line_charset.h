@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "pc/host/utf8.h"
+
 namespace host {
 
 enum class Charset {
@@ -27,12 +29,13 @@ void AppendCp437AsUtf8(uint8_t cp437, std::string& out);
 class Utf8Decoder {
  public:
   /// Feeds one byte; appends a CP437 byte when a character completes. A
-  /// character CP437 lacks, or a malformed sequence, gives '?'.
+  /// character CP437 lacks gives '?', and so does each byte of a malformed
+  /// sequence (an overlong form, a surrogate, a code past U+10FFFF, a stray
+  /// continuation byte) and a character cut short.
   void Feed(uint8_t byte, std::string& out);
 
  private:
-  char32_t code_ = 0;
-  int remaining_ = 0;
+  Utf8Reader reader_;
 };
 
 }  // namespace host

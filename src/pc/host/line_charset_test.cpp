@@ -34,6 +34,10 @@ TEST(LineCharset, Utf8ComesBackAsCp437) {
       {"a smiley glyph is no control code", "\xE2\x98\xBA", "?"},
       {"cut short", "\xC3" "a", "?a"},
       {"stray continuation", "\x80" "b", "?b"},
+      {"overlong NUL is no control code", "\xC0\x80", "??"},
+      {"overlong ESC", "\xE0\x80\x9B", "???"},
+      {"a surrogate", "\xED\xA0\x80" "c", "???c"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "????"},
   };
   for (const Case& c : cases) {
     host::Utf8Decoder decoder;

@@ -108,12 +108,13 @@ void SerialDeviceLine::LineFormat(uint16_t divisor, uint8_t lcr) {
   cfsetospeed(&t, speed);
   static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
   t.c_cflag &= static_cast<tcflag_t>(~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR));
-  t.c_cflag |= kSizes[lcr & 0x03];
-  if (lcr & 0x04) t.c_cflag |= CSTOPB;
-  if (lcr & 0x08) {
+  t.c_cflag |= kSizes[lcr & pc::uart::kLcrWordLength];
+  if (lcr & pc::uart::kLcrStopBits) t.c_cflag |= CSTOPB;
+  if (lcr & pc::uart::kLcrParity) {
     t.c_cflag |= PARENB;
-    if (!(lcr & 0x10)) t.c_cflag |= PARODD;  // 08h odd, 18h even
-    if (lcr & 0x20) t.c_cflag |= CMSPAR;     // 28h mark, 38h space
+    // Odd without EPS, even with it; SP fixes the bit: mark without EPS, space with it.
+    if (!(lcr & pc::uart::kLcrEvenParity)) t.c_cflag |= PARODD;
+    if (lcr & pc::uart::kLcrStickParity) t.c_cflag |= CMSPAR;
   }
   tcsetattr(write_fd(), TCSANOW, &t);
 }
