@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/dos_files.h"
+#include "pc/text_reader.h"
 
 namespace door {
 

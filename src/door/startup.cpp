@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "pc/machine.h"
+#include "pc/text_reader.h"
 
 namespace door {
 
@@ -75,7 +76,7 @@ void Door::StartDoor() {
     StartupFailed();
   }
   // Lines the file does not have read as empty text.
-  pc::TextReader reader(std::move(*config));
+  pc::TextReader reader(*config);
   ctx_.DropFilePath = reader.ReadLine();
   ctx_.BbsName = reader.ReadLine();
   ctx_.SysopFirstName = reader.ReadLine();

@@ -294,25 +294,6 @@ int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) c
   return failure == 0 ? doserr::kNone : WriteError(failure);
 }
 
-TextReader::TextReader(std::string bytes) : bytes_(std::move(bytes)) {
-  end_ = bytes_.find('\x1A');
-  if (end_ == std::string::npos) end_ = bytes_.size();
-}
-
-std::string TextReader::ReadLine() {
-  std::string line;
-  while (pos_ < end_) {
-    char c = bytes_[pos_++];
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (pos_ < end_ && bytes_[pos_] == '\n') ++pos_;
-      break;
-    }
-    line.push_back(c);
-  }
-  return line;
-}
-
 RecordFile::RecordFile(RecordFile&& other) noexcept
     : fd_(other.fd_), record_length_(other.record_length_) {
   other.fd_ = -1;

@@ -93,30 +93,6 @@ class DosFiles {
   std::string current_directory_;
 };
 
-/// Reads a DOS text file line by line. A line ends at CR LF, and also at a bare
-/// LF (Linux BBSes write drop files so) or a bare CR; a Ctrl-Z ends the file.
-class TextReader {
- public:
-  explicit TextReader(std::string bytes);
-  /// True when no character is left to read.
-  bool AtEnd() const { return pos_ >= end_; }
-  /// The next line without its line end; empty at the end of the file.
-  std::string ReadLine();
-  /// The next character without taking it; -1 at the end.
-  int Peek() const { return AtEnd() ? -1 : static_cast<unsigned char>(bytes_[pos_]); }
-  /// Takes the next character; -1 at the end.
-  int Get() { return AtEnd() ? -1 : static_cast<unsigned char>(bytes_[pos_++]); }
-  /// Position in the file, for the readers that keep what follows.
-  size_t position() const { return pos_; }
-  /// Everything from the current position to the end, as it stands in the file.
-  std::string Rest() const { return bytes_.substr(pos_, end_ - pos_); }
-
- private:
-  std::string bytes_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
-};
-
 /// A file of fixed-length records, numbered from 1, opened for random access.
 /// With `exclusive_lock` the whole file is locked (fcntl) from open to close,
 /// so that a read-change-write on another node waits for this one.

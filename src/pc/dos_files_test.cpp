@@ -67,16 +67,6 @@ TEST(WildcardMatch, DosPatterns) {
   EXPECT_TRUE(WildcardMatch("*", ""));
 }
 
-TEST(TextReader, TakesCrLfBareLfAndStopsAtCtrlZ) {
-  TextReader r(std::string("one\r\ntwo\nthree\rfour\x1A" "after"));
-  EXPECT_EQ(r.ReadLine(), "one");
-  EXPECT_EQ(r.ReadLine(), "two");
-  EXPECT_EQ(r.ReadLine(), "three");
-  EXPECT_EQ(r.ReadLine(), "four");
-  EXPECT_TRUE(r.AtEnd());
-  EXPECT_EQ(r.ReadLine(), "");
-}
-
 TEST_F(DosFilesTest, RecordFileReadsPastTheEndAsZeros) {
   RecordFile f;
   ASSERT_EQ(f.Open(files, "PLAYER.DAT", 128, true, true), 0);
