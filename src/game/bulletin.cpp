@@ -8,6 +8,7 @@
 #include "game/trivia.h"
 #include "pc/dos_files.h"
 #include "pc/little_endian.h"
+#include "pc/record_file.h"
 #include "pc/machine.h"
 
 namespace game {

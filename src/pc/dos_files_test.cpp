@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "harness.h"
+#include "pc/record_file.h"
 
 namespace pc {
 namespace {
