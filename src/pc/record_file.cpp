@@ -12,11 +12,16 @@ int RecordFile::Open(const DosFiles& files, std::string_view dos_name, size_t re
   Resolved r = files.Resolve(dos_name);
   if (r.error == doserr::kPathNotFound) return r.error;
   FileSystem& fs = files.file_system();
-  bool read_only = files.IsReadOnly(r.host_path);
   FileSystem::Opened opened;
-  if (!read_only) opened = fs.Open(r.host_path, O_RDWR | (create ? O_CREAT : 0), 0644);
-  if (read_only || opened.error == EACCES) opened = fs.Open(r.host_path, O_RDONLY, 0);
-  if (!opened.file) return opened.error == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied;
+  if (files.IsReadOnly(r.host_path))
+    opened.error = EACCES;
+  else
+    opened = fs.Open(r.host_path, O_RDWR | (create ? O_CREAT : 0), 0644);
+  not_writable_ = opened.error;
+  // A file that cannot be written can still be read: its records show, and
+  // each write tells why it failed.
+  if (!opened.file && opened.error != ENOENT) opened = fs.Open(r.host_path, O_RDONLY, 0);
+  if (!opened.file) return opened.error == ENOENT ? doserr::kFileNotFound : WriteError(opened.error);
   // A file open for reading only cannot take a write lock; it takes a read lock.
   if (exclusive_lock && opened.file->Lock(true) != 0) opened.file->Lock(false);
   file_ = std::move(opened.file);
@@ -45,6 +50,7 @@ std::string RecordFile::Read(uint32_t k) const {
 
 int RecordFile::Write(uint32_t k, std::string_view bytes) {
   if (!file_ || k == 0) return doserr::kAccessDenied;
+  if (not_writable_ != 0) return WriteError(not_writable_);
   std::string record(bytes.substr(0, record_length_));
   record.resize(record_length_, '\0');
   FileStatus status;

@@ -17,7 +17,8 @@ namespace pc {
 class RecordFile {
  public:
   /// Opens (creating when asked) a file of records. Returns the DOS error. A
-  /// read-only file opens for reading only: every write to it then fails.
+  /// file that cannot be opened for writing (a read-only one) opens for
+  /// reading only: every write to it then fails, saying why.
   int Open(const DosFiles& files, std::string_view dos_name, size_t record_length, bool create,
            bool exclusive_lock);
   /// Closing releases the lock.
@@ -36,6 +37,7 @@ class RecordFile {
  private:
   std::unique_ptr<File> file_;
   size_t record_length_ = 0;
+  int not_writable_ = 0;  // why a file open for reading only could not be opened for writing
 };
 
 }  // namespace pc
