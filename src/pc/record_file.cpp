@@ -22,6 +22,8 @@ int RecordFile::Open(const DosFiles& files, std::string_view dos_name, size_t re
   // each write tells why it failed.
   if (!opened.file && opened.error != ENOENT) opened = fs.Open(r.host_path, O_RDONLY, 0);
   if (!opened.file) return opened.error == ENOENT ? doserr::kFileNotFound : WriteError(opened.error);
+  FileStatus status;
+  if (opened.file->Status(status) == 0 && status.directory) return doserr::kAccessDenied;
   // A file open for reading only cannot take a write lock; it takes a read lock.
   if (exclusive_lock && opened.file->Lock(true) != 0) opened.file->Lock(false);
   file_ = std::move(opened.file);
