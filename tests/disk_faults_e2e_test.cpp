@@ -62,6 +62,23 @@ const std::string kBulletinFull = "Could not write ( Lorvo.Win ): the disk is fu
 const std::string kDropFull = "Could not write back ( DOOR.SYS ): the disk is full!";
 const std::string kPlayerFull = "Could not write ( JANER.DAT ): the disk is full!";
 
+/// A returning player's whole visit over a socket, to the door's exit with
+/// status 0; `err` gets what the door wrote on stderr.
+void PlayAVisit(Board& board, std::string& err) {
+  Call call(board, LineKind::kSocket);
+  ASSERT_TRUE(call.door && call.caller);
+  PlayToTheEnd(*call.caller, false);
+  ASSERT_TRUE(call.door->WaitExit(10));
+  EXPECT_EQ(call.door->status(), 0);
+  // The caller heard nothing of a failed write.
+  EXPECT_EQ(call.caller->seen().find("Could not write"), std::string::npos);
+  err = call.door->Stderr();
+}
+
+void ExpectNothingLeftBeside(const Board& board) {
+  for (const auto& [name, bytes] : board.GameFiles()) EXPECT_EQ(name.find(".lvtmp"), std::string::npos) << name;
+}
+
 /// How many times a text stands in another.
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -77,13 +94,8 @@ TEST(DiskFaults, ReadOnlyFilesStayAsTheyWereAndEachFailureIsRepeatedOnStderr) {
   Seed seed = SeedReturningPlayer(board);
   for (const std::string& name : {std::string("DOOR.SYS"), std::string(kPlayerFile), std::string(kBulletin)})
     ASSERT_EQ(chmod(board.Path(name).c_str(), 0444), 0);
-  Call call(board, LineKind::kSocket);
-  ASSERT_TRUE(call.door && call.caller);
-  PlayToTheEnd(*call.caller, false);
-  ASSERT_TRUE(call.door->WaitExit(10));
-  EXPECT_EQ(call.door->status(), 0);
-
-  std::string err = call.door->Stderr();
+  std::string err;
+  PlayAVisit(board, err);
   size_t at = 0;
   for (const std::string& message : {kBulletinReadOnly, kPlayerReadOnly, kBulletinReadOnly, kDropReadOnly}) {
     size_t found = err.find("lorvo: " + message, at);
@@ -91,13 +103,11 @@ TEST(DiskFaults, ReadOnlyFilesStayAsTheyWereAndEachFailureIsRepeatedOnStderr) {
     if (found != std::string::npos) at = found + 1;
   }
   EXPECT_EQ(Count(err, "lorvo: "), 4) << err;
-  // The caller heard nothing of it.
-  EXPECT_EQ(call.caller->seen().find("Could not write"), std::string::npos);
 
   EXPECT_EQ(FileOrAbsent(board, kPlayerFile), seed.player);
   EXPECT_EQ(FileOrAbsent(board, kBulletin), seed.bulletin);
   EXPECT_EQ(board.Read("DOOR.SYS"), board.drop_before);
-  for (const auto& [name, bytes] : board.GameFiles()) EXPECT_EQ(name.find(".lvtmp"), std::string::npos) << name;
+  ExpectNothingLeftBeside(board);
 }
 
 /// A tmpfs mounted over a board's directory, the board's files copied in, and
@@ -141,12 +151,8 @@ TEST(DiskFaults, AFullDiskTakesWhatFitsInPlaceAndRefusesTheRest) {
   FullDisk disk(board);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
 
-  Call call(board, LineKind::kSocket);
-  ASSERT_TRUE(call.door && call.caller);
-  PlayToTheEnd(*call.caller, false);
-  ASSERT_TRUE(call.door->WaitExit(10));
-  EXPECT_EQ(call.door->status(), 0);
-  std::string err = call.door->Stderr();
+  std::string err;
+  PlayAVisit(board, err);
   EXPECT_NE(err.find("lorvo: " + kBulletinFull), std::string::npos) << err;
   EXPECT_NE(err.find("lorvo: " + kDropFull), std::string::npos) << err;
   EXPECT_EQ(err.find(kPlayerFull), std::string::npos) << err;
@@ -156,7 +162,7 @@ TEST(DiskFaults, AFullDiskTakesWhatFitsInPlaceAndRefusesTheRest) {
             MaskRecentDates(PlayerFileBytes({"JANE CALLER", Today(), " 10"})));
   EXPECT_EQ(board.Read(kBulletin), bulletin);
   EXPECT_EQ(board.Read("DOOR.SYS"), board.drop_before);
-  for (const auto& [name, bytes] : board.GameFiles()) EXPECT_EQ(name.find(".lvtmp"), std::string::npos) << name;
+  ExpectNothingLeftBeside(board);
 }
 
 }  // namespace

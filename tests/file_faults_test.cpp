@@ -164,58 +164,38 @@ constexpr const char* kCannot = "it cannot be written";
 constexpr const char* kFull = "the disk is full";
 constexpr const char* kReadOnly = "it is read-only";
 
+using Outcomes = Outcome[std::size(kFaults)];
+
+// The text drop files are replaced through a new file beside them. A fault
+// that passes (the first write) is told, and the next try goes in whole.
+const Outcomes kTextDropFile = {{false, {kCannot}}, {false, {kCannot}},  {false, {kFull}}, {false, {kReadOnly}},
+                                {false, {kReadOnly}}, {false, {kCannot}}, {true, {}}};
+// PCBOARD.SYS and the player file are written in place: no room or folder needed.
+const Outcomes kInPlace = {{false, {kCannot}}, {false, {kCannot}}, {true, {}}, {false, {kReadOnly}},
+                           {true, {}},         {true, {}},         {true, {}}};
+// The bulletin likewise, posted twice: at a returning player's start and at the closing.
+const Outcomes kBulletinInPlace = {{false, {kCannot, kCannot}}, {true, {kCannot}}, {true, {}}, {false, {kReadOnly, kReadOnly}},
+                                   {true, {}},                  {true, {}},        {true, {}}};
+// A new player file or bulletin is linked into place whole; one that could not
+// be made at the start is made at the closing if it can be then.
+const Outcomes kNewFile = {{false, {kCannot, kCannot}}, {true, {kCannot}}, {false, {kFull, kFull}}, {true, {}},
+                           {false, {kReadOnly, kReadOnly}}, {true, {}},    {false, {kCannot, kCannot}}};
+
 struct Row {
   const char* what;
   Target target;
-  Outcome by_fault[std::size(kFaults)];
+  const Outcomes& by_fault;
 };
 
-// The text drop files are replaced through a new file beside them; PCBOARD.SYS,
-// the player file and the bulletin are written in place, needing no room or
-// folder; a new player file or bulletin is linked into place. A fault that
-// passes (a first write) is told once, and the next try goes in whole.
-const Outcome kTextDropFile[] = {{false, {kCannot}}, {false, {kCannot}},  {false, {kFull}}, {false, {kReadOnly}},
-                                 {false, {kReadOnly}}, {false, {kCannot}}, {true, {}}};
 const Row kRows[] = {
-    {"DOOR.SYS", Target::kDoorSys,
-     {kTextDropFile[0], kTextDropFile[1], kTextDropFile[2], kTextDropFile[3], kTextDropFile[4], kTextDropFile[5],
-      kTextDropFile[6]}},
-    {"CALLINFO.BBS", Target::kCallInfo,
-     {kTextDropFile[0], kTextDropFile[1], kTextDropFile[2], kTextDropFile[3], kTextDropFile[4], kTextDropFile[5],
-      kTextDropFile[6]}},
-    {"DORINFO1.DEF", Target::kDorInfo,
-     {kTextDropFile[0], kTextDropFile[1], kTextDropFile[2], kTextDropFile[3], kTextDropFile[4], kTextDropFile[5],
-      kTextDropFile[6]}},
-    {"PCBOARD.SYS", Target::kPcboardSys,
-     {{false, {kCannot}}, {false, {kCannot}}, {true, {}}, {false, {kReadOnly}}, {true, {}}, {true, {}}, {true, {}}}},
-    // Not made at the start, it is made at the closing if it can be then.
-    {"a new player file", Target::kNewPlayerFile,
-     {{false, {kCannot, kCannot}},
-      {true, {kCannot}},
-      {false, {kFull, kFull}},
-      {true, {}},
-      {false, {kReadOnly, kReadOnly}},
-      {true, {}},
-      {false, {kCannot, kCannot}}}},
-    {"a player file", Target::kPlayerFile,
-     {{false, {kCannot}}, {false, {kCannot}}, {true, {}}, {false, {kReadOnly}}, {true, {}}, {true, {}}, {true, {}}}},
-    // Posted at the start of a returning player's visit and at its closing.
-    {"a new bulletin", Target::kNewBulletin,
-     {{false, {kCannot, kCannot}},
-      {true, {kCannot}},
-      {false, {kFull, kFull}},
-      {true, {}},
-      {false, {kReadOnly, kReadOnly}},
-      {true, {}},
-      {false, {kCannot, kCannot}}}},
-    {"the bulletin", Target::kBulletin,
-     {{false, {kCannot, kCannot}},
-      {true, {kCannot}},
-      {true, {}},
-      {false, {kReadOnly, kReadOnly}},
-      {true, {}},
-      {true, {}},
-      {true, {}}}},
+    {"DOOR.SYS", Target::kDoorSys, kTextDropFile},
+    {"CALLINFO.BBS", Target::kCallInfo, kTextDropFile},
+    {"DORINFO1.DEF", Target::kDorInfo, kTextDropFile},
+    {"PCBOARD.SYS", Target::kPcboardSys, kInPlace},
+    {"a new player file", Target::kNewPlayerFile, kNewFile},
+    {"a player file", Target::kPlayerFile, kInPlace},
+    {"a new bulletin", Target::kNewBulletin, kNewFile},
+    {"the bulletin", Target::kBulletin, kBulletinInPlace},
 };
 
 std::string Message(Target target, const char* why) {
