@@ -31,7 +31,7 @@ class UniqueFd {
   int Release() { return std::exchange(fd_, -1); }
   /// Closes what it owns and takes `fd` instead.
   void Reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && fd_ != fd) ::close(fd_);
     fd_ = fd < 0 ? -1 : fd;
   }
   /// Closes now and tells how it went: 0 or the errno, for a caller to whom a
