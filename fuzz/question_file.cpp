@@ -12,7 +12,7 @@
 
 #include "door/number_text.h"
 #include "game/question_file.h"
-#include "pc/dos_files.h"
+#include "pc/text_reader.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
-// The built door when its files cannot be written: read-only files, a disk
-// that takes nothing (a file-size limit of 0 on the door), a full disk (a
-// small tmpfs). Each failure is told to the sysop, the old file stays as it
-// was, never cut short or zeroed, and the door ends as it always does.
+// The built door on the host's own files when they cannot be written: files
+// made read-only, and a full disk (a small tmpfs, where one can be mounted).
+// Each failure is told to the sysop, the old file stays as it was, never cut
+// short or zeroed, and the door ends as it always does. Every file and every
+// failing step is tried in-process, on a file system that fails on cue
+// (file_faults_test.cpp); these runs show the real host path.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -12,14 +14,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "built_door.h"
-#include "door/number_text.h"
 #include "door_process.h"
 
 namespace {
@@ -36,7 +33,6 @@ using testing_support::MaskRecentDates;
 using testing_support::PlayerFileBytes;
 using testing_support::Seed;
 using testing_support::SeedReturningPlayer;
-using testing_support::TextLines;
 using testing_support::Today;
 
 /// A whole visit: the caller answers one question right (10 points) and quits.
@@ -55,33 +51,33 @@ void PlayToTheEnd(Caller& c, bool new_player) {
   c.ReadToEnd(10);
 }
 
-/// The bulletin bytes with JANE CALLER's record (the second) as given.
-std::string WithJane(const Seed& seed, double score) {
-  std::string bytes = seed.bulletin;
-  return bytes.replace(43, 43, BulletinBytes("JANE CALLER", score, Today()));
-}
-
 std::string FileOrAbsent(const Board& board, const std::string& name) {
   return testing_support::FileExistsOnHost(board.Path(name)) ? board.Read(name) : "(absent)";
 }
 
-struct DiskCase {
-  const char* what;
-  bool returning;  // JANE CALLER has a player file with 120 and a bulletin record
-  std::vector<std::string> read_only;
-  long file_size_limit;  // RLIMIT_FSIZE for the door, -1 for none
-  std::vector<std::string> messages;
-  std::function<std::string(const Seed&)> player_after;
-  std::function<std::string(const Seed&)> bulletin_after;
-  bool drop_written;
-};
-
-const std::string kPlayerReadOnly = "Could not write ( JANER.DAT ): it is read-only!";
 const std::string kBulletinReadOnly = "Could not write ( Lorvo.Win ): it is read-only!";
 const std::string kDropReadOnly = "Could not write back ( DOOR.SYS ): it is read-only!";
-const std::string kPlayerFull = "Could not write ( JANER.DAT ): the disk is full!";
+const std::string kPlayerReadOnly = "Could not write ( JANER.DAT ): it is read-only!";
 const std::string kBulletinFull = "Could not write ( Lorvo.Win ): the disk is full!";
 const std::string kDropFull = "Could not write back ( DOOR.SYS ): the disk is full!";
+const std::string kPlayerFull = "Could not write ( JANER.DAT ): the disk is full!";
+
+/// A returning player's whole visit over a socket, to the door's exit with
+/// status 0; `err` gets what the door wrote on stderr.
+void PlayAVisit(Board& board, std::string& err) {
+  Call call(board, LineKind::kSocket);
+  ASSERT_TRUE(call.door && call.caller);
+  PlayToTheEnd(*call.caller, false);
+  ASSERT_TRUE(call.door->WaitExit(10));
+  EXPECT_EQ(call.door->status(), 0);
+  // The caller heard nothing of a failed write.
+  EXPECT_EQ(call.caller->seen().find("Could not write"), std::string::npos);
+  err = call.door->Stderr();
+}
+
+void ExpectNothingLeftBeside(const Board& board) {
+  for (const auto& [name, bytes] : board.GameFiles()) EXPECT_EQ(name.find(".lvtmp"), std::string::npos) << name;
+}
 
 /// How many times a text stands in another.
 int Count(const std::string& text, const std::string& part) {
@@ -90,68 +86,28 @@ int Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-TEST(DiskFaults, EachFailedWriteIsToldAndLeavesTheOldFileWhole) {
+// chmod 444 on the host keeps every file as it was even when the door runs as
+// root; each failure goes to stderr once more after the end, in the order met.
+TEST(DiskFaults, ReadOnlyFilesStayAsTheyWereAndEachFailureIsRepeatedOnStderr) {
   std::signal(SIGPIPE, SIG_IGN);
-  auto player_before = [](const Seed& s) { return s.player; };
-  auto bulletin_before = [](const Seed& s) { return s.bulletin; };
-  auto player_closed = [](const Seed&) { return PlayerFileBytes({"JANE CALLER", Today(), " 130"}); };
-  auto absent = [](const Seed&) { return std::string("(absent)"); };
-  const std::vector<DiskCase> cases = {
-      {"DOOR.SYS is read-only", true, {"DOOR.SYS"}, -1, {kDropReadOnly}, player_closed,
-       [](const Seed& s) { return WithJane(s, 130); }, false},
-      // The bulletin keeps what the player file holds: the total stays 120.
-      {"the player file is read-only", true, {kPlayerFile}, -1, {kPlayerReadOnly}, player_before,
-       [](const Seed& s) { return WithJane(s, 120); }, true},
-      {"the bulletin is read-only", true, {kBulletin}, -1, {kBulletinReadOnly, kBulletinReadOnly}, player_closed,
-       bulletin_before, true},
-      {"every file is read-only", true, {"DOOR.SYS", kPlayerFile, kBulletin}, -1,
-       {kBulletinReadOnly, kPlayerReadOnly, kBulletinReadOnly, kDropReadOnly}, player_before, bulletin_before, false},
-      {"nothing can be written, a new player", false, {}, 0, {kPlayerFull, kPlayerFull, kDropFull}, absent, absent,
-       false},
-      {"nothing can be written, a returning player", true, {}, 0,
-       {kBulletinFull, kPlayerFull, kBulletinFull, kDropFull}, player_before, bulletin_before, false},
-  };
-  std::vector<std::thread> threads;
-  for (const DiskCase& dc : cases) {
-    threads.emplace_back([&dc] {
-      SCOPED_TRACE(dc.what);
-      Board board;
-      Seed seed;
-      if (dc.returning) seed = SeedReturningPlayer(board);
-      for (const std::string& name : dc.read_only) ASSERT_EQ(chmod(board.Path(name).c_str(), 0444), 0);
-      testing_support::DoorOptions options;
-      options.file_size_limit = dc.file_size_limit;
-      Call call(board, LineKind::kSocket, 0, options);
-      ASSERT_TRUE(call.door && call.caller);
-      PlayToTheEnd(*call.caller, !dc.returning);
-      ASSERT_TRUE(call.door->WaitExit(10));
-      EXPECT_EQ(call.door->status(), 0);
-
-      // Each failure once on stderr after the end, in the order met.
-      std::string err = call.door->Stderr();
-      size_t at = 0;
-      for (const std::string& message : dc.messages) {
-        size_t found = err.find("lorvo: " + message, at);
-        EXPECT_NE(found, std::string::npos) << "missing: " << message << "\nstderr:\n" << err;
-        if (found != std::string::npos) at = found + 1;
-      }
-      EXPECT_EQ(Count(err, "lorvo: "), static_cast<int>(dc.messages.size())) << err;
-      // The caller heard nothing of it.
-      EXPECT_EQ(call.caller->seen().find("Could not write"), std::string::npos);
-
-      EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kPlayerFile)), MaskRecentDates(dc.player_after(seed)));
-      EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kBulletin)), MaskRecentDates(dc.bulletin_after(seed)));
-      if (dc.drop_written) {
-        EXPECT_NE(board.DropFileLine(18), "9999");
-        EXPECT_EQ(TextLines(board.Read("DOOR.SYS")).size(), 30u);
-      } else {
-        EXPECT_EQ(board.Read("DOOR.SYS"), board.drop_before);
-      }
-      // No temporary file was left behind.
-      for (const auto& [name, bytes] : board.GameFiles()) EXPECT_EQ(name.find(".lvtmp"), std::string::npos) << name;
-    });
+  Board board;
+  Seed seed = SeedReturningPlayer(board);
+  for (const std::string& name : {std::string("DOOR.SYS"), std::string(kPlayerFile), std::string(kBulletin)})
+    ASSERT_EQ(chmod(board.Path(name).c_str(), 0444), 0);
+  std::string err;
+  PlayAVisit(board, err);
+  size_t at = 0;
+  for (const std::string& message : {kBulletinReadOnly, kPlayerReadOnly, kBulletinReadOnly, kDropReadOnly}) {
+    size_t found = err.find("lorvo: " + message, at);
+    EXPECT_NE(found, std::string::npos) << "missing: " << message << "\nstderr:\n" << err;
+    if (found != std::string::npos) at = found + 1;
   }
-  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(Count(err, "lorvo: "), 4) << err;
+
+  EXPECT_EQ(FileOrAbsent(board, kPlayerFile), seed.player);
+  EXPECT_EQ(FileOrAbsent(board, kBulletin), seed.bulletin);
+  EXPECT_EQ(board.Read("DOOR.SYS"), board.drop_before);
+  ExpectNothingLeftBeside(board);
 }
 
 /// A tmpfs mounted over a board's directory, the board's files copied in, and
@@ -195,12 +151,8 @@ TEST(DiskFaults, AFullDiskTakesWhatFitsInPlaceAndRefusesTheRest) {
   FullDisk disk(board);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
 
-  Call call(board, LineKind::kSocket);
-  ASSERT_TRUE(call.door && call.caller);
-  PlayToTheEnd(*call.caller, false);
-  ASSERT_TRUE(call.door->WaitExit(10));
-  EXPECT_EQ(call.door->status(), 0);
-  std::string err = call.door->Stderr();
+  std::string err;
+  PlayAVisit(board, err);
   EXPECT_NE(err.find("lorvo: " + kBulletinFull), std::string::npos) << err;
   EXPECT_NE(err.find("lorvo: " + kDropFull), std::string::npos) << err;
   EXPECT_EQ(err.find(kPlayerFull), std::string::npos) << err;
@@ -210,28 +162,7 @@ TEST(DiskFaults, AFullDiskTakesWhatFitsInPlaceAndRefusesTheRest) {
             MaskRecentDates(PlayerFileBytes({"JANE CALLER", Today(), " 10"})));
   EXPECT_EQ(board.Read(kBulletin), bulletin);
   EXPECT_EQ(board.Read("DOOR.SYS"), board.drop_before);
-  for (const auto& [name, bytes] : board.GameFiles()) EXPECT_EQ(name.find(".lvtmp"), std::string::npos) << name;
-}
-
-TEST(DiskFaults, AReadOnlyPlayerFileIsToldOnTheLocalScreen) {
-  testing_support::SampleBbs bbs;
-  // The sample's local caller, JANE DOE, is a returning player.
-  testing_support::WriteFile(bbs.Path("JANOE.DAT"), PlayerFileBytes({"JANE DOE", kLongAgo, " 40"}));
-  ASSERT_EQ(chmod(bbs.Path("JANOE.DAT").c_str(), 0444), 0);
-  testing_support::TmuxDoor door(bbs, "LANG=C.UTF-8");
-  ASSERT_TRUE(door.WaitFor("Press Enter To Start Playing", 30)) << door.Screen();
-  door.Keys("Enter");
-  ASSERT_TRUE(door.WaitFor("Or <5> To Return To", 10)) << door.Screen();
-  door.Keys("5 Enter");
-  ASSERT_TRUE(door.WaitFor("Press Enter To Exit", 10)) << door.Screen();
-  EXPECT_NE(door.Screen().find("Could not write ( JANOE.DAT ): it is read-only!"), std::string::npos)
-      << door.Screen();
-  door.Keys("Enter");
-  ASSERT_TRUE(door.WaitFor("LORVO-EXIT=0", 10)) << door.Screen();
-  // Once more after the end, on the terminal the console gave back.
-  EXPECT_NE(door.Screen().find("lorvo: Could not write ( JANOE.DAT ): it is read-only!"), std::string::npos)
-      << door.Screen();
-  EXPECT_EQ(testing_support::ReadFile(bbs.Path("JANOE.DAT")), PlayerFileBytes({"JANE DOE", kLongAgo, " 40"}));
+  ExpectNothingLeftBeside(board);
 }
 
 }  // namespace

@@ -107,6 +107,11 @@ TestBbs::TestBbs(double start_seconds)
   machine.on_idle = [this] { OnMachineIdle(); };
 }
 
+TestBbs::TestBbs(pc::FileSystem& files, const std::string& directory, double start_seconds)
+    : clock(start_seconds), machine(clock, files, directory), driver(machine) {
+  machine.on_idle = [this] { OnMachineIdle(); };
+}
+
 TestBbs::~TestBbs() = default;
 
 void TestBbs::WriteConfig(const std::string& drop_file, const std::string& bbs,

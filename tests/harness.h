@@ -53,6 +53,9 @@ class TestBbs {
  public:
   /// A machine whose clock starts at the given time of day.
   explicit TestBbs(double start_seconds = 12 * 3600.0);
+  /// The same on a file system of the test's own, with DOS starting in
+  /// `directory` there (Path, Write and Read still reach `dir` on the host).
+  TestBbs(pc::FileSystem& files, const std::string& directory, double start_seconds = 12 * 3600.0);
   ~TestBbs();
 
   pc::ManualClock clock;

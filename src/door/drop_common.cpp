@@ -7,6 +7,7 @@
 #include "door/door.h"
 #include "door/drop_file.h"
 #include "pc/machine.h"
+#include "pc/record_file.h"
 
 namespace door {
 

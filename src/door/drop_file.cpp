@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "door/drop_text.h"
-#include "pc/dos_files.h"
 
 namespace door {
 
@@ -51,7 +50,7 @@ ReadValue TakeValue(const TextField& field, std::string line) {
 /// the first line missing, or 0; `position` is where the next line begins.
 size_t ReadTextValues(std::span<const TextField> fields, std::string_view bytes, std::vector<ReadValue>& values,
                       size_t& position) {
-  pc::TextReader in{std::string(bytes)};
+  pc::TextReader in(bytes);
   values.clear();
   for (const TextField& field : fields) {
     if (in.AtEnd()) return values.size() + 1;

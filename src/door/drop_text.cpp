@@ -4,30 +4,24 @@ namespace door {
 
 namespace {
 
-bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
-
-/// Takes the comma or the line end (CR LF, LF or CR) that ends an item.
+/// Takes the comma or the line end that ends an item.
 void TakeItemEnd(pc::TextReader& in) {
-  if (in.Peek() == ',') {
+  if (in.Peek() == ',')
     in.Get();
-  } else if (in.Peek() == '\r') {
-    in.Get();
-    if (in.Peek() == '\n') in.Get();
-  } else if (in.Peek() == '\n') {
-    in.Get();
-  }
+  else
+    in.SkipLineEnd();
 }
 
 }  // namespace
 
 bool ReadItem(pc::TextReader& in, bool number, std::string& item) {
   item.clear();
-  while (in.Peek() == ' ' || IsLineEnd(in.Peek())) in.Get();
+  while (in.Peek() == ' ' || in.AtLineEnd()) in.Get();
   if (in.AtEnd()) return false;
 
   if (in.Peek() == '"') {
     in.Get();
-    while (!in.AtEnd() && in.Peek() != '"' && !IsLineEnd(in.Peek())) item.push_back(static_cast<char>(in.Get()));
+    while (!in.AtEnd() && in.Peek() != '"' && !in.AtLineEnd()) item.push_back(static_cast<char>(in.Get()));
     if (in.Peek() == '"') in.Get();
     while (in.Peek() == ' ') in.Get();
     TakeItemEnd(in);
@@ -35,11 +29,11 @@ bool ReadItem(pc::TextReader& in, bool number, std::string& item) {
   }
 
   if (number) {
-    while (!in.AtEnd() && in.Peek() != ' ' && in.Peek() != ',' && !IsLineEnd(in.Peek()))
+    while (!in.AtEnd() && in.Peek() != ' ' && in.Peek() != ',' && !in.AtLineEnd())
       item.push_back(static_cast<char>(in.Get()));
     while (in.Peek() == ' ') in.Get();
   } else {
-    while (!in.AtEnd() && in.Peek() != ',' && !IsLineEnd(in.Peek())) item.push_back(static_cast<char>(in.Get()));
+    while (!in.AtEnd() && in.Peek() != ',' && !in.AtLineEnd()) item.push_back(static_cast<char>(in.Get()));
     item.resize(pc::TrimmedRight(item).size());
   }
   TakeItemEnd(in);

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "pc/dos_files.h"
 #include "pc/text.h"
+#include "pc/text_reader.h"
 
 namespace door {
 

@@ -6,6 +6,7 @@
 #include "door/door.h"
 #include "pc/machine.h"
 #include "pc/text.h"
+#include "pc/text_reader.h"
 
 namespace door {
 
@@ -69,7 +70,7 @@ void Door::StartDoor() {
     StartupFailed();
   }
   // Lines the file does not have read as empty text.
-  pc::TextReader reader(std::move(*config));
+  pc::TextReader reader(*config);
   ctx_.DropFilePath = reader.ReadLine();
   ctx_.BbsName = reader.ReadLine();
   ctx_.SysopFirstName = reader.ReadLine();

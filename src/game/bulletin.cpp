@@ -2,13 +2,13 @@
 
 #include "game/bulletin.h"
 
-#include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "door/door.h"
 #include "game/trivia.h"
 #include "pc/dos_files.h"
+#include "pc/little_endian.h"
+#include "pc/record_file.h"
 #include "pc/machine.h"
 #include "pc/text.h"
 
@@ -22,10 +22,8 @@ constexpr float kListingColumn = 15;
 }  // namespace
 
 std::string BulletinRecordBytes(const BulletinRecord& record) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &record.score, sizeof bits);
   std::string score(8, '\0');
-  for (int i = 0; i < 8; ++i) score[static_cast<size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  pc::PutLittleEndian(score, 0, record.score);
   return pc::Fit(record.name, kBulletinNameLength) + score + pc::Fit(record.date, kBulletinDateLength);
 }
 
@@ -34,10 +32,7 @@ BulletinRecord ParseBulletinRecord(const std::string& bytes) {
   whole.resize(kBulletinRecordLength, '\0');
   BulletinRecord record;
   record.name = whole.substr(0, kBulletinNameLength);
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i)
-    bits = (bits << 8) | static_cast<unsigned char>(whole[kBulletinNameLength + static_cast<size_t>(i)]);
-  std::memcpy(&record.score, &bits, sizeof bits);
+  record.score = pc::GetLittleEndian<double>(whole, kBulletinNameLength);
   record.date = whole.substr(kBulletinNameLength + 8, kBulletinDateLength);
   return record;
 }

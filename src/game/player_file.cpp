@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "door/number_text.h"
+#include "pc/little_endian.h"
 
 namespace game {
 
@@ -37,15 +38,14 @@ std::string PlayerFileName(const std::string& name) {
 std::string PlayerRecordBytes(const std::string& text) {
   std::string cut = text.substr(0, kPlayerTextRoom);
   std::string bytes(kPlayerRecordLength, '\0');
-  bytes[0] = static_cast<char>(cut.size() & 0xFF);
-  bytes[1] = static_cast<char>(cut.size() >> 8);
+  pc::PutLittleEndian(bytes, 0, static_cast<uint16_t>(cut.size()));
   bytes.replace(2, cut.size(), cut);
   return bytes;
 }
 
 std::string PlayerRecordText(const std::string& bytes) {
   if (bytes.size() < 2) return {};
-  size_t length = static_cast<unsigned char>(bytes[0]) | (static_cast<size_t>(static_cast<unsigned char>(bytes[1])) << 8);
+  size_t length = pc::GetLittleEndian<uint16_t>(bytes, 0);
   size_t room = std::min(bytes.size() - 2, kPlayerTextRoom);
   return bytes.substr(2, std::min(length, room));
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pc/dos_files.h"
+#include "pc/record_file.h"
 
 namespace game {
 

@@ -2,18 +2,13 @@
 
 #include "door/number_text.h"
 #include "pc/dos_files.h"
+#include "pc/text_reader.h"
 
 namespace game {
 
 namespace {
 
 constexpr int kLinesPerRecord = 6;
-
-/// Where the line starting at `pos` ends: at its CR or LF, or the text's end.
-size_t LineEnd(std::string_view text, size_t pos) {
-  while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
-  return pos;
-}
 
 }  // namespace
 
@@ -29,29 +24,16 @@ int QuestionFile::Open(const pc::DosFiles& files, std::string_view dos_name) {
 void QuestionFile::Load(std::string bytes) {
   Close();
   bytes_ = std::move(bytes);
-  // Lines end as the text reader ends them: CR LF, a bare LF or a bare CR; a
-  // Ctrl-Z ends the file. Only the number line is read here; the others are
-  // skipped and read when their question is shown.
-  const std::string_view text = std::string_view(bytes_).substr(0, bytes_.find('\x1A'));
-  size_t pos = 0;
-  auto skip_line = [&text, &pos]() {
-    size_t end = LineEnd(text, pos);
-    pos = end < text.size() ? end + 1 : end;
-    if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
-  };
-  while (pos < text.size()) {
-    Entry entry{pos, 0, 0};
-    entry.number = static_cast<float>(door::TextValue(std::string(text.substr(pos, LineEnd(text, pos) - pos))));
-    bool whole = true;
-    for (int line = 0; line < kLinesPerRecord; ++line) {
-      if (pos >= text.size()) {
-        whole = false;
-        break;
-      }
-      skip_line();
-    }
-    if (!whole) break;  // a record cut short by the end of the file is left out
-    entry.end = pos;
+  // Only the number line is read here; the others are skipped and read when
+  // their question is shown.
+  pc::TextReader in(bytes_);
+  while (!in.AtEnd()) {
+    Entry entry{in.position(), 0, 0};
+    entry.number = static_cast<float>(door::TextValue(std::string(in.NextLine())));
+    int lines = 1;
+    for (; lines < kLinesPerRecord && !in.AtEnd(); ++lines) in.SkipLine();
+    if (lines < kLinesPerRecord) break;  // a record cut short by the end of the file is left out
+    entry.end = in.position();
     records_.push_back(entry);
   }
   open_ = true;
@@ -96,7 +78,7 @@ QuestionRecord QuestionFile::Current() const {
   QuestionRecord record;
   if (current_ >= records_.size()) return record;
   const Entry& entry = records_[current_];
-  pc::TextReader reader(bytes_.substr(entry.start, entry.end - entry.start));
+  pc::TextReader reader(std::string_view(bytes_).substr(entry.start, entry.end - entry.start));
   record.numberLine = reader.ReadLine();
   record.questionText = reader.ReadLine();
   record.choiceLine1 = reader.ReadLine();

@@ -16,6 +16,7 @@
 #include "game_support.h"
 #include "harness.h"
 #include "pc/dos_files.h"
+#include "pc/text_reader.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
 #include "pc/dos_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,71 +35,20 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-/// DOS's read-only attribute: a file nobody may write, whoever the process is
-/// (root's bypass of permissions does not make a read-only file writable here).
-bool IsReadOnly(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0;
-}
-
-/// The DOS error for a failed write: no room (or the host's file-size limit)
-/// is a write fault, a descriptor open for reading only is access denied.
-int WriteError(int error_number) {
-  return error_number == EBADF || error_number == EACCES || error_number == EPERM || error_number == EROFS
-             ? doserr::kAccessDenied
-             : doserr::kWriteFault;
-}
-
-/// Writes all the bytes to a descriptor and syncs them; 0 or the errno.
-int WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    done += static_cast<size_t>(n);
-  }
-  return fsync(fd) == 0 ? 0 : errno;
-}
-
 /// A new file beside `host_path` for bytes that go into place whole.
 std::string TemporaryBeside(const std::string& host_path) { return host_path + ".lvtmp" + std::to_string(getpid()); }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
-/// The directory entry that names `component` in `dir`, ignoring case; empty when none.
-std::string MatchInDirectory(const std::string& dir, const std::string& component) {
-  if (component == "." || component == "..") return component;
-  if (Exists(Join(dir, component))) return component;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, component.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
+/// Writes all the bytes from the start of a new file and puts them on the
+/// disk; 0 or the errno.
+int WriteAll(File& file, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    int64_t n = file.WriteAt(bytes.data() + done, bytes.size() - done, done);
+    if (n < 0) return static_cast<int>(-n);
+    if (n == 0) return ENOSPC;
+    done += static_cast<size_t>(n);
   }
-  closedir(d);
-  return found;
-}
-
-uint8_t AttributesOf(const std::string& path, const std::string& name) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return 0;
-  uint8_t a = S_ISDIR(st.st_mode) ? attr::kDirectory : attr::kArchive;
-  if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= attr::kHidden;
-  if (IsReadOnly(path) || access(path.c_str(), W_OK) != 0) a |= attr::kReadOnly;
-  return a;
+  return file.Sync();
 }
 
 /// DOS rule: normal, read-only and archive entries always match; hidden,
@@ -121,6 +68,22 @@ std::string WriteFailureText(int dos_error) {
       return "the disk is full";
     default:
       return "it cannot be written";
+  }
+}
+
+int WriteError(int error_number) {
+  switch (error_number) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return doserr::kWriteFault;
+    case EBADF:  // a file open for reading only
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return doserr::kAccessDenied;
+    default:
+      return doserr::kGeneralFailure;
   }
 }
 
@@ -148,7 +111,47 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-DosFiles::DosFiles(std::string current_directory) : current_directory_(std::move(current_directory)) {}
+DosFiles::DosFiles(std::string current_directory)
+    : own_file_system_(std::make_unique<HostFileSystem>()),
+      file_system_(*own_file_system_),
+      current_directory_(std::move(current_directory)) {}
+
+DosFiles::DosFiles(FileSystem& file_system, std::string current_directory)
+    : file_system_(file_system), current_directory_(std::move(current_directory)) {}
+
+bool DosFiles::Exists(const std::string& host_path, bool follow_links) const {
+  FileStatus status;
+  return file_system_.Status(host_path, status, follow_links) == 0;
+}
+
+bool DosFiles::IsDirectory(const std::string& host_path) const {
+  FileStatus status;
+  return file_system_.Status(host_path, status) == 0 && status.directory;
+}
+
+bool DosFiles::IsReadOnly(const std::string& host_path) const {
+  FileStatus status;
+  return file_system_.Status(host_path, status) == 0 && !status.directory && (status.mode & 0222) == 0;
+}
+
+std::string DosFiles::MatchInDirectory(const std::string& dir, const std::string& component) const {
+  if (component == "." || component == "..") return component;
+  if (Exists(Join(dir, component), false)) return component;
+  std::vector<std::string> names;
+  if (file_system_.ListDirectory(dir.empty() ? "." : dir, names) != 0) return {};
+  for (const std::string& name : names)
+    if (strcasecmp(name.c_str(), component.c_str()) == 0) return name;
+  return {};
+}
+
+uint8_t DosFiles::AttributesOf(const std::string& host_path, const std::string& name) const {
+  FileStatus status;
+  if (file_system_.Status(host_path, status) != 0) return 0;
+  uint8_t a = status.directory ? attr::kDirectory : attr::kArchive;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= attr::kHidden;
+  if (IsReadOnly(host_path) || file_system_.CheckWritable(host_path) != 0) a |= attr::kReadOnly;
+  return a;
+}
 
 Resolved DosFiles::Resolve(std::string_view dos_name) const {
   std::string_view rest = dos_name;
@@ -195,20 +198,16 @@ int DosFiles::FindFirst(std::string_view dos_name, uint8_t attribute_mask, Found
     if (found) *found = FoundEntry{pattern, a, 0};
     return doserr::kNone;
   }
-  DIR* d = opendir(dir.c_str());
-  if (!d) return doserr::kPathNotFound;
-  int code = doserr::kNoMoreFiles;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
+  std::vector<std::string> names;
+  if (file_system_.ListDirectory(dir, names) != 0) return doserr::kPathNotFound;
+  for (const std::string& name : names) {
     if (!WildcardMatch(pattern, name)) continue;
     uint8_t a = AttributesOf(Join(dir, name), name);
     if (!AttributesAdmitted(a, attribute_mask)) continue;
     if (found) *found = FoundEntry{name, a, 0};
-    code = doserr::kNone;
-    break;
+    return doserr::kNone;
   }
-  closedir(d);
-  return code;
+  return doserr::kNoMoreFiles;
 }
 
 std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* error) const {
@@ -218,52 +217,50 @@ std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* er
   };
   Resolved r = Resolve(dos_name);
   if (r.error != doserr::kNone) return fail(r.error);
-  int fd = open(r.host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(errno == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied);
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return fail(doserr::kAccessDenied);
-  }
+  FileSystem::Opened opened = file_system_.Open(r.host_path, O_RDONLY, 0);
+  if (!opened.file) return fail(opened.error == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied);
+  FileStatus status;
+  if (opened.file->Status(status) != 0 || status.directory) return fail(doserr::kAccessDenied);
   std::string bytes;
   char buf[8192];
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return fail(doserr::kReadFault);
-    }
+    int64_t n = opened.file->Read(buf, sizeof buf);
+    if (n < 0) return fail(doserr::kReadFault);
     if (n == 0) break;
     bytes.append(buf, static_cast<size_t>(n));
   }
-  close(fd);
   if (error) *error = doserr::kNone;
   return bytes;
+}
+
+int DosFiles::WriteNewFile(const std::string& host_path, int flags, uint32_t mode, std::string_view bytes,
+                           std::optional<uint32_t> final_mode) const {
+  FileSystem::Opened opened = file_system_.Open(host_path, O_WRONLY | O_CREAT | flags, mode);
+  if (!opened.file) return opened.error;
+  int failure = WriteAll(*opened.file, bytes);
+  if (failure == 0 && final_mode) failure = opened.file->SetMode(*final_mode);
+  int closed = opened.file->Close();
+  if (failure == 0) failure = closed;
+  if (failure != 0) file_system_.Remove(host_path);
+  return failure;
 }
 
 int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) const {
   Resolved r = Resolve(dos_name);
   if (r.error == doserr::kPathNotFound) return r.error;
-  struct stat st {};
-  mode_t mode = 0644;
-  if (stat(r.host_path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  FileStatus status;
+  bool exists = file_system_.Status(r.host_path, status) == 0;
+  uint32_t mode = exists ? status.mode : 0644;
   // A read-only file stays as it is, as DOS would refuse to open it for writing.
-  if (IsReadOnly(r.host_path) ||
-      (access(r.host_path.c_str(), F_OK) == 0 && access(r.host_path.c_str(), W_OK) != 0))
+  if (IsReadOnly(r.host_path) || (exists && file_system_.CheckWritable(r.host_path) != 0))
     return doserr::kAccessDenied;
   std::string temp = TemporaryBeside(r.host_path);
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return WriteError(errno);
-  int failure = WriteAll(fd, bytes);
-  if (failure == 0 && fchmod(fd, mode) != 0) failure = errno;
-  if (close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && rename(temp.c_str(), r.host_path.c_str()) != 0) failure = errno;
-  if (failure != 0) {
-    unlink(temp.c_str());
-    return WriteError(failure);
+  int failure = WriteNewFile(temp, O_TRUNC, 0600, bytes, mode);
+  if (failure == 0) {
+    failure = file_system_.Rename(temp, r.host_path);
+    if (failure != 0) file_system_.Remove(temp);
   }
-  return doserr::kNone;
+  return failure == 0 ? doserr::kNone : WriteError(failure);
 }
 
 int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) const {
@@ -271,142 +268,18 @@ int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) c
   if (r.error == doserr::kPathNotFound) return r.error;
   if (r.exists) return doserr::kFileExists;
   std::string temp = TemporaryBeside(r.host_path);
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return WriteError(errno);
-  int failure = WriteAll(fd, bytes);
-  if (close(fd) != 0 && failure == 0) failure = errno;
-  // link() never replaces: a file another node made meanwhile stays.
-  if (failure == 0 && link(temp.c_str(), r.host_path.c_str()) != 0) failure = errno;
-  unlink(temp.c_str());
-  if (failure == EPERM || failure == ENOTSUP || failure == ENOSYS) {
+  int failure = WriteNewFile(temp, O_TRUNC, 0644, bytes, std::nullopt);
+  if (failure == 0) {
+    // link() never replaces: a file another node made meanwhile stays.
+    failure = file_system_.Link(temp, r.host_path);
+    file_system_.Remove(temp);
     // A file system without hard links (FAT): make the file exclusively and
-    // write it there, taking it back if the bytes do not all go.
-    fd = open(r.host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      failure = errno;
-    } else {
-      failure = WriteAll(fd, bytes);
-      if (close(fd) != 0 && failure == 0) failure = errno;
-      if (failure != 0) unlink(r.host_path.c_str());
-    }
+    // write it there; one whose bytes do not all go is taken back.
+    if (failure == EPERM || failure == ENOTSUP || failure == ENOSYS)
+      failure = WriteNewFile(r.host_path, O_EXCL, 0644, bytes, std::nullopt);
   }
   if (failure == EEXIST) return doserr::kFileExists;
   return failure == 0 ? doserr::kNone : WriteError(failure);
-}
-
-TextReader::TextReader(std::string bytes) : bytes_(std::move(bytes)) {
-  end_ = bytes_.find('\x1A');
-  if (end_ == std::string::npos) end_ = bytes_.size();
-}
-
-std::string TextReader::ReadLine() {
-  std::string line;
-  while (pos_ < end_) {
-    char c = bytes_[pos_++];
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (pos_ < end_ && bytes_[pos_] == '\n') ++pos_;
-      break;
-    }
-    line.push_back(c);
-  }
-  return line;
-}
-
-RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(other.fd_), record_length_(other.record_length_) {
-  other.fd_ = -1;
-}
-
-RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = other.fd_;
-    record_length_ = other.record_length_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-RecordFile::~RecordFile() { Close(); }
-
-int RecordFile::Open(const DosFiles& files, std::string_view dos_name, size_t record_length,
-                     bool create, bool exclusive_lock) {
-  Close();
-  Resolved r = files.Resolve(dos_name);
-  if (r.error == doserr::kPathNotFound) return r.error;
-  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-  // A read-only file opens for reading only: every write to it then fails.
-  int fd = IsReadOnly(r.host_path) ? -1 : open(r.host_path.c_str(), flags, 0644);
-  if (fd < 0 && (errno == EACCES || IsReadOnly(r.host_path)))
-    fd = open(r.host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied;
-  if (exclusive_lock) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    int rc;
-    do {
-      rc = fcntl(fd, F_SETLKW, &lock);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-      // A read-only file cannot take a write lock; go on without one.
-      lock.l_type = F_RDLCK;
-      fcntl(fd, F_SETLKW, &lock);
-    }
-  }
-  fd_ = fd;
-  record_length_ = record_length;
-  return doserr::kNone;
-}
-
-void RecordFile::Close() {
-  if (fd_ >= 0) close(fd_);  // closing releases the lock
-  fd_ = -1;
-}
-
-uint32_t RecordFile::RecordCount() const {
-  struct stat st {};
-  if (fd_ < 0 || fstat(fd_, &st) != 0 || record_length_ == 0) return 0;
-  return static_cast<uint32_t>(static_cast<size_t>(st.st_size) / record_length_);
-}
-
-std::string RecordFile::Read(uint32_t k) const {
-  std::string record(record_length_, '\0');
-  if (fd_ < 0 || k == 0) return record;
-  off_t at = static_cast<off_t>(k - 1) * static_cast<off_t>(record_length_);
-  size_t done = 0;
-  while (done < record_length_) {
-    ssize_t n = pread(fd_, record.data() + done, record_length_ - done, at + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return record;
-}
-
-int RecordFile::Write(uint32_t k, std::string_view bytes) {
-  if (fd_ < 0 || k == 0) return doserr::kAccessDenied;
-  std::string record(bytes.substr(0, record_length_));
-  record.resize(record_length_, '\0');
-  struct stat st {};
-  off_t old_size = fstat(fd_, &st) == 0 ? st.st_size : -1;
-  off_t at = static_cast<off_t>(k - 1) * static_cast<off_t>(record_length_);
-  size_t done = 0;
-  while (done < record_length_) {
-    ssize_t n = pwrite(fd_, record.data() + done, record_length_ - done, at + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int failure = n < 0 ? errno : ENOSPC;
-      // A disk that filled up mid-record: take back the part that went out.
-      if (old_size >= 0 && at + static_cast<off_t>(record_length_) > old_size)
-        if (ftruncate(fd_, old_size) != 0) {
-        }
-      return WriteError(failure);
-    }
-    done += static_cast<size_t>(n);
-  }
-  return doserr::kNone;
 }
 
 }  // namespace pc

@@ -1,14 +1,17 @@
 #pragma once
-// DOS file services on the host file system. Names are DOS names: backslash
-// (or slash) separates components, a drive prefix is ignored, and each
-// component resolves case-insensitively against the host directory, as DOS
-// matches names without regard to case. A new file is created with its name
-// exactly as given.
+// DOS file services on a file system (the host's, or a test's). Names are
+// DOS names: backslash (or slash) separates components, a drive prefix is
+// ignored, and each component resolves case-insensitively against the host
+// directory, as DOS matches names without regard to case. A new file is
+// created with its name exactly as given.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "pc/file_system.h"
 
 namespace pc {
 
@@ -21,6 +24,7 @@ inline constexpr int kAccessDenied = 5;
 inline constexpr int kNoMoreFiles = 18;
 inline constexpr int kWriteFault = 29;
 inline constexpr int kReadFault = 30;
+inline constexpr int kGeneralFailure = 31;
 inline constexpr int kFileExists = 80;
 }  // namespace doserr
 
@@ -28,6 +32,11 @@ inline constexpr int kFileExists = 80;
 /// denied), "the disk is full" (a write fault: no room, or past the host's
 /// file-size limit) or "it cannot be written".
 std::string WriteFailureText(int dos_error);
+
+/// The DOS error for a host write that failed with `error_number`: no room
+/// (or the file-size limit) is a write fault, no permission is access
+/// denied, anything else (an I/O error) a general failure.
+int WriteError(int error_number);
 
 /// DOS directory-entry attributes.
 namespace attr {
@@ -58,10 +67,14 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 class DosFiles {
  public:
-  /// `current_directory` is the host directory that relative names start from.
+  /// `current_directory` is the host directory that relative names start
+  /// from, on the host's own file system.
   explicit DosFiles(std::string current_directory);
+  /// The same on a file system the caller keeps alive.
+  DosFiles(FileSystem& file_system, std::string current_directory);
 
   const std::string& current_directory() const { return current_directory_; }
+  FileSystem& file_system() const { return file_system_; }
 
   /// Finds the host path of a DOS name. The last component need not exist
   /// (then it is taken as given); every directory before it must.
@@ -86,67 +99,27 @@ class DosFiles {
   /// nodes making it at once one wins and the other finds it there.
   int CreateNewFile(std::string_view dos_name, std::string_view bytes) const;
 
+  /// DOS's read-only attribute: a file nobody may write, whoever the process
+  /// is (root's bypass of permissions does not make it writable here).
+  bool IsReadOnly(const std::string& host_path) const;
+
   /// Host path for a DOS name, for handing to the record file and tests.
   std::string HostPath(std::string_view dos_name) const { return Resolve(dos_name).host_path; }
 
  private:
+  bool Exists(const std::string& host_path, bool follow_links = true) const;
+  bool IsDirectory(const std::string& host_path) const;
+  std::string MatchInDirectory(const std::string& dir, const std::string& component) const;
+  uint8_t AttributesOf(const std::string& host_path, const std::string& name) const;
+  /// Makes a file (open flags beyond O_WRONLY | O_CREAT), writes `bytes`
+  /// and puts them on the disk, giving it `final_mode` when one is given;
+  /// 0, or the errno with the file that was made taken back.
+  int WriteNewFile(const std::string& host_path, int flags, uint32_t mode, std::string_view bytes,
+                   std::optional<uint32_t> final_mode) const;
+
+  std::unique_ptr<FileSystem> own_file_system_;  // the host's, when none was given
+  FileSystem& file_system_;
   std::string current_directory_;
-};
-
-/// Reads a DOS text file line by line. A line ends at CR LF, and also at a bare
-/// LF (Linux BBSes write drop files so) or a bare CR; a Ctrl-Z ends the file.
-class TextReader {
- public:
-  explicit TextReader(std::string bytes);
-  /// True when no character is left to read.
-  bool AtEnd() const { return pos_ >= end_; }
-  /// The next line without its line end; empty at the end of the file.
-  std::string ReadLine();
-  /// The next character without taking it; -1 at the end.
-  int Peek() const { return AtEnd() ? -1 : static_cast<unsigned char>(bytes_[pos_]); }
-  /// Takes the next character; -1 at the end.
-  int Get() { return AtEnd() ? -1 : static_cast<unsigned char>(bytes_[pos_++]); }
-  /// Position in the file, for the readers that keep what follows.
-  size_t position() const { return pos_; }
-  /// Everything from the current position to the end, as it stands in the file.
-  std::string Rest() const { return bytes_.substr(pos_, end_ - pos_); }
-
- private:
-  std::string bytes_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
-};
-
-/// A file of fixed-length records, numbered from 1, opened for random access.
-/// With `exclusive_lock` the whole file is locked (fcntl) from open to close,
-/// so that a read-change-write on another node waits for this one.
-class RecordFile {
- public:
-  RecordFile() = default;
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
-  RecordFile(RecordFile&& other) noexcept;
-  RecordFile& operator=(RecordFile&& other) noexcept;
-  ~RecordFile();
-
-  /// Opens (creating when asked) a file of records. Returns the DOS error.
-  int Open(const DosFiles& files, std::string_view dos_name, size_t record_length, bool create,
-           bool exclusive_lock);
-  void Close();
-  bool is_open() const { return fd_ >= 0; }
-
-  /// Number of whole records in the file.
-  uint32_t RecordCount() const;
-  /// Record k; a record beyond the end reads as zero bytes, one cut short by
-  /// the end of the file is filled with zero bytes.
-  std::string Read(uint32_t k) const;
-  /// Writes record k whole (the bytes are cut or zero-filled to the record
-  /// length). Returns the DOS error; on failure the file keeps its old length.
-  int Write(uint32_t k, std::string_view bytes);
-
- private:
-  int fd_ = -1;
-  size_t record_length_ = 0;
 };
 
 }  // namespace pc

@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
+
+#include <cerrno>
+
+#include "fake_file_system.h"
 #include "harness.h"
+#include "pc/record_file.h"
 
 namespace pc {
 namespace {
@@ -67,29 +74,6 @@ TEST(WildcardMatch, DosPatterns) {
   EXPECT_TRUE(WildcardMatch("*", ""));
 }
 
-TEST(TextReader, TakesCrLfBareLfAndStopsAtCtrlZ) {
-  TextReader r(std::string("one\r\ntwo\nthree\rfour\x1A" "after"));
-  EXPECT_EQ(r.ReadLine(), "one");
-  EXPECT_EQ(r.ReadLine(), "two");
-  EXPECT_EQ(r.ReadLine(), "three");
-  EXPECT_EQ(r.ReadLine(), "four");
-  EXPECT_TRUE(r.AtEnd());
-  EXPECT_EQ(r.ReadLine(), "");
-}
-
-TEST_F(DosFilesTest, RecordFileReadsPastTheEndAsZeros) {
-  RecordFile f;
-  ASSERT_EQ(f.Open(files, "PLAYER.DAT", 128, true, true), 0);
-  EXPECT_EQ(f.RecordCount(), 0u);
-  EXPECT_EQ(f.Write(2, "abc"), 0);
-  EXPECT_EQ(f.RecordCount(), 2u);
-  EXPECT_EQ(f.Read(1), std::string(128, '\0'));
-  EXPECT_EQ(f.Read(2).substr(0, 4), std::string("abc\0", 4));
-  EXPECT_EQ(f.Read(9), std::string(128, '\0'));
-  f.Close();
-  EXPECT_EQ(ReadFile(dir.path() + "/PLAYER.DAT").size(), 256u);
-}
-
 TEST_F(DosFilesTest, ReplaceFileKeepsPermissionsAndLeavesNoTemporary) {
   std::string path = dir.path() + "/DOOR.SYS";
   chmod(path.c_str(), 0640);
@@ -127,10 +111,60 @@ TEST_F(DosFilesTest, CreateNewFileMakesAWholeFileAndNeverReplacesOne) {
   EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
 }
 
+// Each step of making a file whole failing on its own: the DOS error, and the
+// folder as it was (the old file, or none, and no file left beside it).
+TEST(DosFilesFaults, ReplaceAndCreateAreWholeOrNothing) {
+  using Step = testing_support::FakeFileSystem::Step;
+  struct Case {
+    const char* what;
+    std::function<void(testing_support::FakeFileSystem&)> fault;
+    int replace_error;  // replacing DOOR.SYS, which holds "old"
+    int create_error;   // making JOHTH.DAT, which is not there
+  };
+  const Case cases[] = {
+      {"no fault", [](auto&) {}, doserr::kNone, doserr::kNone},
+      {"open", [](auto& fs) { fs.Fail(Step::kOpen, "", EIO, 0); }, doserr::kGeneralFailure, doserr::kGeneralFailure},
+      {"a write", [](auto& fs) { fs.Fail(Step::kWrite, "", EIO, 0); }, doserr::kGeneralFailure,
+       doserr::kGeneralFailure},
+      {"disk full", [](auto& fs) { fs.FillDisk(3); }, doserr::kWriteFault, doserr::kWriteFault},
+      {"file-size limit", [](auto& fs) { fs.Fail(Step::kWrite, "", EFBIG, 0); }, doserr::kWriteFault,
+       doserr::kWriteFault},
+      {"read-only file", [](auto& fs) { fs.ChangeMode("/bbs/DOOR.SYS", 0444); }, doserr::kAccessDenied,
+       doserr::kNone},
+      {"unwritable folder", [](auto& fs) { fs.ChangeMode("/bbs", 0555); }, doserr::kAccessDenied,
+       doserr::kAccessDenied},
+      {"rename", [](auto& fs) { fs.Fail(Step::kRename, "", EIO, 0); }, doserr::kGeneralFailure, doserr::kNone},
+      {"link", [](auto& fs) { fs.Fail(Step::kLink, "", EIO, 0); }, doserr::kNone, doserr::kGeneralFailure},
+      // A file system without hard links: the file is made in place, exclusively.
+      {"no hard links", [](auto& fs) { fs.Fail(Step::kLink, "", EPERM, 0); }, doserr::kNone, doserr::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::FakeFileSystem fs;
+    fs.MakeDirectory("/bbs");
+    fs.WriteFile("/bbs/DOOR.SYS", "old", 0640);
+    c.fault(fs);
+    DosFiles files(fs, "/bbs");
+    EXPECT_EQ(files.ReplaceFile("door.sys", "new bytes"), c.replace_error);
+    EXPECT_EQ(fs.ReadFile("/bbs/DOOR.SYS"), c.replace_error == doserr::kNone ? "new bytes" : "old");
+    EXPECT_EQ(files.CreateNewFile("JOHTH.DAT", "records"), c.create_error);
+    EXPECT_EQ(fs.ReadFile("/bbs/JOHTH.DAT"),
+              c.create_error == doserr::kNone ? std::optional<std::string>("records") : std::nullopt);
+    std::vector<std::string> left = fs.Names("/bbs");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (c.create_error == doserr::kNone ? std::vector<std::string>{"DOOR.SYS", "JOHTH.DAT"}
+                                                     : std::vector<std::string>{"DOOR.SYS"}));
+    pc::FileStatus status;
+    ASSERT_EQ(fs.Status("/bbs/DOOR.SYS", status), 0);
+    EXPECT_EQ(status.mode, c.what == std::string("read-only file") ? 0444u : 0640u);  // as the file had them
+  }
+}
+
 TEST(WriteFailureText, SaysWhy) {
   EXPECT_EQ(WriteFailureText(doserr::kAccessDenied), "it is read-only");
   EXPECT_EQ(WriteFailureText(doserr::kWriteFault), "the disk is full");
   EXPECT_EQ(WriteFailureText(doserr::kPathNotFound), "it cannot be written");
+  EXPECT_EQ(WriteFailureText(WriteError(EIO)), "it cannot be written");
 }
 
 }  // namespace

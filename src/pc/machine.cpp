@@ -19,6 +19,19 @@ Machine::Machine(Clock& clock, std::string current_directory)
       bios_(cpu_, memory_),
       files_(std::move(current_directory)),
       dos_(cpu_, memory_, files_) {
+  PowerOn();
+}
+
+Machine::Machine(Clock& clock, FileSystem& file_system, std::string current_directory)
+    : clock_(clock),
+      cpu_(memory_),
+      bios_(cpu_, memory_),
+      files_(file_system, std::move(current_directory)),
+      dos_(cpu_, memory_, files_) {
+  PowerOn();
+}
+
+void Machine::PowerOn() {
   cpu_.AttachPic(pic_);
   cpu_.AttachPorts(Pic::kCommandPort, 2, pic_);
   bios_.Install();

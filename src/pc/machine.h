@@ -14,6 +14,7 @@
 #include "pc/cpu.h"
 #include "pc/dos.h"
 #include "pc/dos_files.h"
+#include "pc/file_system.h"
 #include "pc/host_part.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
@@ -26,8 +27,11 @@ namespace pc {
 
 class Machine {
  public:
-  /// A machine on the given clock whose DOS starts in `current_directory`.
+  /// A machine on the given clock whose DOS starts in `current_directory`
+  /// on the host's file system.
   Machine(Clock& clock, std::string current_directory);
+  /// The same on a file system the caller keeps alive (a test's).
+  Machine(Clock& clock, FileSystem& file_system, std::string current_directory);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -81,6 +85,8 @@ class Machine {
  private:
   /// Blocks on the host; `look_again` makes it a quick look that does not block.
   void WaitOnHost(bool look_again);
+  /// The wiring both constructors share, once DOS's files are in place.
+  void PowerOn();
   void DeliverTicks();
 
   Clock& clock_;

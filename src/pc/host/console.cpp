@@ -18,6 +18,7 @@
 
 #include "pc/host/cp437.h"
 #include "pc/machine.h"
+#include "pc/unique_fd.h"
 
 namespace host {
 
@@ -74,24 +75,27 @@ std::unique_ptr<Console> Console::Open(pc::Machine& machine, const Settings& set
 bool Console::Start(const Settings& settings, std::string& error) {
   const std::string& device = settings.device;
   // O_NONBLOCK also keeps open() from waiting for a serial line's carrier.
-  read_fd_ = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (read_fd_ < 0) {
+  pc::UniqueFd reader(open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!reader) {
     error = "cannot open " + device + ": " + ErrnoText();
     return false;
   }
-  if (!isatty(read_fd_)) {
+  if (!isatty(reader.get())) {
     error = device + " is not a terminal";
     return false;
   }
   // Painting goes through a descriptor of its own that blocks, so that no
   // output is lost when the terminal is slow to take it.
-  write_fd_ = open(device.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (write_fd_ < 0 || fcntl(write_fd_, F_SETFL, fcntl(write_fd_, F_GETFL) & ~O_NONBLOCK) < 0) {
+  pc::UniqueFd writer(open(device.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!writer || fcntl(writer.get(), F_SETFL, fcntl(writer.get(), F_GETFL) & ~O_NONBLOCK) < 0) {
     error = "cannot open " + device + " for writing: " + ErrnoText();
     return false;
   }
-  in_.reset(fdopen(read_fd_, "r"));
-  out_.reset(fdopen(write_fd_, "w"));
+  // The streams own the descriptors once they exist.
+  in_.reset(fdopen(reader.get(), "r"));
+  if (in_) read_fd_ = reader.Release();
+  out_.reset(fdopen(writer.get(), "w"));
+  if (out_) write_fd_ = writer.Release();
   if (!in_ || !out_) {
     error = "cannot use " + device + ": " + ErrnoText();
     return false;
@@ -328,15 +332,8 @@ void Console::Release() {
     delscreen(term_);
     term_ = nullptr;
   }
-  // The streams own the descriptors once they exist.
-  if (in_)
-    in_.reset();
-  else if (read_fd_ >= 0)
-    close(read_fd_);
-  if (out_)
-    out_.reset();
-  else if (write_fd_ >= 0)
-    close(write_fd_);
+  in_.reset();
+  out_.reset();
   read_fd_ = write_fd_ = -1;
   if (!saved_locale_.empty()) {
     std::setlocale(LC_CTYPE, saved_locale_.c_str());

@@ -83,8 +83,8 @@ class Console : public pc::HostPart {
   void Release();
 
   pc::Machine& machine_;
-  int read_fd_ = -1;  // non-blocking, ours alone
-  int write_fd_ = -1;
+  int read_fd_ = -1;  // non-blocking, ours alone; owned by in_
+  int write_fd_ = -1;  // owned by out_
   struct FileCloser {
     void operator()(std::FILE* f) const;
   };

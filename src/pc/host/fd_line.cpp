@@ -27,7 +27,11 @@ bool IsSocket(int fd) {
 }  // namespace
 
 FdLine::FdLine(int read_fd, int write_fd, bool owned, LineOptions options) : LineEndpoint(options) {
-  Attach(read_fd, write_fd, owned);
+  if (owned) {
+    owned_read_.Reset(read_fd);
+    if (write_fd != read_fd) owned_write_.Reset(write_fd);
+  }
+  Use(read_fd, write_fd);
 }
 
 FdLine::FdLine(LineOptions options) : LineEndpoint(options) {}
@@ -51,10 +55,14 @@ void FdLine::TakeOver(int fd) {
   found_.push_back(found);
 }
 
-void FdLine::Attach(int read_fd, int write_fd, bool owned) {
+void FdLine::Attach(pc::UniqueFd fd) {
+  owned_read_ = std::move(fd);
+  Use(owned_read_.get(), owned_read_.get());
+}
+
+void FdLine::Use(int read_fd, int write_fd) {
   read_fd_ = read_fd;
   write_fd_ = write_fd;
-  owned_ = owned;
   TakeOver(read_fd_);
   TakeOver(write_fd_);
   BeginCall();
@@ -67,12 +75,9 @@ void FdLine::Release() {
     if (f->flags >= 0) fcntl(f->fd, F_SETFL, f->flags);
   }
   found_.clear();
-  if (owned_) {
-    if (read_fd_ >= 0) close(read_fd_);
-    if (write_fd_ >= 0 && write_fd_ != read_fd_) close(write_fd_);
-  }
+  owned_read_.Reset();
+  owned_write_.Reset();
   read_fd_ = write_fd_ = -1;
-  owned_ = false;
 }
 
 void FdLine::ReadSome() {
@@ -160,7 +165,7 @@ void FdLine::Shutdown() {
     pollfd p{write_fd_, POLLOUT, 0};
     poll(&p, 1, static_cast<int>(left));
   }
-  if (owned_ && carrier() && IsSocket(write_fd_)) {
+  if (owned() && carrier() && IsSocket(write_fd_)) {
     // Close the way that keeps the last bytes: FIN first, then what the
     // caller still sends is read and dropped until he closes too (briefly).
     ::shutdown(write_fd_, SHUT_WR);

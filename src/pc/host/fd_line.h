@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pc/host/line_endpoint.h"
+#include "pc/unique_fd.h"
 
 namespace host {
 
@@ -36,10 +37,10 @@ class FdLine : public LineEndpoint {
   int write_fd() const { return write_fd_; }
 
  protected:
-  /// A line whose descriptors come later (Attach).
+  /// A line whose descriptor comes later (Attach).
   explicit FdLine(LineOptions options);
-  /// Takes the descriptors of a connection that has just been made.
-  void Attach(int read_fd, int write_fd, bool owned);
+  /// Takes over a connection that has just been made, one descriptor both ways.
+  void Attach(pc::UniqueFd fd);
   /// Reads what fits and writes what is pending, without blocking.
   void ReadSome();
   void WriteSome();
@@ -53,10 +54,13 @@ class FdLine : public LineEndpoint {
     std::optional<termios> terminal;
   };
   void TakeOver(int fd);
+  void Use(int read_fd, int write_fd);
+  bool owned() const { return static_cast<bool>(owned_read_); }
 
   int read_fd_ = -1;
   int write_fd_ = -1;
-  bool owned_ = false;
+  pc::UniqueFd owned_read_;   // set for a connection of our own, closed at the end
+  pc::UniqueFd owned_write_;  // set when it writes on a second descriptor
   std::vector<Found> found_;
   int read_index_ = -1;
   int write_index_ = -1;

@@ -233,8 +233,8 @@ TEST(PtyLine, ClosingTheOtherSideDropsTheCarrier) {
   grantpt(master);
   unlockpt(master);
   std::string error;
-  auto device = std::make_unique<host::SerialDeviceLine>(ptsname(master), host::LineOptions{}, error);
-  ASSERT_EQ(error, "");
+  auto device = host::SerialDeviceLine::Open(ptsname(master), host::LineOptions{}, error);
+  ASSERT_TRUE(device) << error;
   host::SerialDeviceLine& line = *device;
   LineBench bench(std::move(device));
   EXPECT_FALSE(line.has_modem_lines());
@@ -252,16 +252,16 @@ TEST(SerialDevice, DivisorsMapToTheNearestSpeed) {
                                                 {12, B9600},  {48, B2400}, {57, B1800}, {1047, B110}};
   for (auto [divisor, speed] : cases) EXPECT_EQ(host::SpeedForDivisor(divisor), speed) << divisor;
   std::string error;
-  host::SerialDeviceLine missing("/nonexistent/ttyS9", host::LineOptions{}, error);
+  EXPECT_EQ(host::SerialDeviceLine::Open("/nonexistent/ttyS9", host::LineOptions{}, error), nullptr);
   EXPECT_NE(error.find("cannot open /nonexistent/ttyS9"), std::string::npos);
-  host::SerialDeviceLine not_tty("/dev/null", host::LineOptions{}, error);
+  EXPECT_EQ(host::SerialDeviceLine::Open("/dev/null", host::LineOptions{}, error), nullptr);
   EXPECT_EQ(error, "/dev/null is not a serial device");
 }
 
 TEST(ListenLine, WaitsForOneCallerWhenThePortOpens) {
   std::string error;
-  auto listen = std::make_unique<host::ListenLine>("127.0.0.1", "0", host::LineOptions{}, -1, error);
-  ASSERT_EQ(error, "");
+  auto listen = host::ListenLine::Listen("127.0.0.1", "0", host::LineOptions{}, -1, error);
+  ASSERT_TRUE(listen) << error;
   host::ListenLine& line = *listen;
   int port = line.bound_port();
   ASSERT_GT(port, 0);
@@ -293,8 +293,8 @@ TEST(ListenLine, AWakeEndsTheWaitWithoutACaller) {
   int wake[2];
   ASSERT_EQ(pipe(wake), 0);
   std::string error;
-  auto listen = std::make_unique<host::ListenLine>("127.0.0.1", "0", host::LineOptions{}, wake[0], error);
-  ASSERT_EQ(error, "");
+  auto listen = host::ListenLine::Listen("127.0.0.1", "0", host::LineOptions{}, wake[0], error);
+  ASSERT_TRUE(listen) << error;
   host::ListenLine& line = *listen;
   WriteAll(wake[1], "!");
   LineBench bench(std::move(listen));

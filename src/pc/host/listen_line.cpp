@@ -30,9 +30,22 @@ bool SplitListenAddress(const std::string& text, std::string& address, std::stri
   return std::stol(port) <= 65535;
 }
 
-ListenLine::ListenLine(const std::string& address, const std::string& port, LineOptions options, int wake_fd,
-                       std::string& error)
-    : FdLine(LineOptions{true, options.charset}), wake_fd_(wake_fd) {
+namespace {
+
+/// The port a socket is bound to.
+int BoundPort(int fd) {
+  sockaddr_storage bound{};
+  socklen_t len = sizeof bound;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len) != 0) return 0;
+  if (bound.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+  if (bound.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
+  return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ListenLine> ListenLine::Listen(const std::string& address, const std::string& port,
+                                               LineOptions options, int wake_fd, std::string& error) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -41,42 +54,37 @@ ListenLine::ListenLine(const std::string& address, const std::string& port, Line
   int rc = getaddrinfo(address.c_str(), port.c_str(), &hints, &found);
   if (rc != 0) {
     error = "cannot listen on " + address + ":" + port + ": " + gai_strerror(rc);
-    return;
+    return nullptr;
   }
   std::string why = "no address";
-  for (addrinfo* a = found; a; a = a->ai_next) {
-    int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) {
+  pc::UniqueFd listener;
+  for (addrinfo* a = found; a && !listener; a = a->ai_next) {
+    pc::UniqueFd fd(socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
+    if (!fd) {
       why = std::strerror(errno);
       continue;
     }
     int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 1) == 0) {
-      listen_fd_ = fd;
-      sockaddr_storage bound{};
-      socklen_t len = sizeof bound;
-      if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len) == 0) {
-        if (bound.ss_family == AF_INET)
-          bound_port_ = ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-        else if (bound.ss_family == AF_INET6)
-          bound_port_ = ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
-      }
-      break;
-    }
-    why = std::strerror(errno);
-    close(fd);
+    setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (bind(fd.get(), a->ai_addr, a->ai_addrlen) == 0 && listen(fd.get(), 1) == 0)
+      listener = std::move(fd);
+    else
+      why = std::strerror(errno);
   }
   freeaddrinfo(found);
-  if (listen_fd_ < 0) error = "cannot listen on " + address + ":" + port + ": " + why;
+  if (!listener) {
+    error = "cannot listen on " + address + ":" + port + ": " + why;
+    return nullptr;
+  }
+  int bound_port = BoundPort(listener.get());
+  return std::unique_ptr<ListenLine>(new ListenLine(std::move(listener), bound_port, options, wake_fd));
 }
 
-ListenLine::~ListenLine() { CloseListener(); }
-
-void ListenLine::CloseListener() {
-  if (listen_fd_ >= 0) close(listen_fd_);
-  listen_fd_ = -1;
-}
+ListenLine::ListenLine(pc::UniqueFd listener, int bound_port, LineOptions options, int wake_fd)
+    : FdLine(LineOptions{true, options.charset}),
+      listener_(std::move(listener)),
+      wake_fd_(wake_fd),
+      bound_port_(bound_port) {}
 
 void ListenLine::ControlLines(uint8_t dtr_rts) {
   if ((dtr_rts & pc::uart::kMcrDtr) && !waited_) WaitForCaller();
@@ -84,8 +92,8 @@ void ListenLine::ControlLines(uint8_t dtr_rts) {
 
 void ListenLine::WaitForCaller() {
   waited_ = true;
-  while (listen_fd_ >= 0) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  while (listener_) {
+    pollfd fds[2] = {{listener_.get(), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     int rc = poll(fds, wake_fd_ >= 0 ? 2 : 1, -1);
     if (rc < 0) {
       if (errno == EINTR) continue;
@@ -93,24 +101,24 @@ void ListenLine::WaitForCaller() {
     }
     if (wake_fd_ >= 0 && (fds[1].revents & POLLIN)) break;  // told to stop waiting
     if (!(fds[0].revents & POLLIN)) continue;
-    int conn = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (conn < 0) {
+    pc::UniqueFd conn(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!conn) {
       if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
       break;
     }
     int on = 1;
-    setsockopt(conn, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(conn.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     answered_ = true;
-    Attach(conn, conn, true);
+    Attach(std::move(conn));
     WriteSome();  // the telnet offers go out at once
     break;
   }
   // One caller only: nobody else gets through.
-  CloseListener();
+  listener_.Reset();
 }
 
 void ListenLine::Shutdown() {
-  CloseListener();
+  listener_.Reset();
   FdLine::Shutdown();
 }
 

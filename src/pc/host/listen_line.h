@@ -5,6 +5,7 @@
 // the listening socket; a hang-up signal ends it without a caller. Carrier is
 // the connection.
 
+#include <memory>
 #include <string>
 
 #include "pc/host/fd_line.h"
@@ -13,11 +14,11 @@ namespace host {
 
 class ListenLine : public FdLine {
  public:
-  /// Binds `address` (default loopback) and `port`; on failure `error` says why.
-  /// `wake_fd`, when not -1, ends the wait for a caller when readable.
-  ListenLine(const std::string& address, const std::string& port, LineOptions options, int wake_fd,
-             std::string& error);
-  ~ListenLine() override;
+  /// Binds `address` and `port`. Returns null, with the reason in `error`,
+  /// when it cannot. `wake_fd`, when not -1, ends the wait for a caller when
+  /// readable.
+  static std::unique_ptr<ListenLine> Listen(const std::string& address, const std::string& port,
+                                            LineOptions options, int wake_fd, std::string& error);
 
   void ControlLines(uint8_t dtr_rts) override;
   void Shutdown() override;
@@ -28,10 +29,10 @@ class ListenLine : public FdLine {
   bool answered() const { return answered_; }
 
  private:
+  ListenLine(pc::UniqueFd listener, int bound_port, LineOptions options, int wake_fd);
   void WaitForCaller();
-  void CloseListener();
 
-  int listen_fd_ = -1;
+  pc::UniqueFd listener_;
   int wake_fd_ = -1;
   int bound_port_ = 0;
   bool answered_ = false;

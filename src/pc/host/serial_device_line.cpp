@@ -33,20 +33,24 @@ speed_t SpeedForDivisor(uint16_t divisor) {
   return best->code;
 }
 
-SerialDeviceLine::SerialDeviceLine(const std::string& path, LineOptions options, std::string& error)
-    : FdLine(options) {
-  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+std::unique_ptr<SerialDeviceLine> SerialDeviceLine::Open(const std::string& path, LineOptions options,
+                                                         std::string& error) {
+  pc::UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) {
     error = "cannot open " + path + ": " + std::strerror(errno);
-    return;
+    return nullptr;
   }
-  if (!isatty(fd)) {
-    close(fd);
+  if (!isatty(fd.get())) {
     error = path + " is not a serial device";
-    return;
+    return nullptr;
   }
+  return std::unique_ptr<SerialDeviceLine>(new SerialDeviceLine(std::move(fd), options));
+}
+
+SerialDeviceLine::SerialDeviceLine(pc::UniqueFd device, LineOptions options) : FdLine(options) {
+  const int fd = device.get();
   has_modem_lines_ = ioctl(fd, TIOCMGET, &modem_bits_) == 0;
-  Attach(fd, fd, true);
+  Attach(std::move(device));
   // The modem answers for the line: no hang-up from the kernel on DCD, and
   // the port keeps its modem lines when closed.
   termios t{};

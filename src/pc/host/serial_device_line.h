@@ -5,6 +5,7 @@
 // them into MSR. A pty has no modem lines: it has carrier while its other
 // side is open.
 
+#include <memory>
 #include <string>
 
 #include "pc/host/fd_line.h"
@@ -13,8 +14,9 @@ namespace host {
 
 class SerialDeviceLine : public FdLine {
  public:
-  /// Opens the device; on failure `error` says why and the line is unusable.
-  SerialDeviceLine(const std::string& path, LineOptions options, std::string& error);
+  /// Opens the device. Returns null, with the reason in `error`, when it
+  /// cannot be opened or is not a terminal.
+  static std::unique_ptr<SerialDeviceLine> Open(const std::string& path, LineOptions options, std::string& error);
 
   uint8_t ModemInputs() override;
   void ControlLines(uint8_t dtr_rts) override;
@@ -26,6 +28,7 @@ class SerialDeviceLine : public FdLine {
   bool has_modem_lines() const { return has_modem_lines_; }
 
  private:
+  SerialDeviceLine(pc::UniqueFd fd, LineOptions options);
   /// Reads the modem lines; tells the UART when they moved.
   void PollModemLines();
 

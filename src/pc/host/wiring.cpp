@@ -71,19 +71,13 @@ std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::strin
     }
     // A signal ends the wait for a caller.
     int wake_fd = wiring.signals ? wiring.signals->wake_fd() : -1;
-    auto line = std::make_unique<ListenLine>(address, port, options, wake_fd, error);
-    if (!error.empty()) {
-      error = where + error;
-      return nullptr;
-    }
+    auto line = ListenLine::Listen(address, port, options, wake_fd, error);
+    if (!line) error = where + error;
     return line;
   }
   if (StartsWith(value, "/")) {
-    auto line = std::make_unique<SerialDeviceLine>(value, options, error);
-    if (!error.empty()) {
-      error = where + error;
-      return nullptr;
-    }
+    auto line = SerialDeviceLine::Open(value, options, error);
+    if (!line) error = where + error;
     return line;
   }
   error = where + "not a line setting (use " + kLineForms + ")";

@@ -1,0 +1,85 @@
+#pragma once
+// The host's files as the virtual PC's DOS reaches them: a few calls in POSIX
+// terms, each answering 0 (or a byte count) or an errno value. DosFiles and
+// RecordFile sit on this and on nothing else, so a test can hand the machine
+// a file system of its own that fails where it is told to.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+/// What stat tells of a path or an open file.
+struct FileStatus {
+  bool directory = false;
+  uint32_t mode = 0;  ///< the permission bits (07777)
+  uint64_t size = 0;
+};
+
+/// An open file. Dropping it closes it, which releases its lock.
+class File {
+ public:
+  virtual ~File() = default;
+  /// Reads at the file's own position: the bytes read (0 at the end) or
+  /// minus the errno.
+  virtual int64_t Read(char* data, size_t size) = 0;
+  /// Reads and writes at an offset, the position left alone: the bytes
+  /// done or minus the errno. A write may do fewer bytes than asked (a disk
+  /// that filled up), and the next one then tells why.
+  virtual int64_t ReadAt(char* data, size_t size, uint64_t offset) = 0;
+  virtual int64_t WriteAt(const char* data, size_t size, uint64_t offset) = 0;
+  virtual int Status(FileStatus& status) = 0;
+  virtual int Truncate(uint64_t size) = 0;
+  virtual int SetMode(uint32_t mode) = 0;
+  /// Puts what was written on the disk.
+  virtual int Sync() = 0;
+  /// Locks the whole file, waiting while another process holds it: for
+  /// writing when `exclusive`, else for reading.
+  virtual int Lock(bool exclusive) = 0;
+  /// Closes now, telling whether the last data went.
+  virtual int Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// An open file, or the errno that kept it from opening.
+  struct Opened {
+    std::unique_ptr<File> file;
+    int error = 0;
+  };
+  /// Opens with open(2)'s access and creation flags (O_RDONLY, O_WRONLY,
+  /// O_RDWR, O_CREAT, O_EXCL, O_TRUNC); `mode` is a new file's permissions.
+  /// No descriptor is ever inherited by a child.
+  virtual Opened Open(const std::string& path, int flags, uint32_t mode) = 0;
+  /// stat(2), or lstat(2) when `follow_links` is false.
+  virtual int Status(const std::string& path, FileStatus& status, bool follow_links = true) = 0;
+  /// access(2) for writing: 0 when this process may write the path.
+  virtual int CheckWritable(const std::string& path) = 0;
+  /// Every name in a directory as readdir gives them, "." and ".." included.
+  virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  /// rename(2): replaces `to` at once.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  /// link(2): never replaces `new_path` (EEXIST when it is there).
+  virtual int Link(const std::string& existing, const std::string& new_path) = 0;
+  /// unlink(2).
+  virtual int Remove(const std::string& path) = 0;
+};
+
+/// The host's own file system, straight onto the POSIX calls.
+class HostFileSystem : public FileSystem {
+ public:
+  Opened Open(const std::string& path, int flags, uint32_t mode) override;
+  int Status(const std::string& path, FileStatus& status, bool follow_links = true) override;
+  int CheckWritable(const std::string& path) override;
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Link(const std::string& existing, const std::string& new_path) override;
+  int Remove(const std::string& path) override;
+};
+
+}  // namespace pc

@@ -1,0 +1,43 @@
+#pragma once
+// A file of fixed-length records, numbered from 1, opened for random access
+// through DosFiles' file system. With `exclusive_lock` the whole file is
+// locked from open to close, so that a read-change-write on another node
+// waits for this one.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pc/dos_files.h"
+#include "pc/file_system.h"
+
+namespace pc {
+
+class RecordFile {
+ public:
+  /// Opens (creating when asked) a file of records. Returns the DOS error. A
+  /// file that cannot be opened for writing (a read-only one) opens for
+  /// reading only: every write to it then fails, saying why.
+  int Open(const DosFiles& files, std::string_view dos_name, size_t record_length, bool create,
+           bool exclusive_lock);
+  /// Closing releases the lock.
+  void Close() { file_.reset(); }
+  bool is_open() const { return file_ != nullptr; }
+
+  /// Number of whole records in the file.
+  uint32_t RecordCount() const;
+  /// Record k; a record beyond the end reads as zero bytes, one cut short by
+  /// the end of the file is filled with zero bytes.
+  std::string Read(uint32_t k) const;
+  /// Writes record k whole (the bytes are cut or zero-filled to the record
+  /// length). Returns the DOS error; on failure the file keeps its old length.
+  int Write(uint32_t k, std::string_view bytes);
+
+ private:
+  std::unique_ptr<File> file_;
+  size_t record_length_ = 0;
+  int not_writable_ = 0;  // why a file open for reading only could not be opened for writing
+};
+
+}  // namespace pc

@@ -1,0 +1,63 @@
+#include "pc/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_file_system.h"
+#include "harness.h"
+
+namespace pc {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+TEST(RecordFile, ReadsPastTheEndAsZeros) {
+  TempDir dir;
+  DosFiles files(dir.path());
+  RecordFile f;
+  ASSERT_EQ(f.Open(files, "PLAYER.DAT", 128, true, true), 0);
+  EXPECT_EQ(f.RecordCount(), 0u);
+  EXPECT_EQ(f.Write(2, "abc"), 0);
+  EXPECT_EQ(f.RecordCount(), 2u);
+  EXPECT_EQ(f.Read(1), std::string(128, '\0'));
+  EXPECT_EQ(f.Read(2).substr(0, 4), std::string("abc\0", 4));
+  EXPECT_EQ(f.Read(9), std::string(128, '\0'));
+  f.Close();
+  EXPECT_EQ(ReadFile(dir.path() + "/PLAYER.DAT").size(), 256u);
+}
+
+// A disk with room for part of a record: the part that went out is taken
+// back, so the file never ends in half a record; a record in place needs no
+// room and goes in.
+TEST(RecordFile, ARecordTheDiskCannotTakeWholeIsTakenBack) {
+  testing_support::FakeFileSystem fs;
+  fs.MakeDirectory("/bbs");
+  fs.WriteFile("/bbs/Lorvo.Win", std::string(43, 'a'));
+  fs.FillDisk(20);
+  DosFiles files(fs, "/bbs");
+  RecordFile f;
+  ASSERT_EQ(f.Open(files, "LORVO.WIN", 43, false, true), 0);
+  EXPECT_EQ(fs.LocksTaken("Lorvo.Win"), 1);
+  EXPECT_EQ(f.Write(2, std::string(43, 'b')), doserr::kWriteFault);
+  EXPECT_EQ(f.RecordCount(), 1u);
+  EXPECT_EQ(fs.ReadFile("/bbs/Lorvo.Win"), std::string(43, 'a'));
+  EXPECT_EQ(f.Write(1, std::string(43, 'c')), doserr::kNone);
+  EXPECT_EQ(fs.ReadFile("/bbs/Lorvo.Win"), std::string(43, 'c'));
+}
+
+TEST(RecordFile, AFailedWriteLeavesTheOldRecord) {
+  testing_support::FakeFileSystem fs;
+  fs.MakeDirectory("/bbs");
+  fs.WriteFile("/bbs/JOHTH.DAT", std::string(256, 'a'));
+  fs.Fail(testing_support::FakeFileSystem::Step::kWrite, "JOHTH.DAT", EIO, 2);
+  DosFiles files(fs, "/bbs");
+  RecordFile f;
+  ASSERT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);
+  EXPECT_EQ(f.Write(1, "first"), doserr::kNone);
+  EXPECT_EQ(f.Write(2, "second"), doserr::kGeneralFailure);
+  EXPECT_EQ(f.Read(2), std::string(128, 'a'));
+  EXPECT_EQ(f.RecordCount(), 2u);
+}
+
+}  // namespace
+}  // namespace pc

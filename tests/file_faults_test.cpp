@@ -1,0 +1,252 @@
+// Whole visits on a file system that fails: each file the door writes, with
+// each step of writing it failing in turn. Every file ends whole or as it
+// was, every failure is told on the local screen and kept for the report
+// after the end, and the visit goes on to its ordinary end.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fake_file_system.h"
+#include "game/bulletin.h"
+#include "game/player_file.h"
+#include "game_support.h"
+#include "harness.h"
+
+namespace {
+
+using testing_support::FakeFileSystem;
+using testing_support::ReadFile;
+using testing_support::SourcePath;
+
+constexpr char kGames[] = "/bbs";
+constexpr char kNode[] = "/bbs/NODE1";  // the BBS's drop files lie in a folder of their own
+constexpr char kLongAgo[] = "01-01-2000";
+
+/// The file a row makes fail.
+enum class Target {
+  kDoorSys,
+  kCallInfo,
+  kDorInfo,
+  kPcboardSys,
+  kNewPlayerFile,
+  kPlayerFile,
+  kNewBulletin,
+  kBulletin,
+};
+
+/// The step that fails.
+enum class Fault { kOpen, kFirstWrite, kDiskFull, kReadOnly, kFolder, kRename, kLink };
+constexpr Fault kFaults[] = {Fault::kOpen,   Fault::kFirstWrite, Fault::kDiskFull, Fault::kReadOnly,
+                             Fault::kFolder, Fault::kRename,     Fault::kLink};
+const char* const kFaultNames[] = {"open", "first write", "disk full", "read-only file",
+                                   "unwritable folder", "rename", "link"};
+
+struct Setup {
+  const char* example;    // the sample BBS whose drop file is used, for a local caller
+  const char* drop_file;  // its name
+  const char* player;     // the player file the caller's name gives
+  const char* caller;
+};
+
+Setup SetupFor(Target target) {
+  switch (target) {
+    case Target::kCallInfo:
+      return {"wildcat", "CALLINFO.BBS", "DAVEN.DAT", "DAVID GREEN"};
+    case Target::kDorInfo:
+      return {"rbbs", "DORINFO1.DEF", "ERICK.DAT", "ERIN BLACK"};
+    case Target::kPcboardSys:
+      return {"pcboard14", "PCBOARD.SYS", "BOBON.DAT", "BOB WILSON"};
+    default:
+      return {"local", "DOOR.SYS", "JANOE.DAT", "JANE DOE"};
+  }
+}
+
+bool IsDropFile(Target t) { return t <= Target::kPcboardSys; }
+bool ReturningPlayer(Target t) { return t == Target::kPlayerFile || t == Target::kNewBulletin || t == Target::kBulletin; }
+
+/// The host path of the file a row makes fail, and its name.
+std::string TargetPath(Target t) {
+  Setup s = SetupFor(t);
+  if (IsDropFile(t)) return std::string(kNode) + "/" + s.drop_file;
+  if (t == Target::kNewBulletin || t == Target::kBulletin) return std::string(kGames) + "/" + game::kBulletinFileName;
+  return std::string(kGames) + "/" + s.player;
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+std::string PlayerBytes(const std::string& name, const std::string& total) {
+  return game::PlayerRecordBytes(name) + game::PlayerRecordBytes(kLongAgo) + game::PlayerRecordBytes(total);
+}
+
+/// The board before the visit: the sample's drop file in NODE1, the
+/// questions, and the player file and bulletin the row needs.
+void Seed(FakeFileSystem& fs, Target target) {
+  Setup s = SetupFor(target);
+  fs.MakeDirectory(kGames);
+  fs.MakeDirectory(kNode);
+  fs.WriteFile(std::string(kGames) + "/DOORCONF.CFG",
+               testing_support::CrLf({std::string("NODE1\\") + s.drop_file, "TEST BBS", "SAM", "SYSOP"}));
+  fs.WriteFile(std::string(kNode) + "/" + s.drop_file,
+               ReadFile(SourcePath(std::string("examples/") + s.example + "/" + s.drop_file)));
+  fs.WriteFile(std::string(kGames) + "/LORVO.DAT", game_test::QuestionFileText(1, 20));
+  if (ReturningPlayer(target)) fs.WriteFile(std::string(kGames) + "/" + s.player, PlayerBytes(s.caller, " 120"));
+  if (target != Target::kNewBulletin) {
+    std::string bulletin = game::BulletinRecordBytes({"ANOTHER PLAYER", 50, kLongAgo});
+    if (ReturningPlayer(target)) bulletin += game::BulletinRecordBytes({s.caller, 120, kLongAgo});
+    fs.WriteFile(std::string(kGames) + "/" + game::kBulletinFileName, bulletin);
+  }
+}
+
+void Apply(FakeFileSystem& fs, Target target, Fault fault) {
+  const std::string path = TargetPath(target), name = NameOf(path);
+  switch (fault) {
+    case Fault::kOpen:
+      return fs.Fail(FakeFileSystem::Step::kOpen, name, EIO, 0);
+    case Fault::kFirstWrite:
+      return fs.Fail(FakeFileSystem::Step::kWrite, name, EIO, 1);
+    case Fault::kDiskFull:
+      return fs.FullFor(name);
+    case Fault::kReadOnly:
+      return fs.ChangeMode(path, 0444);  // a file not there yet stays unaffected
+    case Fault::kFolder:
+      return fs.ChangeMode(path.substr(0, path.find_last_of('/')), 0555);
+    case Fault::kRename:
+      return fs.Fail(FakeFileSystem::Step::kRename, name, EIO, 0);
+    case Fault::kLink:
+      return fs.Fail(FakeFileSystem::Step::kLink, name, EIO, 0);
+  }
+}
+
+struct Visit {
+  int status = -1;
+  bool reached_the_end = false;
+  std::optional<std::string> target;  // the failing file after the visit
+  std::vector<std::string> faults;
+  std::vector<std::string> not_on_screen;  // faults the local screen never showed
+  std::vector<std::string> left_beside;   // files left beside the others
+};
+
+/// A new player's or a returning player's whole visit: start, quit at the
+/// first question, leave at the closing.
+Visit Play(Target target, std::optional<Fault> fault) {
+  FakeFileSystem fs;
+  Seed(fs, target);
+  if (fault) Apply(fs, target, *fault);
+  testing_support::TestBbs bbs(fs, kGames);
+  bbs.When("Press Enter To Start Playing", "\r");
+  bbs.When("This Is Question Number", "5\r");
+  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  Visit v;
+  v.status = bbs.RunGame();
+  v.reached_the_end = bbs.PendingSteps().empty();
+  v.target = fs.ReadFile(TargetPath(target));
+  v.faults = bbs.door().faults();
+  for (const std::string& f : v.faults)
+    if (!bbs.Saw(f)) v.not_on_screen.push_back(f);
+  for (const char* dir : {kGames, kNode})
+    for (const std::string& name : fs.Names(dir))
+      if (name.find(".lvtmp") != std::string::npos) v.left_beside.push_back(name);
+  return v;
+}
+
+/// What a row expects: the file as the visit without faults leaves it, or as
+/// it was before; and why each write failed, in the order met.
+struct Outcome {
+  bool written;
+  std::vector<const char*> whys;
+};
+
+constexpr const char* kCannot = "it cannot be written";
+constexpr const char* kFull = "the disk is full";
+constexpr const char* kReadOnly = "it is read-only";
+
+using Outcomes = Outcome[std::size(kFaults)];
+
+// The text drop files are replaced through a new file beside them. A fault
+// that passes (the first write) is told, and the next try goes in whole.
+const Outcomes kTextDropFile = {{false, {kCannot}}, {false, {kCannot}},  {false, {kFull}}, {false, {kReadOnly}},
+                                {false, {kReadOnly}}, {false, {kCannot}}, {true, {}}};
+// PCBOARD.SYS and the player file are written in place: no room or folder needed.
+const Outcomes kInPlace = {{false, {kCannot}}, {false, {kCannot}}, {true, {}}, {false, {kReadOnly}},
+                           {true, {}},         {true, {}},         {true, {}}};
+// The bulletin likewise, posted twice: at a returning player's start and at the closing.
+const Outcomes kBulletinInPlace = {{false, {kCannot, kCannot}}, {true, {kCannot}}, {true, {}}, {false, {kReadOnly, kReadOnly}},
+                                   {true, {}},                  {true, {}},        {true, {}}};
+// A new player file or bulletin is linked into place whole; one that could not
+// be made at the start is made at the closing if it can be then.
+const Outcomes kNewFile = {{false, {kCannot, kCannot}}, {true, {kCannot}}, {false, {kFull, kFull}}, {true, {}},
+                           {false, {kReadOnly, kReadOnly}}, {true, {}},    {false, {kCannot, kCannot}}};
+
+struct Row {
+  const char* what;
+  Target target;
+  const Outcomes& by_fault;
+};
+
+const Row kRows[] = {
+    {"DOOR.SYS", Target::kDoorSys, kTextDropFile},
+    {"CALLINFO.BBS", Target::kCallInfo, kTextDropFile},
+    {"DORINFO1.DEF", Target::kDorInfo, kTextDropFile},
+    {"PCBOARD.SYS", Target::kPcboardSys, kInPlace},
+    {"a new player file", Target::kNewPlayerFile, kNewFile},
+    {"a player file", Target::kPlayerFile, kInPlace},
+    {"a new bulletin", Target::kNewBulletin, kNewFile},
+    {"the bulletin", Target::kBulletin, kBulletinInPlace},
+};
+
+std::string Message(Target target, const char* why) {
+  Setup s = SetupFor(target);
+  if (IsDropFile(target)) return std::string("Could not write back ( NODE1\\") + s.drop_file + " ): " + why + "!";
+  return "Could not write ( " + NameOf(TargetPath(target)) + " ): " + why + "!";
+}
+
+TEST(FileFaults, EachFileIsWholeOrAsItWasAndEachFailureIsToldWhileTheVisitGoesOn) {
+  for (const Row& row : kRows) {
+    FakeFileSystem before;
+    Seed(before, row.target);
+    const std::optional<std::string> old = before.ReadFile(TargetPath(row.target));
+    const Visit clean = Play(row.target, std::nullopt);
+    ASSERT_EQ(clean.status, 0) << row.what;
+    ASSERT_TRUE(clean.faults.empty()) << row.what << ": " << clean.faults.front();
+    ASSERT_TRUE(clean.target && clean.target != old) << row.what << ": the visit writes the file";
+
+    for (size_t i = 0; i < std::size(kFaults); ++i) {
+      SCOPED_TRACE(std::string(row.what) + ", " + kFaultNames[i]);
+      const Outcome& expected = row.by_fault[i];
+      const Visit v = Play(row.target, kFaults[i]);
+      EXPECT_EQ(v.status, 0);
+      EXPECT_TRUE(v.reached_the_end);
+      EXPECT_EQ(v.target, expected.written ? clean.target : old);
+      std::vector<std::string> messages;
+      for (const char* why : expected.whys) messages.push_back(Message(row.target, why));
+      EXPECT_EQ(v.faults, messages);
+      EXPECT_TRUE(v.not_on_screen.empty()) << v.not_on_screen.front();
+      EXPECT_TRUE(v.left_beside.empty()) << v.left_beside.front();
+    }
+  }
+}
+
+// A player file that cannot be opened for writing (an I/O error, a
+// read-only mount) is still read: the caller is greeted by his stored name,
+// and the bulletin keeps the total the file holds instead of a 0.
+TEST(FileFaults, AFileThatCannotBeOpenedForWritingIsStillRead) {
+  FakeFileSystem fs;
+  Seed(fs, Target::kPlayerFile);
+  Apply(fs, Target::kPlayerFile, Fault::kOpen);
+  testing_support::TestBbs bbs(fs, kGames);
+  bbs.When("Press Enter To Start Playing", "\r");
+  bbs.When("This Is Question Number", "5\r");
+  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  ASSERT_EQ(bbs.RunGame(), 0);
+  EXPECT_TRUE(bbs.Saw("Welcome Back To Lorvo Trivia JANE DOE!"));
+  EXPECT_TRUE(bbs.Saw("Your Previous High Score Was  120"));
+  std::optional<std::string> bulletin = fs.ReadFile(std::string(kGames) + "/" + game::kBulletinFileName);
+  ASSERT_TRUE(bulletin);
+  EXPECT_EQ(game::ParseBulletinRecord(bulletin->substr(game::kBulletinRecordLength)).score, 120);
+}
+
+}  // namespace
