@@ -7,6 +7,7 @@
 // driver; each piece of the door is its own source file.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,16 @@ class Driver;
 
 namespace door {
 
+struct BbsType;
 struct DropFileKind;
+
+/// The command tail as start-up reads it: leading blanks removed, in capitals.
+std::string CapitalTail(const std::string& raw_tail);
+/// The configuration file's name: the tail up to its first blank.
+std::string ConfigFileNameOf(const std::string& tail);
+/// The BBS type for a drop file and a command tail (in capitals): a key in
+/// the tail wins, else the file's name; null when neither chooses one.
+const BbsType* ChooseBbsType(const std::string& drop_file_path, const std::string& tail);
 
 class Door {
  public:
@@ -39,6 +49,13 @@ class Door {
 
   // --- start-up (startup.cpp) ---
   void StartDoor();
+  /// The drop file's path, given on the command line: start-up then takes it
+  /// instead of the configuration file's line 1.
+  void GiveDropFilePath(std::string path);
+  /// Runs once StartDoor has filled the door context (the port open), before
+  /// anything is shown: the host takes over the sysop's terminal only then,
+  /// so a refused start leaves it as it was.
+  void OnStarted(std::function<void()> hook);
   /// Builds ColourTable, EscBlink and EscReset.
   void BuildEscapes();
   float CheckShare();
@@ -63,6 +80,7 @@ class Door {
   void ReadDoorSys();
   void ReadCallInfo();
   void ReadDorInfo();
+  void ReadDoor32();
   /// Opens the caller's port; returns only when it is open.
   void OpenCommPort();
 
@@ -73,6 +91,8 @@ class Door {
   void WriteDoorSys();
   void WriteCallInfo();
   void WriteDorInfo();
+  /// DOOR32.SYS is never read back by a board: nothing is written.
+  void WriteDoor32();
 
   // --- caller output (terminal/output.cpp) ---
   void ShowText(std::string& text, int bell, int line_end, float& colour);
@@ -158,6 +178,8 @@ class Door {
   DoorContext ctx_;
   KeptValues kept_;
   std::string raw_tail_;
+  std::string drop_file_path_;
+  std::function<void()> on_started_;
   std::vector<std::string> faults_;
 };
 
