@@ -121,7 +121,8 @@ TEST(DiskFaults, EachFailedWriteIsToldAndLeavesTheOldFileWhole) {
       for (const std::string& name : dc.read_only) ASSERT_EQ(chmod(board.Path(name).c_str(), 0444), 0);
       testing_support::DoorOptions options;
       options.file_size_limit = dc.file_size_limit;
-      Call call(board, LineKind::kSocket, 0, options);
+      // A caller on a telnet line: the sysop's messages go to stderr.
+      Call call(board, LineKind::kTelnet, 0, options);
       ASSERT_TRUE(call.door && call.caller);
       PlayToTheEnd(*call.caller, !dc.returning);
       ASSERT_TRUE(call.door->WaitExit(10));
@@ -195,7 +196,7 @@ TEST(DiskFaults, AFullDiskTakesWhatFitsInPlaceAndRefusesTheRest) {
   FullDisk disk(board);
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
 
-  Call call(board, LineKind::kSocket);
+  Call call(board, LineKind::kTelnet);
   ASSERT_TRUE(call.door && call.caller);
   PlayToTheEnd(*call.caller, false);
   ASSERT_TRUE(call.door->WaitExit(10));
