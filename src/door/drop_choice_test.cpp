@@ -148,7 +148,7 @@ TEST(Examples, EachStartsLocallyAndIsWrittenBack) {
     EXPECT_FALSE(bbs.Saw("Could not")) << bbs.screen().Dump();
     ++seen;
   }
-  EXPECT_GE(seen, 7);
+  EXPECT_GE(seen, 10);
 }
 
 TEST(RemoteCaller, StartOpensThePortBeforeTheTimeBank) {
