@@ -7,13 +7,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "door_process.h"
 
 namespace testing_support {
 
 std::vector<std::string> FastClock() {
-  return {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "FAKETIME=+0 x10"};
+  std::vector<std::string> env = {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                  // At the start of a minute: a visit's minutes come out the same in every run.
+                                  "FAKETIME=@2026-12-21 12:00:00 x10"};
+#if defined(__SANITIZE_ADDRESS__)
+  // A sanitized door keeps the run's sanitizer settings, and takes the
+  // preloaded clock library ahead of its runtime.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0");
+  if (const char* ubsan = std::getenv("UBSAN_OPTIONS")) env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
+#endif
+  return env;
 }
 
 BoardDoor::BoardDoor(const BoardStart& start) {

@@ -55,7 +55,7 @@ class BoardDoor {
   int status_ = -1;
 };
 
-/// The environment entries that run the door on a fast clock.
+/// The environment entries that run the door on a fast clock, from noon.
 std::vector<std::string> FastClock();
 
 }  // namespace testing_support

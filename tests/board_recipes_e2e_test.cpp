@@ -291,7 +291,9 @@ TEST(Recipes, AModemOnASerialPort) {
   ExpectNothingForTheSysop(caller.seen(), board.root.path());
   EXPECT_NE(door.Stderr().find("lorvo: Could not write ( Lorvo.Win ): it is read-only!"), std::string::npos)
       << door.Stderr();
-  EXPECT_EQ(testing_support::TextLines(ReadFile(drop)).at(18), " 50 ");  // 45 and 5 earned
+  // The minutes left: 45, and 5 earned, less the part of a minute played.
+  int left = std::stoi(testing_support::TextLines(ReadFile(drop)).at(18));
+  EXPECT_TRUE(left == 49 || left == 50) << left;
 }
 
 // No settings at all, as a board that knows nothing of the door starts it: a

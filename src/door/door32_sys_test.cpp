@@ -95,7 +95,9 @@ TEST(Door32Door, CommTypeZeroIsACallWhenCom1IsCabledAndTheFileIsNotWritten) {
     ASSERT_EQ(StartAndEnd(bbs), 0) << bbs.screen().Dump();
     EXPECT_EQ(bbs.door().ctx().BbsType, "DOOR32");
     EXPECT_EQ(bbs.door().ctx().ConnectSpeed, cabled ? 38400 : 1);
-    if (cabled) EXPECT_NE(bbs.caller().received().find("Bye"), std::string::npos);
+    if (cabled) {
+      EXPECT_NE(bbs.caller().received().find("Bye"), std::string::npos);
+    }
     EXPECT_EQ(bbs.Read("bbs/node3/DOOR32.SYS"), drop);
   }
 }

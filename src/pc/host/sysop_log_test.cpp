@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
+#include <cctype>
+#include <sstream>
+#include <vector>
 
 #include "harness.h"
 
@@ -31,12 +33,21 @@ TEST(SysopLog, AFileTakesOneStampedLinePerMessageAndIsAppendedTo) {
     log.SetNode(3);
     log.Write("Could not write ( Lorvo.Win ): it is read-only!");
   }
-  std::string text = ReadFile(path);
-  std::string pid = std::to_string(getpid());
-  std::regex expected("an older line\n"
-                      "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d lorvo\\[" + pid + "\\] Could not find \\( DOOR\\.SYS \\)!\n"
-                      "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d lorvo\\[" + pid + "\\] node 3: Could not write .*!\n");
-  EXPECT_TRUE(std::regex_match(text, expected)) << text;
+  std::stringstream text(ReadFile(path));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << text.str();
+  EXPECT_EQ(lines[0], "an older line");
+  std::string who = " lorvo[" + std::to_string(getpid()) + "] ";
+  EXPECT_EQ(lines[1].substr(19), who + "Could not find ( DOOR.SYS )!");
+  EXPECT_EQ(lines[2].substr(19), who + "node 3: Could not write ( Lorvo.Win ): it is read-only!");
+  // Each line begins with its local time, YYYY-MM-DD HH:MM:SS.
+  for (const std::string& line : {lines[1], lines[2]}) {
+    const std::string shape = "dddd-dd-dd dd:dd:dd";
+    for (size_t i = 0; i < shape.size(); ++i)
+      EXPECT_TRUE(shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0 : line[i] == shape[i])
+          << line;
+  }
 }
 
 TEST(SysopLog, AFileThatCannotBeOpenedFallsBackToSyslog) {
