@@ -13,9 +13,9 @@
 
 namespace {
 
-size_t LineEnds(std::string_view text) {
+size_t Count(std::string_view text, std::string_view what) {
   size_t n = 0;
-  for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2)) ++n;
+  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
   return n;
 }
 
@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   door::KeptValues kept;
   std::string fault = door::ParseDropFile(kind, bytes, ctx, kept);
   if (kind.is_record() && fault.empty() != (size >= door::kRecordLength)) std::abort();
+  if (!kind.written_back) return 0;
 
   // The write-back from the same bytes; with nothing kept when the read failed,
   // as when the door ends without a drop file read.
@@ -50,17 +51,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  // The lines written, each ended by CR LF, then the lines kept after them.
+  // The lines written, each ended as the file's first line is (CR LF, or a
+  // bare LF), then the lines kept after them.
+  size_t first_lf = bytes.find('\n');
+  bool lf = first_lf != std::string_view::npos && (first_lf == 0 || bytes[first_lf - 1] != '\r');
+  std::string_view line_end = lf ? "\n" : "\r\n";
   std::string_view written(*out);
   if (kind.keep_trailing) {
     if (!written.ends_with(kept.trailing)) std::abort();
     written.remove_suffix(kept.trailing.size());
   }
-  if (LineEnds(written) != kind.lines.size() || !written.ends_with("\r\n")) std::abort();
+  if (Count(written, line_end) != kind.lines.size() || !written.ends_with(line_end)) std::abort();
   if (written.find_first_of("\x1A") != std::string_view::npos) std::abort();
   size_t bare = 0;
   for (char c : written) bare += (c == '\r' || c == '\n');
-  if (bare != 2 * kind.lines.size()) std::abort();
+  if (bare != line_end.size() * kind.lines.size()) std::abort();
 
   // A file that keeps all the reader's lines reads again.
   if (fault.empty() && kind.lines.size() >= kind.fields.size()) {

@@ -11,7 +11,7 @@ seconds=${1:-10}
 [ $# -gt 0 ] && shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LORVO_FUZZ_BUILD:-$root/build-fuzz}
-all="fuzz_read_line fuzz_read_item fuzz_pcb12 fuzz_pcb14 fuzz_door_sys fuzz_callinfo fuzz_dorinfo
+all="fuzz_read_line fuzz_read_item fuzz_pcb12 fuzz_pcb14 fuzz_door_sys fuzz_callinfo fuzz_dorinfo fuzz_door32
      fuzz_question_file fuzz_player_file fuzz_bulletin fuzz_telnet fuzz_key_decoder"
 targets=${*:-$all}
 

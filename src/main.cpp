@@ -1,6 +1,12 @@
 // lorvo: the Lorvo Trivia door. Started by the BBS as
-//   lorvo DOORCONF.CFG [TYPE]
+//   lorvo [options] DOORCONF.CFG [TYPE]
 // in the directory that holds the game's files.
+//
+// Before anything takes a terminal: the options are read, the drop file's
+// facts give the lines' defaults, the lines are wired and the console is
+// checked. The console takes its terminal only once the door has started, so
+// a refused start leaves the terminal as it was. Everything meant for the
+// sysop goes through one SysopLog, which keeps it off the caller's line.
 
 #include <langinfo.h>
 #include <signal.h>
@@ -13,24 +19,18 @@
 #include <vector>
 
 #include "door/door.h"
+#include "door/drop_line.h"
 #include "game/trivia.h"
 #include "pc/clock.h"
+#include "pc/host/command_line.h"
 #include "pc/host/cp437.h"
+#include "pc/host/sysop_log.h"
 #include "pc/host/wiring.h"
 #include "pc/machine.h"
 #include "pc/program_end.h"
 #include "serial/driver.h"
 
 namespace {
-
-std::string CommandTail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
-}
 
 std::string CurrentDirectory() {
   char buf[4096];
@@ -45,21 +45,34 @@ bool Utf8Locale() {
 
 /// After a start-up error the sysop must see why, whatever the console was.
 /// The rows go out as glyphs, so that no byte on the screen acts on the terminal.
-void ReportLocalScreen(pc::Screen& screen) {
+void ReportLocalScreen(host::SysopLog& log, pc::Screen& screen) {
   bool utf8 = Utf8Locale();
   for (int row = 1; row <= pc::Screen::kRows; ++row) {
     std::string text = host::Cp437ToDisplay(screen.RowTrimmed(row), utf8);
-    if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
+    if (!text.empty()) log.Write(text);
   }
 }
 
 /// The faults the door met during the call (files it could not write), once
 /// more after the end: the console that showed them is gone by now.
-void ReportFaults(const std::vector<std::string>& faults) {
+void ReportFaults(host::SysopLog& log, const std::vector<std::string>& faults) {
   if (faults.empty()) return;
   bool utf8 = Utf8Locale();
-  for (const std::string& fault : faults)
-    std::fprintf(stderr, "lorvo: %s\n", host::Cp437ToDisplay(fault, utf8).c_str());
+  for (const std::string& fault : faults) log.Write(host::Cp437ToDisplay(fault, utf8));
+}
+
+/// True when the settings (the defaults included) put a caller on stdio.
+bool CallerOnStdio(const host::Setting& settings) {
+  for (const char* port : {"LORVO_COM1", "LORVO_COM2"}) {
+    const char* value = settings(port);
+    if (value && std::string(value) == "stdio") return true;
+  }
+  return false;
+}
+
+std::string SettingText(const host::Setting& settings, const char* name) {
+  const char* value = settings(name);
+  return value ? value : "";
 }
 
 /// The call has ended: from here a signal (a BBS's second SIGTERM, a hang-up
@@ -75,15 +88,36 @@ void HoldEndingSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::CommandLine command_line = host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command_line.help || command_line.version) {
+    std::fputs((command_line.help ? host::UsageText() : host::VersionText()).c_str(), stdout);
+    return 0;
+  }
+
   pc::HostClock clock;
   pc::Machine machine(clock, CurrentDirectory());
-  std::unique_ptr<host::Wiring> wiring = host::WireMachine(machine);
-  if (!wiring->ok) {
-    std::fprintf(stderr, "lorvo: %s\n", wiring->error.c_str());
+  door::DropLine drop = door::PeekDropLine(machine.files(), command_line.Tail(), command_line.drop_file);
+  host::Setting settings = host::WithLineDefaults(host::SettingsFrom(command_line, host::Environment),
+                                                  {drop.port, drop.comm_type, drop.handle});
+  std::unique_ptr<host::Wiring> wiring;
+  if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
+  bool caller_sees_stderr = CallerOnStdio(settings) || (wiring && wiring->CallerSeesStderr());
+  host::SysopLog log(SettingText(settings, "LORVO_LOG"), caller_sees_stderr);
+  log.SetNode(drop.node);
+  if (!command_line.error.empty() || !wiring->ok) {
+    log.Write(command_line.error.empty() ? wiring->error : command_line.error);
     return 2;
   }
+
   serial::Driver driver(machine);
-  door::Door door(machine, driver, CommandTail(argc, argv));
+  door::Door door(machine, driver, command_line.Tail());
+  if (!command_line.drop_file.empty()) door.GiveDropFilePath(command_line.drop_file);
+  bool console_failed = false;
+  door.OnStarted([&] {
+    if (host::OpenConsole(machine, *wiring)) return;
+    console_failed = true;
+    machine.Terminate(2);
+  });
   game::Trivia trivia(door);
 
   int status = 0;
@@ -99,9 +133,13 @@ int main(int argc, char** argv) {
   }
   HoldEndingSignals();
   machine.Shutdown();
-  if (status != 0)
-    ReportLocalScreen(machine.screen());
-  else
-    ReportFaults(door.faults());
+  log.SetNode(static_cast<int>(door.ctx().NodeNumber));
+  if (console_failed) {
+    log.Write(wiring->error);
+  } else if (status != 0) {
+    ReportLocalScreen(log, machine.screen());
+  } else {
+    ReportFaults(log, door.faults());
+  }
   return status;
 }

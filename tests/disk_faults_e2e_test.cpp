@@ -65,7 +65,8 @@ const std::string kPlayerFull = "Could not write ( JANER.DAT ): the disk is full
 /// A returning player's whole visit over a socket, to the door's exit with
 /// status 0; `err` gets what the door wrote on stderr.
 void PlayAVisit(Board& board, std::string& err) {
-  Call call(board, LineKind::kSocket);
+  // A caller on a telnet line: the sysop's messages go to stderr.
+  Call call(board, LineKind::kTelnet);
   ASSERT_TRUE(call.door && call.caller);
   PlayToTheEnd(*call.caller, false);
   ASSERT_TRUE(call.door->WaitExit(10));

@@ -7,6 +7,7 @@
 // driver; each piece of the door is its own source file.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,16 @@ class Driver;
 
 namespace door {
 
+struct BbsType;
 struct DropFileKind;
+
+/// The command tail as start-up reads it: leading blanks removed, in capitals.
+std::string CapitalTail(const std::string& raw_tail);
+/// The configuration file's name: the tail up to its first blank.
+std::string ConfigFileNameOf(const std::string& tail);
+/// The BBS type for a drop file and a command tail (in capitals): a key in
+/// the tail wins, else the file's name; null when neither chooses one.
+const BbsType* ChooseBbsType(const std::string& drop_file_path, const std::string& tail);
 
 class Door {
  public:
@@ -46,6 +56,13 @@ class Door {
   /// reader, which fills the context, opens the port and starts the time bank; a start-up
   /// error ends the program.
   void StartDoor();
+  /// The drop file's path, given on the command line: start-up then takes it
+  /// instead of the configuration file's line 1.
+  void GiveDropFilePath(std::string path);
+  /// Runs once StartDoor has filled the door context (the port open), before
+  /// anything is shown: the host takes over the sysop's terminal only then,
+  /// so a refused start leaves it as it was.
+  void OnStarted(std::function<void()> hook);
   /// Builds ColourTable, EscBlink and EscReset.
   void BuildEscapes();
   /// -1 when DOS 3 or later says file sharing is loaded, else 0.
@@ -81,6 +98,7 @@ class Door {
   void ReadDoorSys();
   void ReadCallInfo();
   void ReadDorInfo();
+  void ReadDoor32();
   /// Opens the caller's port at the connect speed and line format; returns only when it is open.
   void OpenCommPort();
 
@@ -95,6 +113,8 @@ class Door {
   void WriteDoorSys();
   void WriteCallInfo();
   void WriteDorInfo();
+  /// DOOR32.SYS is never read back by a board: nothing is written.
+  void WriteDoor32();
 
   // --- caller output (terminal/output.cpp) ---
   /// Shows the text on both screens in the colour, runs the time check, then the bell and the
@@ -207,6 +227,8 @@ class Door {
   DoorContext ctx_;
   KeptValues kept_;
   std::string raw_tail_;
+  std::string drop_file_path_;
+  std::function<void()> on_started_;
   std::vector<std::string> faults_;
 };
 

@@ -204,8 +204,8 @@ TEST(DoorSysRoundTrip, ThirtyOneLinesWithBareLineFeeds) {
       {17, "08-13-95            "}, {18, " 59880 "}, {19, " 998 "}, {21, "1"}, {22, "N" + std::string(49, ' ')},
       {23, " 1 "}, {24, "1         "}, {26, "1    "}, {28, " 0 "}, {29, " 0 "}, {30, " 0 "}};
   for (const auto& [number, text] : changed) expected = With(expected, number, text);
-  // The thirty lines are written with CR LF; the line after them stays as it was.
-  EXPECT_EQ(WriteBack(kDoorSys, p, original, 998), CrLf(expected) + Lf({"99999"}));
+  // The thirty lines keep the file's bare LF; the line after them stays as it was.
+  EXPECT_EQ(WriteBack(kDoorSys, p, original, 998), Lf(expected) + Lf({"99999"}));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(DorInfoRoundTrip, ThirteenLinesWithBareLineFeeds) {
   for (const auto& [number, text] : std::vector<std::pair<int, std::string>>{
            {6, " 0 "}, {9, "SAN JOSE, CA            "}, {10, " 1 "}, {11, " 50 "}, {12, " 75 "}})
     expected = With(expected, number, text);
-  EXPECT_EQ(WriteBack(kDorInfo, p, original, 75), CrLf(expected) + Lf({"-1"}));
+  EXPECT_EQ(WriteBack(kDorInfo, p, original, 75), Lf(expected) + Lf({"-1"}));
 }
 
 }  // namespace

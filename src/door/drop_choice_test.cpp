@@ -98,12 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_EQ(SplitLines(bytes).size(), 12u);
                      EXPECT_EQ(SplitLines(bytes)[11], " 60 ");
                    }},
-        // A key wins over the name; a name in small letters matches no ending.
+        // A key wins over the name; a name matches in any case.
         ChoiceCase{"RbbsKeyOverPcboardName", "PCBOARD.SYS", "DOORCONF.CFG RBBS", "rbbs", "DORINFO1.DEF", "RBBS",
                    [](const std::string& bytes, const door::DoorContext&) {
                      EXPECT_EQ(SplitLines(bytes).size(), 12u);
                    }},
-        ChoiceCase{"SmallLetterNameFallsToPcb14", "pcboard.sys", "DOORCONF.CFG", "pcboard14", "PCBOARD.SYS", "PCB14",
+        ChoiceCase{"SmallLetterNameIsPcboard", "pcboard.sys", "DOORCONF.CFG", "pcboard14", "PCBOARD.SYS", "PCB14",
                    [](const std::string& bytes, const door::DoorContext&) { EXPECT_EQ(bytes.size(), 128u); }}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 // lines the reader takes: a new or changed table that breaks this fails here.
 TEST(DropFileTables, AreConsistent) {
   for (const door::DropFileKind* kind :
-       {&door::kPcb12, &door::kPcb14, &door::kDoorSys, &door::kCallInfo, &door::kDorInfo}) {
+       {&door::kPcb12, &door::kPcb14, &door::kDoorSys, &door::kCallInfo, &door::kDorInfo, &door::kDoor32}) {
     SCOPED_TRACE(kind->name);
     EXPECT_NE(kind->fields.empty(), kind->record_fields.empty());
     for (size_t i = 0; i < kind->fields.size(); ++i) EXPECT_EQ(kind->fields[i].line, static_cast<int>(i + 1));
@@ -148,7 +148,7 @@ TEST(Examples, EachStartsLocallyAndIsWrittenBack) {
     EXPECT_FALSE(bbs.Saw("Could not")) << bbs.screen().Dump();
     ++seen;
   }
-  EXPECT_GE(seen, 7);
+  EXPECT_GE(seen, 10);
 }
 
 TEST(RemoteCaller, StartOpensThePortBeforeTheTimeBank) {

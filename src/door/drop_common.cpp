@@ -52,6 +52,7 @@ void Door::ReadDropFile(const DropFileKind& kind) {
     LocalMessage("Drop file ( " + path + " ) " + fault + "!", 12);
     StartupFailed();
   }
+  if (kind.com1_cabled && machine_.bios().ComAddress(1) != 0) kind.com1_cabled(call, kept);
   ctx_ = std::move(call);
   kept_ = std::move(kept);
 
@@ -61,6 +62,7 @@ void Door::ReadDropFile(const DropFileKind& kind) {
 }
 
 void Door::WriteDropFile(const DropFileKind& kind) {
+  if (!kind.written_back) return;
   const std::string path = ctx_.DropFilePath;
   const pc::DosFiles& files = machine_.files();
   auto failed = [&](const std::string& why) { ReportFault("Could not write back ( " + path + " ): " + why + "!"); };

@@ -103,6 +103,13 @@ std::string ParseRecord(const DropFileKind& kind, std::string_view bytes, DoorCo
   return {};
 }
 
+/// The line end a text file uses, taken from its first line: boards on Linux
+/// write bare LF, and the file goes back as the board wrote it.
+std::string_view LineEndOf(std::string_view bytes) {
+  size_t lf = bytes.find('\n');
+  return lf != std::string_view::npos && (lf == 0 || bytes[lf - 1] != '\r') ? "\n" : "\r\n";
+}
+
 std::optional<std::string> FormatText(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx,
                                       const KeptValues& kept, float minutes_left, std::string& fault) {
   std::vector<ReadValue> now;
@@ -116,6 +123,7 @@ std::optional<std::string> FormatText(const DropFileKind& kind, std::string_view
   if (kind.at_exit) kind.at_exit(facts);
 
   const ReadValue none;
+  const std::string_view line_end = LineEndOf(bytes);
   std::string out;
   for (const TextLine& line : kind.lines) {
     switch (line.from) {
@@ -129,7 +137,7 @@ std::optional<std::string> FormatText(const DropFileKind& kind, std::string_view
         out += line.make(facts);
         break;
     }
-    out += "\r\n";
+    out += line_end;
   }
   if (kind.keep_trailing) out += kept.trailing;
   return out;

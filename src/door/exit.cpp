@@ -1,6 +1,7 @@
 // Door exit: the closing text, the drop-file write-back, the sharing retries,
 // the port, and the end of the program. Every ending of a call comes here.
 
+#include "door/bbs_type.h"
 #include "door/door.h"
 #include "pc/machine.h"
 #include "pc/text.h"
@@ -28,18 +29,7 @@ void Door::EndDoor() {
     ShowText(ctx_.ExitLine2, 0, 1, ctx_.ExitColour2);
   }
 
-  const std::string& type = ctx_.BbsType;
-  if (type == "PCB14") {
-    WritePcb14();
-  } else if (type.compare(0, 5, "PCB12") == 0) {
-    WritePcb12();
-  } else if (type == "DOORSYS") {
-    WriteDoorSys();
-  } else if (type == "WILDCAT") {
-    WriteCallInfo();
-  } else if (type == "RBBS") {
-    WriteDorInfo();
-  }
+  if (const BbsType* type = TypeOfKey(ctx_.BbsType)) WriteDropFile(*type->kind);
 
   if (ctx_.ShareLoaded == 1) SetShareRetries(3, 1);
 

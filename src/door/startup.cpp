@@ -1,9 +1,13 @@
 // Door start-up: the command line, the configuration file, the BBS type, file
 // sharing, the escape texts, and the drop-file reader for the type.
+//
+// The type: a key in the command tail wins; else the drop file's name
+// chooses (bbs_type.h). A name that chooses none, with no key, stops the
+// start with a message naming the kinds the door knows.
 
-#include <algorithm>
-
+#include "door/bbs_type.h"
 #include "door/door.h"
+#include "door/drop_file.h"
 #include "pc/machine.h"
 #include "pc/text.h"
 #include "pc/text_reader.h"
@@ -11,10 +15,6 @@
 namespace door {
 
 namespace {
-
-bool EndsWith(const std::string& text, const std::string& ending) {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
 
 /// The ANSI sequences of the sixteen PC colours, after the escape character.
 constexpr const char* kAnsiColours[16] = {
@@ -24,6 +24,15 @@ constexpr const char* kAnsiColours[16] = {
 };
 
 }  // namespace
+
+std::string CapitalTail(const std::string& raw_tail) { return pc::UpperCase(std::string(pc::TrimmedLeft(raw_tail))); }
+
+std::string ConfigFileNameOf(const std::string& tail) { return tail.substr(0, tail.find(' ')); }
+
+const BbsType* ChooseBbsType(const std::string& drop_file_path, const std::string& tail) {
+  const BbsType* by_key = TypeByKey(tail);
+  return by_key ? by_key : TypeByName(drop_file_path);
+}
 
 Door::Door(pc::Machine& machine, serial::Driver& driver, std::string command_tail)
     : machine_(machine), driver_(driver), raw_tail_(std::move(command_tail)) {}
@@ -42,11 +51,15 @@ void Door::ReportFault(const std::string& text) {
 
 void Door::StartupFailed() { machine_.Terminate(1); }
 
+void Door::GiveDropFilePath(std::string path) { drop_file_path_ = std::move(path); }
+
+void Door::OnStarted(std::function<void()> hook) { on_started_ = std::move(hook); }
+
 void Door::StartDoor() {
   ctx_.BbsType = "PCB14";
 
-  CommandTail = pc::UpperCase(std::string(pc::TrimmedLeft(raw_tail_)));
-  ConfigFileName = CommandTail.substr(0, CommandTail.find(' '));
+  CommandTail = CapitalTail(raw_tail_);
+  ConfigFileName = ConfigFileNameOf(CommandTail);
 
   if (ConfigFileName.empty()) {
     LocalMessage("No configuration file given!", 12);
@@ -75,35 +88,27 @@ void Door::StartDoor() {
   ctx_.BbsName = reader.ReadLine();
   ctx_.SysopFirstName = reader.ReadLine();
   ctx_.SysopLastName = reader.ReadLine();
+  // A path from the command line serves every node with one configuration file.
+  if (!drop_file_path_.empty()) ctx_.DropFilePath = drop_file_path_;
 
-  const std::string& path = ctx_.DropFilePath;
-  if (EndsWith(path, "PCBOARD.SYS")) ctx_.BbsType = "PCB14";
-  if (EndsWith(path, "DOOR.SYS")) ctx_.BbsType = "DOORSYS";
-  if (EndsWith(path, "CALLINFO.BBS")) ctx_.BbsType = "WILDCAT";
-  if (EndsWith(path, "DORINFO1.DEF")) ctx_.BbsType = "RBBS";
-
-  for (const char* key : {"PCB121", "PCB122", "DOORSYS", "RBBS", "WILDCAT"})
-    if (CommandTail.find(key) != std::string::npos) ctx_.BbsType = key;
+  const BbsType* type = ChooseBbsType(ctx_.DropFilePath, CommandTail);
+  if (type) ctx_.BbsType = type->key;
 
   ctx_.ShareLoaded = CheckShare() != 0 ? 1 : 0;
   if (ctx_.ShareLoaded == 1) SetShareRetries(5, 2);
 
   BuildEscapes();
 
-  const std::string& type = ctx_.BbsType;
-  if (type.compare(0, 5, "PCB12") == 0) {
-    ReadPcb12();
-  } else if (type.compare(0, 5, "PCB14") == 0) {
-    ReadPcb14();
-  } else if (type == "DOORSYS") {
-    ReadDoorSys();
-  } else if (type == "RBBS") {
-    ReadDorInfo();
-  } else if (type == "WILDCAT") {
-    ReadCallInfo();
+  if (!type) {
+    LocalMessage("Drop file ( " + ctx_.DropFilePath + " ) is of no kind the door knows!", 12);
+    LocalMessage("Known names: " + KnownDropFileNames(), 14);
+    LocalMessage("Or give a type key: " + KnownTypeKeys(), 14);
+    StartupFailed();
   }
+  ReadDropFile(*type->kind);
 
   ctx_.MinutesCredited = 0;
+  if (on_started_) on_started_();
 }
 
 void Door::BuildEscapes() {

@@ -66,7 +66,7 @@ void Trivia::StartUp() {
   door_.StartDoor();
   door::DoorContext& ctx = door_.ctx();
   ctx.DoorTitle = "Lorvo Trivia";
-  ctx.DoorVersion = "1.4b";
+  ctx.DoorVersion = LORVO_VERSION;
   ctx.ShareLoaded = 1;
   ctx.ExitLine1 = "Thanks For Playing Lorvo Trivia";
   ctx.ExitLine2 = "RETURNING TO " + ctx.BbsName;

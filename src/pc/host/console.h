@@ -50,6 +50,9 @@ class Console : public pc::HostPart {
   /// is unknown or cannot address the cursor.
   static std::unique_ptr<Console> Open(pc::Machine& machine, const Settings& settings,
                                        std::string& error);
+  /// Checks, without taking the terminal over, what Open will need: the device
+  /// opens, is a terminal, and its type is known and can place the cursor.
+  static bool Check(const Settings& settings, std::string& error);
   ~Console() override;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;

@@ -1,6 +1,9 @@
 #include "pc/host/wiring.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -86,6 +89,67 @@ TEST(Wiring, ABusyListenPortIsAnError) {
   EXPECT_FALSE(second->ok);
   EXPECT_NE(second->wiring.error.find("cannot listen on 127.0.0.1:" + port), std::string::npos)
       << second->wiring.error;
+}
+
+// With no line set, the drop file's facts choose: a caller on a port is on
+// stdio, or on the descriptor DOOR32.SYS names when it is open.
+TEST(LineDefaults, FollowTheDropFileUnlessALineIsSet) {
+  int sockets[2], pipe_fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  std::string socket_fd = std::to_string(sockets[0]), pipe_fd = std::to_string(pipe_fds[0]);
+  struct Case {
+    const char* what;
+    host::DropFacts drop;
+    std::map<std::string, std::string> given;
+    std::string com1, com2;
+  } cases[] = {
+      {"local use", {0, -1, -1}, {}, "", ""},
+      {"a caller on COM1", {1, -1, -1}, {}, "stdio", ""},
+      {"a caller on COM2", {2, -1, -1}, {}, "", "stdio"},
+      {"a port the PC has not", {3, -1, -1}, {}, "", ""},
+      {"a setting wins", {1, -1, -1}, {{"LORVO_COM2", "/dev/ttyS1"}}, "", "/dev/ttyS1"},
+      {"DOOR32 telnet, handle -1", {1, 2, -1}, {}, "stdio", ""},
+      {"DOOR32 telnet on an open socket", {1, 2, sockets[0]}, {}, "fd:" + socket_fd + ",telnet", ""},
+      {"DOOR32 telnet on a pipe", {1, 2, pipe_fds[0]}, {}, "fd:" + pipe_fd, ""},
+      {"DOOR32 serial on an open descriptor", {1, 1, sockets[0]}, {}, "fd:" + socket_fd, ""},
+      {"DOOR32 handle not open", {1, 2, 999}, {}, "stdio", ""},
+      {"DOOR32 handle 0", {1, 2, 0}, {}, "stdio", ""},
+      {"DOOR32 with a setting", {1, 2, sockets[0]}, {{"LORVO_COM1", "stdio"}}, "stdio", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::Setting setting = host::WithLineDefaults(
+        [&](const char* name) -> const char* {
+          auto it = c.given.find(name);
+          return it == c.given.end() ? nullptr : it->second.c_str();
+        },
+        c.drop);
+    const char* com1 = setting("LORVO_COM1");
+    const char* com2 = setting("LORVO_COM2");
+    EXPECT_EQ(com1 ? com1 : "", c.com1);
+    EXPECT_EQ(com2 ? com2 : "", c.com2);
+  }
+  for (int fd : {sockets[0], sockets[1], pipe_fds[0], pipe_fds[1]}) close(fd);
+}
+
+// The console never takes a terminal that is the caller's line.
+TEST(LineDefaults, TheConsoleNeverSharesTheCallersTerminal) {
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  std::map<std::string, std::string> settings = {
+      {"LORVO_COM1", "fd:" + std::to_string(slave)}, {"LORVO_LOCAL", name}, {"TERM", "xterm"}};
+  testing_support::TestBbs bbs;
+  std::unique_ptr<host::Wiring> wiring = host::WireMachine(bbs.machine, [&](const char* n) -> const char* {
+    auto it = settings.find(n);
+    return it == settings.end() ? nullptr : it->second.c_str();
+  });
+  EXPECT_FALSE(wiring->ok);
+  EXPECT_EQ(wiring->error, "LORVO_LOCAL=" + std::string(name) +
+                               ": that terminal is the caller's line; LORVO_LOCAL=none runs the door without the console");
+  close(master);
+  close(slave);
 }
 
 }  // namespace

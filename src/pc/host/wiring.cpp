@@ -1,6 +1,9 @@
 #include "pc/host/wiring.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -18,8 +21,6 @@
 namespace host {
 
 namespace {
-
-const char* Environment(const char* name) { return std::getenv(name); }
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -84,20 +85,54 @@ std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::strin
   return nullptr;
 }
 
-std::string EnvSetting(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
+/// The host descriptors of the lines wired so far.
+std::vector<int> LineDescriptors(const Wiring& wiring) {
+  std::vector<int> fds;
+  for (const auto& part : wiring.parts) {
+    if (const auto* line = dynamic_cast<const FdLine*>(part.get())) {
+      fds.push_back(line->read_fd());
+      if (line->write_fd() != line->read_fd()) fds.push_back(line->write_fd());
+    }
+  }
+  return fds;
+}
+
+/// True when the terminal device `device` is the terminal on `fd`. /dev/tty
+/// stands for the controlling terminal, which only the descriptor can tell.
+bool SameTerminal(const std::string& device, int fd) {
+  struct stat line {}, named {};
+  if (fd < 0 || !isatty(fd) || fstat(fd, &line) != 0 || stat(device.c_str(), &named) != 0) return false;
+  if (!S_ISCHR(named.st_mode)) return false;
+  if (named.st_rdev == makedev(5, 0)) return tcgetsid(fd) != -1;
+  return named.st_rdev == line.st_rdev;
+}
+
+/// True when `fd` and `other` are the same open file (one socket, pipe or terminal).
+bool SameFile(int fd, int other) {
+  struct stat a {}, b {};
+  if (fstat(fd, &a) != 0 || fstat(other, &b) != 0) return false;
+  if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode)) return a.st_rdev == b.st_rdev;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool IsCallersTerminal(const Wiring& wiring, const std::string& device) {
+  for (int fd : LineDescriptors(wiring))
+    if (SameTerminal(device, fd)) return true;
+  return false;
 }
 
 /// LORVO_LOCAL: the sysop's console on the controlling terminal (`tty`), on
 /// another terminal (a device path), or none at all (`none`). Unset, it is
-/// `tty` when stdout is a terminal and no port uses stdio.
-bool WireLocalConsole(pc::Machine& machine, Wiring& wiring) {
-  std::string local = EnvSetting("LORVO_LOCAL");
+/// `tty` when stdout is a terminal that no line uses. The console never
+/// shares a terminal with the caller's line. The console is checked here and
+/// opened only once the door has started.
+bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
+  const char* value = setting("LORVO_LOCAL");
+  std::string local = value ? value : "";
   bool given = !local.empty();
   if (!given) {
-    bool stdio_line = EnvSetting("LORVO_COM1") == "stdio" || EnvSetting("LORVO_COM2") == "stdio";
-    local = isatty(STDOUT_FILENO) && !stdio_line ? "tty" : "none";
+    bool free_terminal = isatty(STDOUT_FILENO) && !wiring.stdio_line && !IsCallersTerminal(wiring, "/dev/tty");
+    local = free_terminal ? "tty" : "none";
   }
   if (local == "none") return true;
 
@@ -110,15 +145,24 @@ bool WireLocalConsole(pc::Machine& machine, Wiring& wiring) {
     wiring.error = "LORVO_LOCAL=" + local + " is not tty, none or a terminal device path";
     return false;
   }
+  std::string setting_text = "LORVO_LOCAL=" + local + (given ? "" : " (the default)");
   std::string error;
-  std::unique_ptr<Console> console = Console::Open(machine, settings, error);
-  if (!console) {
-    std::string setting = "LORVO_LOCAL=" + local + (given ? "" : " (the default)");
-    wiring.error = setting + ": " + error + "; LORVO_LOCAL=none runs the door without the console";
+  if (IsCallersTerminal(wiring, settings.device)) error = "that terminal is the caller's line";
+  if (!error.empty() || !Console::Check(settings, error)) {
+    wiring.error = setting_text + ": " + error + "; LORVO_LOCAL=none runs the door without the console";
     return false;
   }
-  wiring.parts.push_back(std::move(console));
+  wiring.console = settings;
   return true;
+}
+
+std::string HandleLine(const DropFacts& drop) {
+  // 0, 1 and 2 are stdio's own: a board writes 0 (or -1) for no handle.
+  if (drop.handle <= STDERR_FILENO) return "stdio";
+  struct stat st {};
+  if (fstat(drop.handle, &st) != 0) return "stdio";
+  std::string fd = "fd:" + std::to_string(drop.handle);
+  return drop.comm_type == 2 && S_ISSOCK(st.st_mode) ? fd + ",telnet" : fd;
 }
 
 }  // namespace
@@ -161,17 +205,53 @@ bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting) {
   return true;
 }
 
-std::unique_ptr<Wiring> WireMachine(pc::Machine& machine) {
+const char* Environment(const char* name) { return std::getenv(name); }
+
+bool Wiring::CallerSeesStderr() const {
+  if (stdio_line) return true;
+  for (int fd : LineDescriptors(*this))
+    if (SameFile(fd, STDERR_FILENO)) return true;
+  return false;
+}
+
+Setting WithLineDefaults(Setting setting, const DropFacts& drop) {
+  auto given = [&setting](const char* name) {
+    const char* value = setting(name);
+    return value && *value;
+  };
+  if (given("LORVO_COM1") || given("LORVO_COM2") || (drop.port != 1 && drop.port != 2)) return setting;
+  std::string line = drop.comm_type > 0 ? HandleLine(drop) : "stdio";
+  std::string name = "LORVO_COM" + std::to_string(drop.port);
+  return [setting = std::move(setting), name, line](const char* asked) -> const char* {
+    return asked == name ? line.c_str() : setting(asked);
+  };
+}
+
+std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting) {
   auto wiring = std::make_unique<Wiring>();
   auto signals = std::make_unique<SignalWatch>(machine);
   wiring->signals = signals.get();
   wiring->parts.push_back(std::move(signals));
-  if (!WireLines(machine, *wiring, Environment)) return wiring;
-  wiring->ok = WireLocalConsole(machine, *wiring);
-  // On failure give the terminal back at once, so that the message is seen.
-  if (!wiring->ok) wiring->parts.clear();
+  wiring->ok = WireLines(machine, *wiring, setting) && CheckLocalConsole(*wiring, setting);
+  if (!wiring->ok) {
+    wiring->parts.clear();
+    return wiring;
+  }
   for (auto& part : wiring->parts) machine.AddHostPart(*part);
   return wiring;
+}
+
+bool OpenConsole(pc::Machine& machine, Wiring& wiring) {
+  if (!wiring.console) return true;
+  std::string error;
+  std::unique_ptr<Console> console = Console::Open(machine, *wiring.console, error);
+  if (!console) {
+    wiring.error = "the console on " + wiring.console->device + ": " + error;
+    return false;
+  }
+  machine.AddHostPart(*console);
+  wiring.parts.push_back(std::move(console));
+  return true;
 }
 
 }  // namespace host

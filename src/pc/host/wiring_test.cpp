@@ -54,6 +54,8 @@ Outcome Wire(const std::optional<std::string>& local, const std::optional<std::s
   pc::ManualClock clock;
   pc::Machine machine(clock, "/");
   std::unique_ptr<Wiring> wiring = WireMachine(machine);
+  // The console is checked at wiring and takes its terminal once the door has started.
+  if (wiring->ok && !OpenConsole(machine, *wiring)) wiring->ok = false;
   size_t consoles = 0;
   for (const auto& part : wiring->parts)
     if (dynamic_cast<Console*>(part.get())) ++consoles;

@@ -1,0 +1,43 @@
+#pragma once
+// The BBS types: one table for the type choice at start-up, the reader, and
+// the write-back at exit. Each type is a key (what BbsType holds and the
+// command line may give), the drop-file kind it reads and writes back, and
+// the drop-file name that chooses it by itself.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace door {
+
+struct DropFileKind;
+
+struct BbsType {
+  /// The key BbsType holds.
+  const char* key;
+  /// The kind of drop file this type reads at start-up and writes back at exit.
+  const DropFileKind* kind;
+  /// The ending of a drop file's path that chooses this type, in any case
+  /// ('?' stands for any one character); null for none.
+  const char* name;
+  /// True when the key chooses the type from the command line.
+  bool command_key;
+};
+
+/// Every type, in the order the command line's keys are looked for: of two
+/// keys in the tail the later one here wins.
+std::span<const BbsType> BbsTypes();
+
+/// The type a drop file's path names by its ending, whatever its case; null for none.
+const BbsType* TypeByName(std::string_view path);
+/// The type the last key found in the command tail (in capitals) chooses; null for none.
+const BbsType* TypeByKey(std::string_view tail);
+/// The type of a key; null for a key that is no type's.
+const BbsType* TypeOfKey(std::string_view key);
+
+/// The drop-file names the door knows ("PCBOARD.SYS, DOOR.SYS, ..."), for messages.
+std::string KnownDropFileNames();
+/// The type keys the command line takes ("PCB121, PCB122, ..."), for messages.
+std::string KnownTypeKeys();
+
+}  // namespace door

@@ -1,0 +1,39 @@
+#include "door/drop_line.h"
+
+#include "door/bbs_type.h"
+#include "door/door.h"
+#include "door/drop_file.h"
+#include "pc/dos_files.h"
+
+namespace door {
+
+DropLine PeekDropLine(const pc::DosFiles& files, const std::string& command_tail, const std::string& drop_file_path) {
+  DropLine line;
+  std::string tail = CapitalTail(command_tail);
+  std::string path = drop_file_path;
+  if (path.empty()) {
+    std::optional<std::string> config = files.ReadFile(ConfigFileNameOf(tail));
+    if (!config) return line;
+    path = pc::TextReader(std::move(*config)).ReadLine();
+  }
+  const BbsType* type = ChooseBbsType(path, tail);
+  std::optional<std::string> bytes = type ? files.ReadFile(path) : std::nullopt;
+  if (!bytes) return line;
+
+  DoorContext ctx;
+  ctx.BbsType = type->key;
+  ctx.DataBits = 8;
+  KeptValues kept;
+  if (!ParseDropFile(*type->kind, *bytes, ctx, kept).empty()) return line;
+  if (type->kind->remaining) type->kind->remaining(ctx);
+  line.read = true;
+  line.port = ctx.ConnectSpeed == 1 ? 0 : WholeNumber(ctx.ComPortNumber);
+  line.node = WholeNumber(ctx.NodeNumber);
+  if (type->kind == &kDoor32) {
+    line.comm_type = Door32CommType(kept);
+    line.handle = Door32Handle(kept);
+  }
+  return line;
+}
+
+}  // namespace door

@@ -1,0 +1,45 @@
+// The console's check before the door starts, apart from console.cpp: the
+// terminfo header's macros would clash with the console's own names.
+
+#include "pc/host/console.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <fcntl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+
+bool Console::Check(const Settings& settings, std::string& error) {
+  const std::string& device = settings.device;
+  int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open " + device + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = false;
+  const char* term = std::getenv("TERM");
+  std::string type = !settings.terminal_type.empty() ? settings.terminal_type : term ? term : "";
+  int status = 0;
+  if (!isatty(fd)) {
+    error = device + " is not a terminal";
+  } else if (type.empty()) {
+    error = "the terminal type is not set (TERM is empty)";
+  } else if (setupterm(type.c_str(), fd, &status) != OK) {
+    error = "the terminal type " + type + " is not known";
+  } else {
+    const char* cup = tigetstr("cup");
+    ok = cup && cup != reinterpret_cast<const char*>(-1);
+    if (!ok) error = "the terminal type " + type + " cannot place the cursor";
+    del_curterm(cur_term);
+  }
+  close(fd);
+  return ok;
+}
+
+}  // namespace host

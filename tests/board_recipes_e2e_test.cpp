@@ -1,0 +1,323 @@
+// The install recipes of the README, each tried with the built door started
+// exactly as that board starts it: its command line, its environment, the
+// descriptors it hands over. Each visit checks the caller's screen, the files
+// the board reads, and that nothing meant for the sysop reached the caller.
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board_recipe.h"
+#include "door_process.h"
+#include "drop_files.h"
+
+namespace {
+
+using testing_support::BoardDoor;
+using testing_support::BoardStart;
+using testing_support::Caller;
+using testing_support::Fixture;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+/// A board's folders: the door's own (xtrn/lorvo, with one DOORCONF.CFG for
+/// every node) and the node folders where the board writes its drop files.
+struct BoardFolders {
+  BoardFolders() {
+    std::filesystem::create_directories(Door());
+    WriteFile(Door("DOORCONF.CFG"), testing_support::CrLf({"UNUSED.SYS", "TEST BBS", "SAM", "SYSOP"}));
+    WriteFile(Door("LORVO.DAT"), testing_support::EasyQuestions());
+  }
+  std::string Door(const std::string& name = "") const { return root.path() + "/xtrn/lorvo/" + name; }
+  /// Writes a drop file into node folder `folder` and returns its path.
+  std::string Drop(const std::string& folder, const std::string& name, const std::string& bytes) const {
+    std::filesystem::create_directories(root.path() + "/" + folder);
+    std::string path = root.path() + "/" + folder + "/" + name;
+    WriteFile(path, bytes);
+    return path;
+  }
+  TempDir root;
+};
+
+/// A pty pair: the board keeps the master, the door gets the slave.
+struct Pty {
+  Pty() {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    openpty(&master, &slave, nullptr, nullptr, &size);
+  }
+  ~Pty() {
+    if (slave >= 0) close(slave);
+  }
+  /// The door has its own copy of the slave now; the board keeps only the master.
+  void HandedOver() {
+    close(slave);
+    slave = -1;
+  }
+  int master = -1, slave = -1;
+};
+
+/// A visit from the greeting to the closing: one right answer, then quit.
+void PlayAVisit(Caller& caller, const std::string& name, const std::string& enter) {
+  ASSERT_TRUE(caller.WaitFor("Sends A Lorvo Howdy To " + name + "!")) << caller.seen();
+  ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing"));
+  ASSERT_TRUE(caller.Send(enter));
+  ASSERT_TRUE(caller.WaitFor("To Return To TEST BBS: "));
+  ASSERT_TRUE(caller.Send("1" + enter));
+  ASSERT_TRUE(caller.WaitFor("To Return To TEST BBS: "));
+  ASSERT_TRUE(caller.Send("5" + enter));
+  ASSERT_TRUE(caller.WaitFor("Press Enter To Exit"));
+  ASSERT_TRUE(caller.Send(enter));
+  ASSERT_TRUE(caller.WaitFor("Thanks For Playing Lorvo Trivia"));
+}
+
+/// Nothing for the sysop on the caller's screen: no message of the door's,
+/// no path of the board's, no console (ncurses would switch screens).
+void ExpectNothingForTheSysop(const std::string& seen, const std::string& board_root) {
+  for (const std::string& text : {std::string("lorvo:"), std::string("Could not"), std::string("Drop file"),
+                                  board_root, std::string("\x1b[?1049h"), std::string("\x1b(B")})
+    EXPECT_EQ(seen.find(text), std::string::npos) << "the caller saw: " << text;
+}
+
+std::vector<std::string> SynchronetEnvironment(const BoardFolders& board) {
+  std::string root = board.root.path();
+  return {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + root,
+          "SBBSNODE=" + root + "/node1/", "SBBSNNUM=1",
+          "SBBSCTRL=" + root + "/ctrl/", "SBBSDATA=" + root + "/data/",
+          "SBBSEXEC=" + root + "/exec/", "TERM=pc3"};
+}
+
+/// Synchronet, standard I/O: the pty as stdin, stdout and controlling
+/// terminal, stderr a pipe the board logs and relays, the drop file in the
+/// node folder with LF ends, the settings on the command line.
+BoardStart SynchronetStdio(const BoardFolders& board, const Pty& pty, const std::string& drop) {
+  BoardStart start;
+  start.dir = board.Door();
+  start.args = {"--com1", "stdio", "--drop-file", drop, "DOORCONF.CFG"};
+  start.env = SynchronetEnvironment(board);
+  start.stdin_fd = start.stdout_fd = pty.slave;
+  start.controlling_terminal = true;
+  return start;
+}
+
+std::string Lf(const std::string& crlf) {
+  std::string out;
+  for (char c : crlf)
+    if (c != '\r') out += c;
+  return out;
+}
+
+TEST(Recipes, SynchronetStandardIoWithDoor32SysOrDoorSys) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string caller;
+  } cases[] = {
+      {"DOOR32.SYS", Fixture("DOOR32-SBBS-LF.SYS"), "Jane Caller"},
+      {"DOOR.SYS", Lf(Fixture("DOOR-52-CRLF.SYS")), "WENDY CARTER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardFolders board;
+    std::string drop = board.Drop("node1", c.name, c.bytes);
+    Pty pty;
+    termios cooked{};
+    tcgetattr(pty.slave, &cooked);
+    BoardDoor door(SynchronetStdio(board, pty, drop));
+    Caller caller(pty.master);
+    // Synchronet drops the byte after a CR while the caller's BINARY is off: Enter is a CR.
+    PlayAVisit(caller, c.caller, "\r");
+    ASSERT_TRUE(door.WaitExit(20));
+    EXPECT_EQ(door.status(), 0);
+    EXPECT_EQ(door.Stderr(), "");
+    ExpectNothingForTheSysop(caller.seen(), board.root.path());
+    // The pty is handed back as it was found.
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, cooked.c_lflag);
+    EXPECT_TRUE(testing_support::FileExistsOnHost(board.Door("Lorvo.Win")));
+    std::string now = ReadFile(drop);
+    if (std::string(c.name) == "DOOR32.SYS") {
+      EXPECT_EQ(now, c.bytes);  // nothing is written into DOOR32.SYS
+    } else {
+      EXPECT_NE(now, c.bytes);
+      EXPECT_EQ(now.find('\r'), std::string::npos);  // written back with the board's LF ends
+      EXPECT_EQ(testing_support::SplitLines(now).size(), 52u);
+    }
+  }
+}
+
+// A refused start (the drop file is not where the command line says) never
+// reaches the caller, nor the stderr that Synchronet relays to him: it goes
+// to the sysop's log.
+TEST(Recipes, SynchronetRefusalGoesToTheSysopsLogOnly) {
+  BoardFolders board;
+  Pty pty;
+  std::string log = board.root.path() + "/lorvo.log";
+  std::filesystem::create_directories(board.root.path() + "/node1");
+  BoardStart start = SynchronetStdio(board, pty, board.root.path() + "/node1/DOOR32.SYS");
+  start.args.insert(start.args.begin(), {"--log", log});
+  BoardDoor door(start);
+  Caller caller(pty.master);
+  ASSERT_TRUE(door.WaitExit(20));
+  EXPECT_EQ(door.status(), 1);
+  pty.HandedOver();
+  caller.ReadToEnd(1);
+  EXPECT_EQ(caller.seen(), "");
+  EXPECT_EQ(door.Stderr(), "");
+  EXPECT_NE(ReadFile(log).find("] Could not find ( " + board.root.path() + "/node1/DOOR32.SYS )!"),
+            std::string::npos)
+      << ReadFile(log) << door.Stderr();
+}
+
+// Synchronet's socket door: stdin and stdout /dev/null, the caller's socket
+// inherited and named by DOOR32.SYS (comm type 2); the door speaks telnet on
+// it. No signal comes: the caller's hang-up ends the door.
+TEST(Recipes, SynchronetSocketDoorOnTheInheritedSocket) {
+  std::signal(SIGPIPE, SIG_IGN);
+  BoardFolders board;
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  const int handle = 7;
+  const std::string written = testing_support::Lf(
+      {"2", std::to_string(handle), "38400", "Synchronet 3.22", "5", "Jane Caller", "JaneC", "50", "45", "1", "2"});
+  std::string drop = board.Drop("node2", "DOOR32.SYS", written);
+  BoardStart start;
+  start.dir = board.Door();
+  start.args = {"--drop-file", drop, "DOORCONF.CFG"};
+  start.env = SynchronetEnvironment(board);
+  start.inherit = {{sockets[0], handle}};
+  BoardDoor door(start);
+  close(sockets[0]);
+  Caller caller(sockets[1]);
+  ASSERT_TRUE(caller.WaitFor("\xFF\xFB\x01\xFF\xFB\x03"));  // the door's telnet offers: WILL ECHO, WILL SGA
+  ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing"));
+  caller.HangUp();
+  ASSERT_TRUE(door.WaitExit(20));
+  EXPECT_EQ(door.status(), 0);
+  EXPECT_EQ(ReadFile(drop), written);
+}
+
+// ENiGMA: the pty as all three descriptors, an environment of exactly PWD and
+// TERM=xterm (no PATH), door32.sys in lower case with comm type 2 and handle
+// -1, the caller's Enter as CR LF; at the hang-up the board sends SIGHUP.
+TEST(Recipes, EnigmaAbracadabraOnStdio) {
+  BoardFolders board;
+  std::string drop = board.Drop("drop/node2", "door32.sys", Fixture("door32-enigma.sys"));
+  Pty pty;
+  BoardStart start;
+  start.dir = board.Door();
+  start.args = {"--drop-file", drop, "DOORCONF.CFG"};
+  start.env = {"PWD=" + board.Door(), "TERM=xterm"};
+  start.stdin_fd = start.stdout_fd = start.stderr_fd = pty.slave;
+  start.controlling_terminal = true;
+  BoardDoor door(start);
+  pty.HandedOver();
+  Caller caller(pty.master);
+  ASSERT_TRUE(caller.WaitFor("Sends A Lorvo Howdy To nightowl!")) << caller.seen();
+  ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing"));
+  ASSERT_TRUE(caller.Send("\r\n"));
+  ASSERT_TRUE(caller.WaitFor("To Return To TEST BBS: "));
+  door.Signal(SIGHUP);
+  ASSERT_TRUE(door.WaitExit(20));
+  EXPECT_EQ(door.status(), 0);
+  caller.ReadToEnd(1);
+  ExpectNothingForTheSysop(caller.seen(), board.root.path());
+  EXPECT_EQ(ReadFile(drop), Fixture("door32-enigma.sys"));
+}
+
+// A bare telnet listener (inetd, or systemd's Accept=yes): the connection as
+// descriptors 0, 1 and 2, `--com1 fd:0,telnet`, a drop file the sysop keeps.
+// Its stderr is the caller's socket: a write fault goes to syslog, not to him.
+TEST(Recipes, InetdHandsTheSocketAsAllThree) {
+  std::signal(SIGPIPE, SIG_IGN);
+  BoardFolders board;
+  std::string drop = board.Drop("guest", "DOOR32.SYS",
+                                testing_support::Lf({"2", "0", "0", "inetd", "1", "Guest Caller", "guest", "10",
+                                                     "30", "1", "1"}));
+  // A bulletin the door may not write: the fault is the sysop's to hear of.
+  WriteFile(board.Door("Lorvo.Win"), "");
+  ASSERT_EQ(chmod(board.Door("Lorvo.Win").c_str(), 0444), 0);
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  BoardStart start;
+  start.dir = board.Door();
+  start.args = {"--com1", "fd:0,telnet", "--drop-file", drop, "DOORCONF.CFG"};
+  start.env = {"PATH=/usr/bin:/bin"};
+  start.stdin_fd = start.stdout_fd = start.stderr_fd = sockets[0];
+  BoardDoor door(start);
+  close(sockets[0]);
+  Caller caller(sockets[1]);
+  ASSERT_TRUE(caller.WaitFor("\xFF\xFB\x01\xFF\xFB\x03"));
+  PlayAVisit(caller, "Guest Caller", "\r\n");  // the telnet newline is one Enter
+  ASSERT_TRUE(door.WaitExit(20));
+  EXPECT_EQ(door.status(), 0);
+  caller.ReadToEnd(2);
+  ExpectNothingForTheSysop(caller.seen(), board.root.path());
+  EXPECT_EQ(ReadFile(board.Door("Lorvo.Win")), "");
+}
+
+// A modem on a serial port (a pty pair stands in: the door opens the
+// device's path, the modem's side is the master): DOOR.SYS from the board,
+// the sysop's messages on stderr, which is not the caller's line.
+TEST(Recipes, AModemOnASerialPort) {
+  BoardFolders board;
+  Pty modem;
+  std::string device = ttyname(modem.slave);
+  std::vector<std::string> lines = testing_support::SplitLines(Fixture("DOOR-52-CRLF.SYS"));
+  lines[1] = "19200";
+  std::string drop = board.Drop("node1", "DOOR.SYS", testing_support::CrLf(lines));
+  WriteFile(board.Door("Lorvo.Win"), "");
+  ASSERT_EQ(chmod(board.Door("Lorvo.Win").c_str(), 0444), 0);
+  BoardStart start;
+  start.dir = board.Door();
+  start.args = {"DOORCONF.CFG", "--com1", device, "--drop-file", drop};
+  start.env = {"PATH=/usr/bin:/bin", "TERM=xterm"};
+  BoardDoor door(start);
+  Caller caller(modem.master);
+  PlayAVisit(caller, "WENDY CARTER", "\r");
+  ASSERT_TRUE(door.WaitExit(20));
+  EXPECT_EQ(door.status(), 0);
+  ExpectNothingForTheSysop(caller.seen(), board.root.path());
+  EXPECT_NE(door.Stderr().find("lorvo: Could not write ( Lorvo.Win ): it is read-only!"), std::string::npos)
+      << door.Stderr();
+  // The minutes left: 45, and 5 earned, less the part of a minute played.
+  int left = std::stoi(testing_support::TextLines(ReadFile(drop)).at(18));
+  EXPECT_TRUE(left == 49 || left == 50) << left;
+}
+
+// No settings at all, as a board that knows nothing of the door starts it: a
+// caller the drop file puts on COM1 is on stdio, there is no console on his
+// pty, and a write fault reaches neither him nor the stderr the board relays.
+TEST(Recipes, NoSettingsPutTheCallerOnStdioWithoutAConsole) {
+  BoardFolders board;
+  std::string drop = board.Drop("node1", "DOOR.SYS", Fixture("DOOR-52-CRLF.SYS"));
+  WriteFile(board.Door("Lorvo.Win"), "");
+  ASSERT_EQ(chmod(board.Door("Lorvo.Win").c_str(), 0444), 0);
+  Pty pty;
+  BoardStart start;
+  start.dir = board.Door();
+  start.args = {"DOORCONF.CFG", "--drop-file", drop};
+  start.env = {"PATH=/usr/bin:/bin", "TERM=xterm"};
+  start.stdin_fd = start.stdout_fd = pty.slave;
+  start.controlling_terminal = true;
+  BoardDoor door(start);
+  Caller caller(pty.master);
+  PlayAVisit(caller, "WENDY CARTER", "\r");
+  ASSERT_TRUE(door.WaitExit(20));
+  EXPECT_EQ(door.status(), 0);
+  EXPECT_EQ(door.Stderr(), "");
+  ExpectNothingForTheSysop(caller.seen(), board.root.path());
+}
+
+}  // namespace
