@@ -247,7 +247,8 @@ int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) con
   if (r.error == doserr::kPathNotFound) return r.error;
   struct stat st {};
   mode_t mode = 0644;
-  if (stat(r.host_path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  bool replacing = stat(r.host_path.c_str(), &st) == 0;
+  if (replacing) mode = st.st_mode & 07777;
   // A read-only file stays as it is, as DOS would refuse to open it for writing.
   if (IsReadOnly(r.host_path) ||
       (access(r.host_path.c_str(), F_OK) == 0 && access(r.host_path.c_str(), W_OK) != 0))
@@ -256,6 +257,10 @@ int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) con
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return WriteError(errno);
   int failure = WriteAll(fd, bytes);
+  // The owner too where the process may give it (the sysop's tool run as
+  // root), so that the doors' user can still write the file.
+  if (failure == 0 && replacing && fchown(fd, st.st_uid, st.st_gid) != 0) {
+  }
   if (failure == 0 && fchmod(fd, mode) != 0) failure = errno;
   if (close(fd) != 0 && failure == 0) failure = errno;
   if (failure == 0 && rename(temp.c_str(), r.host_path.c_str()) != 0) failure = errno;
@@ -332,6 +337,23 @@ RecordFile::~RecordFile() { Close(); }
 
 int RecordFile::Open(const DosFiles& files, std::string_view dos_name, size_t record_length,
                      bool create, bool exclusive_lock) {
+  // A file replaced (renamed over) or removed while this node waited for its
+  // lock is no longer the one its name names: open the name again.
+  for (;;) {
+    int error = OpenOnce(files, dos_name, record_length, create, exclusive_lock);
+    if (error != doserr::kNone || !exclusive_lock || StillNamed(files.Resolve(dos_name).host_path)) return error;
+    Close();
+  }
+}
+
+bool RecordFile::StillNamed(const std::string& host_path) const {
+  struct stat held {}, named {};
+  return fstat(fd_, &held) == 0 && stat(host_path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+int RecordFile::OpenOnce(const DosFiles& files, std::string_view dos_name, size_t record_length, bool create,
+                         bool exclusive_lock) {
   Close();
   Resolved r = files.Resolve(dos_name);
   if (r.error == doserr::kPathNotFound) return r.error;

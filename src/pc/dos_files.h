@@ -76,7 +76,8 @@ class DosFiles {
   std::optional<std::string> ReadFile(std::string_view dos_name, int* error = nullptr) const;
 
   /// Replaces a file's contents atomically: the bytes go to a new file beside
-  /// it, which is then renamed over the old one, keeping its permissions. On
+  /// it, which is then renamed over the old one, keeping its permissions (and
+  /// its owner and group, where the process may set them). On
   /// failure the old file is intact and the DOS error is returned.
   int ReplaceFile(std::string_view dos_name, std::string_view bytes) const;
 
@@ -130,6 +131,8 @@ class RecordFile {
   ~RecordFile();
 
   /// Opens (creating when asked) a file of records. Returns the DOS error.
+  /// With the lock, the file held is the one the name names once locked: a
+  /// file replaced or removed meanwhile (by the sysop's tool) is opened anew.
   int Open(const DosFiles& files, std::string_view dos_name, size_t record_length, bool create,
            bool exclusive_lock);
   void Close();
@@ -145,6 +148,11 @@ class RecordFile {
   int Write(uint32_t k, std::string_view bytes);
 
  private:
+  int OpenOnce(const DosFiles& files, std::string_view dos_name, size_t record_length, bool create,
+               bool exclusive_lock);
+  /// True when `host_path` still names the file this one holds.
+  bool StillNamed(const std::string& host_path) const;
+
   int fd_ = -1;
   size_t record_length_ = 0;
 };
