@@ -14,8 +14,8 @@ namespace tools {
 namespace {
 
 constexpr size_t kLinesPerRecord = 6;
-/// The longest record the search for a record's real end considers.
-constexpr size_t kLongestSlip = 12;
+/// How many lines a record may have lost or gained for the check to find its end.
+constexpr size_t kLongestSlip = 3;
 
 std::string Trimmed(std::string text) {
   door::Door::TrimText(text);
@@ -65,17 +65,27 @@ void MarkerFaults(RecordLine which, const char* what, const std::string& line, c
     out.push_back({which, std::string(what) + " must begin with " + Quoted(first) + " and hold " + Quoted(second)});
 }
 
-/// Where the record that starts at `start` ends: six lines on, unless the
-/// key and the next number stand elsewhere.
-size_t RecordLength(const std::vector<std::string>& lines, size_t start) {
+/// Where the record numbered `number` that starts at `start` ends: six lines
+/// on when its key or the next number stands there, else where a key is
+/// followed by the next question's number.
+size_t RecordLength(const std::vector<std::string>& lines, size_t start, int number) {
   const size_t count = lines.size();
-  auto ends_after = [&](size_t length) {
-    size_t end = start + length;
-    return end <= count && IsKey(lines[end - 1]) && (end == count || PlainNumber(lines[end]));
+  auto numbering_goes_on = [&](size_t end) {
+    if (end == count) return true;
+    if (!PlainNumber(lines[end])) return false;
+    int next = static_cast<int>(door::TextValue(lines[end]));
+    return next == number + 1 || next == static_cast<int>(game::kCycleEndNumber);
   };
-  if (ends_after(kLinesPerRecord)) return kLinesPerRecord;
-  for (size_t length = 2; length <= kLongestSlip; ++length)
-    if (length != kLinesPerRecord && ends_after(length)) return length;
+  const size_t six = start + kLinesPerRecord;
+  if (six <= count && (IsKey(lines[six - 1]) ? six == count || PlainNumber(lines[six]) : numbering_goes_on(six)))
+    return kLinesPerRecord;
+  // The nearest length first: a line lost or one too many.
+  for (size_t slip = 1; slip <= kLongestSlip; ++slip) {
+    for (size_t length : {kLinesPerRecord - slip, kLinesPerRecord + slip}) {
+      size_t end = start + length;
+      if (length >= 2 && end <= count && IsKey(lines[end - 1]) && numbering_goes_on(end)) return length;
+    }
+  }
   return kLinesPerRecord;
 }
 
@@ -106,20 +116,22 @@ class Numbering {
       closed_ = true;
       return true;
     }
+    const std::string last = std::to_string(last_);
     if (number > static_cast<int>(game::kCycleEndNumber))
       faults.push_back({line, "question " + n + " is never asked: the door asks numbers 1 to " +
                                   std::to_string(kMostQuestions) + " only"});
-    else if (number < expected_)
-      faults.push_back({line, "question " + n + " is out of order or repeated: question " +
-                                  std::to_string(expected_ - 1) + " comes before it"});
-    else if (number > expected_ && expected_ == 1)
+    else if (number <= last_ || number < 1)
+      faults.push_back({line, last_ == 0 ? "the numbers start at 1, not " + n
+                                         : "question " + n + " is out of order or repeated: question " + last +
+                                               " comes before it"});
+    else if (number > last_ + 1 && last_ == 0)
       faults.push_back({line, "the first question is number " + n + "; the numbers start at 1"});
-    else if (number > expected_)
-      faults.push_back({line, "question " + n + " follows question " + std::to_string(expected_ - 1) +
-                                  ": question " + std::to_string(expected_) +
-                                  (number - expected_ > 1 ? " to " + std::to_string(number - 1) + " are" : " is") +
+    else if (number > last_ + 1)
+      faults.push_back({line, "question " + n + " follows question " + last + ": question " +
+                                  std::to_string(last_ + 1) +
+                                  (number - last_ > 2 ? " to " + std::to_string(number - 1) + " are" : " is") +
                                   " missing, and the door goes back to question 1 there"});
-    if (number >= expected_) expected_ = number + 1;
+    last_ = std::max(last_, number);
     return true;
   }
 
@@ -135,7 +147,7 @@ class Numbering {
   }
 
  private:
-  int expected_ = 1;
+  int last_ = 0;  ///< the highest number so far
   bool closed_ = false;
   size_t after_close_ = 0;
   size_t first_after_close_ = 0;
@@ -205,8 +217,9 @@ std::vector<Fault> CheckQuestionFile(std::string_view bytes) {
       continue;
     }
     const int number = static_cast<int>(door::TextValue(lines[i]));
-    const size_t length = RecordLength(lines, i);
+    const size_t length = RecordLength(lines, i, number);
     if (i + length > lines.size()) {
+      numbering.Take(number, i + 1, faults);
       faults.push_back({i + 1, "the file ends inside question " + std::to_string(number) + ": " +
                                    std::to_string(lines.size() - i) + " of its six lines are there"});
       break;
