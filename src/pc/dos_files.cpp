@@ -393,6 +393,21 @@ uint32_t RecordFile::RecordCount() const {
   return static_cast<uint32_t>(static_cast<size_t>(st.st_size) / record_length_);
 }
 
+std::string RecordFile::Bytes() const {
+  struct stat st {};
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return {};
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
 std::string RecordFile::Read(uint32_t k) const {
   std::string record(record_length_, '\0');
   if (fd_ < 0 || k == 0) return record;

@@ -140,6 +140,9 @@ class RecordFile {
 
   /// Number of whole records in the file.
   uint32_t RecordCount() const;
+  /// The whole file as it stands, read through this descriptor: opening the
+  /// file again to read it would let go of the lock when that copy closed.
+  std::string Bytes() const;
   /// Record k; a record beyond the end reads as zero bytes, one cut short by
   /// the end of the file is filled with zero bytes.
   std::string Read(uint32_t k) const;

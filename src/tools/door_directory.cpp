@@ -42,22 +42,22 @@ std::string Record(const std::string& bytes, size_t k) {
   return game::PlayerRecordText(bytes.substr((k - 1) * game::kPlayerRecordLength, game::kPlayerRecordLength));
 }
 
-/// The bulletin's records; false (and why, on `err`) when it is missing or no bulletin.
-bool ReadBulletinBytes(const pc::DosFiles& files, std::string& bytes, std::ostream& err) {
-  int error = 0;
-  std::optional<std::string> read = files.ReadFile(game::kBulletinFileName, &error);
-  if (!read) {
+/// Opens the bulletin under the door's lock; false (and why, on `err`) when
+/// it is missing or no bulletin.
+bool LockBulletin(const pc::DosFiles& files, pc::RecordFile& file, std::string& bytes, std::ostream& err) {
+  int error = file.Open(files, game::kBulletinFileName, game::kBulletinRecordLength, false, true);
+  if (error != pc::doserr::kNone) {
     Fail(err, std::string(game::kBulletinFileName) +
                   (error == pc::doserr::kFileNotFound ? ": there is no bulletin yet (no visit has ended here)"
                                                       : ": cannot be read"));
     return false;
   }
-  std::string fault = game::BulletinFault(*read);
+  bytes = file.Bytes();
+  std::string fault = game::BulletinFault(bytes);
   if (!fault.empty()) {
     Fail(err, std::string(game::kBulletinFileName) + " is not a winners bulletin: " + fault + "; nothing changed");
     return false;
   }
-  bytes = std::move(*read);
   return true;
 }
 
@@ -107,7 +107,10 @@ void DoorDirectory::Line(std::ostream& out, const std::string& cp437) const {
 
 int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const {
   std::string bytes;
-  if (!ReadBulletinBytes(files_, bytes, err)) return 1;
+  {
+    pc::RecordFile file;
+    if (!LockBulletin(files_, file, bytes, err)) return 1;
+  }
   std::vector<game::BulletinRecord> records = BulletinRecords(bytes);
   game::SortHighestFirst(records);
   if (csv) {
@@ -137,7 +140,7 @@ int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, 
     int opened = player_lock.Open(files_, player_name, game::kPlayerRecordLength, false, true);
     player_there = opened == pc::doserr::kNone;
     if (player_there) {
-      std::string bytes = files_.ReadFile(player_name).value_or("");
+      std::string bytes = player_lock.Bytes();
       std::string fault = game::PlayerFileFault(bytes);
       if (!fault.empty()) return Fail(err, player_name + " is not a player file: " + fault + "; nothing changed");
       std::string owner = Record(bytes, 1);
@@ -147,9 +150,8 @@ int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, 
     }
   }
   std::string bytes;
-  bool bulletin_there = bulletin_lock.Open(files_, game::kBulletinFileName, game::kBulletinRecordLength, false,
-                                           true) == pc::doserr::kNone;
-  if (bulletin_there && !ReadBulletinBytes(files_, bytes, err)) return 1;
+  bool bulletin_there = files_.Resolve(game::kBulletinFileName).exists;
+  if (bulletin_there && !LockBulletin(files_, bulletin_lock, bytes, err)) return 1;
   std::string kept;
   std::vector<std::string> sharing;
   size_t removed = 0;
@@ -201,14 +203,11 @@ int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
   for (size_t i = 0; i < players.size(); ++i) {
     player_locks[i].Open(files_, players[i].file, game::kPlayerRecordLength, false, true);
     // What a node wrote before the lock came counts.
-    players[i].bytes = files_.ReadFile(players[i].file).value_or("");
+    players[i].bytes = player_locks[i].Bytes();
   }
   pc::RecordFile bulletin_lock;
-  if (bulletin_lock.Open(files_, game::kBulletinFileName, game::kBulletinRecordLength, false, true) !=
-      pc::doserr::kNone)
-    return Fail(err, std::string(game::kBulletinFileName) + ": there is no bulletin to reset");
   std::string bytes;
-  if (!ReadBulletinBytes(files_, bytes, err)) return 1;
+  if (!LockBulletin(files_, bulletin_lock, bytes, err)) return 1;
   const std::string copy = KeepCopy(files_, bytes, today_);
   if (copy.empty()) return Fail(err, "could not keep a copy of " + std::string(game::kBulletinFileName) + "; nothing changed");
   int written = files_.ReplaceFile(game::kBulletinFileName, "");
