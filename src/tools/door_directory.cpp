@@ -216,7 +216,7 @@ int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
     return Fail(err, "could not write " + std::string(game::kBulletinFileName) + ": " +
                          pc::WriteFailureText(written) + "; nothing changed");
   }
-  out << "Kept the bulletin (" << bytes.size() / game::kBulletinRecordLength << " records) as " << copy
+  out << "Kept the bulletin (" << bytes.size() / game::kBulletinRecordLength << (bytes.size() == game::kBulletinRecordLength ? " record) as " : " records) as ") << copy
       << "; " << game::kBulletinFileName << " is empty.\n";
   int status = 0;
   size_t reset = 0;
