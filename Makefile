@@ -13,8 +13,9 @@ PACKAGES := build-essential cmake pkg-config libncurses-dev libtelnet-dev \
 
 PREFIX    ?= /usr/local
 DESTDIR   ?=
+SCREENS   ?= docs/screens
 
-.PHONY: all deps build play play-clean test test-sanitize bench clean install uninstall deb screenshots
+.PHONY: all deps build play play-clean test test-sanitize bench clean install uninstall deb check-deb screenshots
 
 all: build
 
@@ -78,9 +79,18 @@ uninstall:
 deb: deps
 	packaging/build-deb.sh $(BUILD)-deb
 
+# The package as CI checks it: lintian without errors, the manual pages
+# without warnings, and a fresh install from it used as a sysop would.
+check-deb: deb
+	lintian --fail-on error $(BUILD)-deb/lorvo_*.deb
+	for page in $(BUILD)-deb/build/man/*.1; do \
+	  test -z "$$(man --warnings -E UTF-8 -l "$$page" 2>&1 >/dev/null)" || exit 1; \
+	  mandoc -T lint -W error "$$page" || exit 1; done
+	python3 packaging/test-deb.py $(BUILD)-deb/lorvo_*.deb
+
 # PNG pictures of a scripted visit, as a caller's DOS terminal shows it.
 screenshots: build
-	python3 docs/screens/shoot.py $(BUILD)
+	python3 docs/screens/shoot.py $(BUILD) $(SCREENS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-deb build-fuzz
