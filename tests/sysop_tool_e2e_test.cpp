@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <thread>
@@ -101,8 +102,13 @@ TEST(SysopToolE2E, RewritesTheBulletinWhileDoorsPostIntoIt) {
   // callers play and their doors post.
   int removed = 0;
   std::thread sysop([&] {
-    for (int k = 0; k < kGone; ++k)
+    for (int k = 0; k < kGone; ++k) {
       if (Sysop({"--dir", dir.path(), "bulletin", "--remove", "GONE " + std::to_string(k)}) == 0) ++removed;
+      if (k % 50 == 0) {  // and looks, which change nothing
+        EXPECT_EQ(Sysop({"--dir", dir.path(), "bulletin", "--csv"}), 0);
+        EXPECT_EQ(Sysop({"--dir", dir.path(), "players"}), 0);
+      }
+    }
   });
   std::vector<std::thread> callers;
   for (Node& node : nodes)
@@ -132,6 +138,30 @@ TEST(SysopToolE2E, RewritesTheBulletinWhileDoorsPostIntoIt) {
   std::map<std::string, double> expected;
   for (int n = 0; n < kNodes; ++n) expected[Name(n)] = 10;
   EXPECT_EQ(listed, expected);
+}
+
+// A nightly --pick leaves out the questions of the file it replaces while
+// the pool has others.
+TEST(SysopToolE2E, EachPickFromAPoolIsFresh) {
+  TempDir dir;
+  std::string pool;
+  for (int n = 1; n <= 6; ++n) pool += "Question " + std::to_string(n) + "?\n* a\nb\nc\nd\n\n";
+  WriteFile(dir.path() + "/pool.txt", pool);
+  const std::string file = dir.path() + "/LORVO.DAT";
+  auto questions = [&] {
+    std::set<std::string> asked;
+    for (const std::string& line : testing_support::TextLines(ReadFile(file)))
+      if (line.rfind("Question ", 0) == 0) asked.insert(line);
+    return asked;
+  };
+  ASSERT_EQ(Sysop({"build", "--pick", "3", "-o", file, dir.path() + "/pool.txt"}), 0);
+  std::set<std::string> first = questions();
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(Sysop({"build", "--pick", "3", "-o", file, dir.path() + "/pool.txt"}), 0);
+  std::set<std::string> second = questions();
+  ASSERT_EQ(second.size(), 3u);
+  for (const std::string& q : second) EXPECT_EQ(first.count(q), 0u) << q;
+  EXPECT_EQ(Sysop({"check", file}), 0);
 }
 
 TEST(SysopToolE2E, ExitStatusSaysWhetherTheFileIsSound) {

@@ -73,6 +73,14 @@ int WriteAll(int fd, std::string_view bytes) {
 /// A new file beside `host_path` for bytes that go into place whole.
 std::string TemporaryBeside(const std::string& host_path) { return host_path + ".lvtmp" + std::to_string(getpid()); }
 
+/// Makes the file beside afresh: never through a link or a file someone put
+/// there under that name (the sysop's tool may run as root in a directory the
+/// doors' user can write).
+int CreateTemporary(const std::string& temp, mode_t mode) {
+  unlink(temp.c_str());
+  return open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
@@ -254,7 +262,7 @@ int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) con
       (access(r.host_path.c_str(), F_OK) == 0 && access(r.host_path.c_str(), W_OK) != 0))
     return doserr::kAccessDenied;
   std::string temp = TemporaryBeside(r.host_path);
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int fd = CreateTemporary(temp, 0600);
   if (fd < 0) return WriteError(errno);
   int failure = WriteAll(fd, bytes);
   // The owner too where the process may give it (the sysop's tool run as
@@ -276,7 +284,7 @@ int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) c
   if (r.error == doserr::kPathNotFound) return r.error;
   if (r.exists) return doserr::kFileExists;
   std::string temp = TemporaryBeside(r.host_path);
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = CreateTemporary(temp, 0644);
   if (fd < 0) return WriteError(errno);
   int failure = WriteAll(fd, bytes);
   if (close(fd) != 0 && failure == 0) failure = errno;

@@ -103,6 +103,12 @@ TEST_F(DosFilesTest, ReplaceFileKeepsPermissionsAndLeavesNoTemporary) {
   stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
+  // A link planted where the file beside would go leads nowhere.
+  WriteFile(dir.path() + "/elsewhere", "keep");
+  ASSERT_EQ(symlink((dir.path() + "/elsewhere").c_str(), (path + ".lvtmp" + std::to_string(getpid())).c_str()), 0);
+  EXPECT_EQ(files.ReplaceFile("DOOR.SYS", "new\r\n"), 0);
+  EXPECT_EQ(ReadFile(dir.path() + "/elsewhere"), "keep");
+  EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
   // Replaced by root (the sysop's tool), the file stays the doors' own.
   if (geteuid() != 0) return;
   ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);

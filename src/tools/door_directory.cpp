@@ -23,6 +23,10 @@ namespace tools {
 
 namespace {
 
+/// Far more than a player file ever holds (three records): a larger .DAT is
+/// something else, and is not read whole.
+constexpr off_t kLargestPlayerFile = 64 * 1024;
+
 int Fail(std::ostream& err, const std::string& text) {
   err << "lorvo-sysop: " << text << "\n";
   return 1;
@@ -193,7 +197,9 @@ int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, 
 
 int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
   const size_t open_files = RaiseOpenFileLimit();
-  std::vector<PlayerEntry> players = PlayerFiles(err);
+  std::optional<std::vector<PlayerEntry>> found = PlayerFiles(err);
+  if (!found) return 1;
+  std::vector<PlayerEntry>& players = *found;
   if (players.size() + 16 > open_files)
     return Fail(err, "too many player files (" + std::to_string(players.size()) +
                          ") to hold locked at once; raise the open-file limit (ulimit -n) and try again");
@@ -235,16 +241,23 @@ int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
   return status;
 }
 
-std::vector<PlayerEntry> DoorDirectory::PlayerFiles(std::ostream& err) const {
+std::optional<std::vector<PlayerEntry>> DoorDirectory::PlayerFiles(std::ostream& err) const {
   std::vector<PlayerEntry> players;
   DIR* dir = opendir(files_.current_directory().c_str());
-  if (!dir) return players;
+  if (!dir) {
+    Fail(err, files_.current_directory() + ": the directory cannot be read");
+    return std::nullopt;
+  }
   while (dirent* e = readdir(dir)) {
     std::string name = e->d_name;
     if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".DAT") != 0) continue;
     if (SameFileName(name, game::kQuestionFileName)) continue;
     struct stat st {};
     if (stat(files_.HostPath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_size > kLargestPlayerFile) {
+      err << "lorvo-sysop: " << name << " is not a player file (" << st.st_size << " bytes); left out\n";
+      continue;
+    }
     std::string bytes = files_.ReadFile(name).value_or("");
     std::string fault = game::PlayerFileFault(bytes);
     if (!fault.empty()) {
@@ -259,7 +272,9 @@ std::vector<PlayerEntry> DoorDirectory::PlayerFiles(std::ostream& err) const {
 }
 
 int DoorDirectory::ListPlayers(std::ostream& out, std::ostream& err) const {
-  std::vector<PlayerEntry> players = PlayerFiles(err);
+  std::optional<std::vector<PlayerEntry>> found = PlayerFiles(err);
+  if (!found) return 1;
+  const std::vector<PlayerEntry>& players = *found;
   // The other names that play from each file, as the bulletin knows them.
   std::map<std::string, std::vector<std::string>> sharing;
   std::optional<std::string> bulletin = files_.ReadFile(game::kBulletinFileName);

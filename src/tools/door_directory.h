@@ -7,6 +7,7 @@
 // the new file.
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,9 @@ class DoorDirectory {
   int ListPlayers(std::ostream& out, std::ostream& err) const;
 
  private:
-  /// The directory's player files, sorted by name; other .DAT files are told on `err`.
-  std::vector<PlayerEntry> PlayerFiles(std::ostream& err) const;
+  /// The directory's player files, sorted by name; other .DAT files are told
+  /// on `err`. Nothing when the directory cannot be read.
+  std::optional<std::vector<PlayerEntry>> PlayerFiles(std::ostream& err) const;
   /// A CP437 line out on the sysop's terminal.
   void Line(std::ostream& out, const std::string& cp437) const;
 

@@ -150,18 +150,20 @@ bool Utf8Terminal() {
 struct NamedFile {
   pc::DosFiles files;
   std::string name;
+  std::string shown;  ///< the name in messages
 };
 
 NamedFile QuestionFileOf(const Options& o) {
-  if (o.words.empty()) return {pc::DosFiles(o.dir), game::kQuestionFileName};
-  return {pc::DosFiles("."), o.words[0]};
+  if (!o.words.empty()) return {pc::DosFiles("."), o.words[0], o.words[0]};
+  std::string shown = o.dir == "." ? game::kQuestionFileName : o.dir + "/" + game::kQuestionFileName;
+  return {pc::DosFiles(o.dir), game::kQuestionFileName, shown};
 }
 
 std::optional<std::string> ReadOrSay(const NamedFile& f) {
   int error = 0;
   std::optional<std::string> bytes = f.files.ReadFile(f.name, &error);
   if (!bytes)
-    std::cerr << "lorvo-sysop: " << f.name
+    std::cerr << "lorvo-sysop: " << f.shown
               << (error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? ": no such file"
                                                                                            : ": cannot be read")
               << "\n";
@@ -175,14 +177,14 @@ int Check(const Options& o) {
   std::vector<tools::Fault> faults = tools::CheckQuestionFile(*bytes);
   bool utf8 = Utf8Terminal();
   for (const tools::Fault& fault : faults)
-    std::cout << f.name << ":" << fault.line << ": " << host::Cp437ToDisplay(fault.text, utf8) << "\n";
+    std::cout << f.shown << ":" << fault.line << ": " << host::Cp437ToDisplay(fault.text, utf8) << "\n";
   if (!faults.empty()) {
-    std::cout << f.name << ": " << faults.size() << (faults.size() == 1 ? " fault" : " faults") << "\n";
+    std::cout << f.shown << ": " << faults.size() << (faults.size() == 1 ? " fault" : " faults") << "\n";
     return 1;
   }
   game::QuestionFile file;
   file.Load(*bytes);
-  std::cout << f.name << ": sound, " << file.record_count() - 1 << " questions\n";
+  std::cout << f.shown << ": sound, " << file.record_count() - 1 << " questions\n";
   return 0;
 }
 
@@ -202,7 +204,7 @@ int Build(const Options& o) {
   std::vector<std::string> origin;  // the source each question of the pool came from
   bool faulty = false;
   for (const std::string& source : o.words) {
-    std::optional<std::string> text = ReadOrSay({here, source});
+    std::optional<std::string> text = ReadOrSay({here, source, source});
     if (!text) return 1;
     tools::SourceParse parse = tools::ParseQuestionSource(*text);
     for (const tools::Fault& fault : parse.faults) std::cerr << source << ":" << fault.line << ": " << fault.text << "\n";
