@@ -140,6 +140,35 @@ TEST(SysopToolE2E, RewritesTheBulletinWhileDoorsPostIntoIt) {
   EXPECT_EQ(listed, expected);
 }
 
+// A build that replaces LORVO.DAT mid-visit leaves the door playing on with
+// the questions it read; the next visit reads the new file.
+TEST(SysopToolE2E, ADoorThatReadTheQuestionsPlaysOnWhenTheFileIsReplaced) {
+  std::signal(SIGPIPE, SIG_IGN);
+  testing_support::Board board;  // a caller on COM1 in DOOR.SYS, the easy questions
+  WriteFile(board.dir.path() + "/new.txt", "A question of the new set?\n* yes\nno\nmaybe\nnever\n");
+  int fds[2];
+  ASSERT_TRUE(testing_support::StreamPair(fds));
+  DoorOptions options;
+  options.com1 = "stdio";
+  options.stdio = fds[0];
+  FastClock(options);
+  DoorProcess door(board.dir.path(), options);
+  close(fds[0]);
+  Caller caller(fds[1]);
+  ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing", 60) && caller.Send("\r"));
+  ASSERT_TRUE(caller.WaitFor("To Return To", 60));
+  ASSERT_EQ(Sysop({"build", "-o", board.dir.path() + "/LORVO.DAT", board.dir.path() + "/new.txt"}), 0);
+  ASSERT_TRUE(caller.Send("1\r"));
+  ASSERT_TRUE(caller.WaitFor("To Return To", 60));
+  EXPECT_NE(caller.seen().find("What is the answer to question"), std::string::npos);
+  EXPECT_EQ(caller.seen().find("A question of the new set?"), std::string::npos);
+  ASSERT_TRUE(caller.Send("5\r") && caller.WaitFor("Press Enter To Exit", 60) && caller.Send("\r"));
+  caller.ReadToEnd(20);
+  ASSERT_TRUE(door.WaitExit(20));
+  EXPECT_EQ(door.status(), 0);
+  EXPECT_NE(ReadFile(board.dir.path() + "/LORVO.DAT").find("A question of the new set?"), std::string::npos);
+}
+
 // A nightly --pick leaves out the questions of the file it replaces while
 // the pool has others.
 TEST(SysopToolE2E, EachPickFromAPoolIsFresh) {
