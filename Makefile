@@ -8,9 +8,14 @@ CMAKE_FLAGS ?=
 # Debian packages the build, the tests and the tools need.
 PACKAGES := build-essential cmake pkg-config libncurses-dev libtelnet-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev \
-            clang libclang-rt-14-dev socat tmux faketime telnet python3
+            clang libclang-rt-14-dev socat tmux faketime telnet python3 \
+            scdoc mandoc man-db lintian ansilove
 
-.PHONY: all deps build play play-clean test test-sanitize bench clean
+PREFIX    ?= /usr/local
+DESTDIR   ?=
+SCREENS   ?= docs/screens
+
+.PHONY: all deps build play play-clean test test-sanitize bench clean install uninstall deb check-deb screenshots
 
 all: build
 
@@ -56,5 +61,36 @@ bench: deps
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	bench/run.sh $(BUILD)-bench
 
+# make install [PREFIX=/usr/local] [DESTDIR=]: the programs in bin/, the
+# questions and the sample configuration in share/lorvo/, the manual pages,
+# the README and the architecture notes; make uninstall removes what the
+# last install put there, as its manifest lists it.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "Nothing installed from $(BUILD)."; exit 1; }
+	while read -r f || [ -n "$$f" ]; do case "$$f" in "$(DESTDIR)"/*) ;; *) f="$(DESTDIR)$$f" ;; esac; rm -f "$$f"; done \
+	  < $(BUILD)/install_manifest.txt
+	-rmdir "$(DESTDIR)$(PREFIX)/share/lorvo" "$(DESTDIR)$(PREFIX)/share/doc/lorvo" 2>/dev/null
+	rm -f $(BUILD)/install_manifest.txt
+
+# The Debian package lorvo_<version>-1_<arch>.deb, in $(BUILD)-deb/.
+deb: deps
+	packaging/build-deb.sh $(BUILD)-deb
+
+# The package as CI checks it: lintian without errors, the manual pages
+# without warnings, and a fresh install from it used as a sysop would.
+check-deb: deb
+	lintian --fail-on error $(BUILD)-deb/lorvo_*.deb
+	for page in $(BUILD)-deb/build/man/*.1; do \
+	  test -z "$$(man --warnings -E UTF-8 -l "$$page" 2>&1 >/dev/null)" || exit 1; \
+	  mandoc -T lint -W error "$$page" || exit 1; done
+	python3 packaging/test-deb.py $(BUILD)-deb/lorvo_*.deb
+
+# PNG pictures of a scripted visit, as a caller's DOS terminal shows it.
+screenshots: build
+	python3 docs/screens/shoot.py $(BUILD) $(SCREENS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize build-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-deb build-fuzz

@@ -12,14 +12,14 @@ seconds=${1:-10}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LORVO_FUZZ_BUILD:-$root/build-fuzz}
 all="fuzz_read_line fuzz_read_item fuzz_pcb12 fuzz_pcb14 fuzz_door_sys fuzz_callinfo fuzz_dorinfo fuzz_door32
-     fuzz_question_file fuzz_player_file fuzz_bulletin fuzz_telnet fuzz_key_decoder"
+     fuzz_question_file fuzz_question_tools fuzz_player_file fuzz_bulletin fuzz_telnet fuzz_key_decoder"
 targets=${*:-$all}
 
 # The longest input worth trying: a whole shipped question file, a bulletin
 # of a few dozen players, a drop file.
 max_len() {
   case $1 in
-    fuzz_question_file) echo 33000 ;;
+    fuzz_question_file | fuzz_question_tools) echo 33000 ;;
     *) echo 2048 ;;
   esac
 }

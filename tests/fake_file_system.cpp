@@ -42,6 +42,16 @@ std::string LastName(const std::string& path) { return path.substr(path.find_las
 
 bool Begins(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
+/// A node's status; its address tells one file from another, as an inode does.
+pc::FileStatus StatusOf(const Node& node) {
+  pc::FileStatus status;
+  status.directory = node.directory;
+  status.mode = node.mode;
+  status.size = node.data.size();
+  status.inode = reinterpret_cast<uintptr_t>(&node);
+  return status;
+}
+
 }  // namespace
 
 class FakeFile : public pc::File {
@@ -82,7 +92,7 @@ class FakeFile : public pc::File {
     return static_cast<int64_t>(n);
   }
   int Status(pc::FileStatus& status) override {
-    status = {node_->directory, node_->mode, node_->data.size()};
+    status = StatusOf(*node_);
     return 0;
   }
   int Truncate(uint64_t size) override {
@@ -97,6 +107,7 @@ class FakeFile : public pc::File {
     node_->mode = mode;
     return 0;
   }
+  int SetOwner(uint32_t, uint32_t) override { return 0; }
   int Sync() override { return 0; }
   int Lock(bool exclusive) override {
     if (exclusive ? !writable_ : !readable_) return EBADF;
@@ -223,7 +234,7 @@ FakeFileSystem::Opened FakeFileSystem::Open(const std::string& path, int flags, 
 int FakeFileSystem::Status(const std::string& path, pc::FileStatus& status, bool) {
   std::shared_ptr<Node> node = Find(path);
   if (!node) return ENOENT;
-  status = {node->directory, node->mode, node->data.size()};
+  status = StatusOf(*node);
   return 0;
 }
 

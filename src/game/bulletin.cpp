@@ -2,6 +2,7 @@
 
 #include "game/bulletin.h"
 
+#include <cmath>
 #include <utility>
 
 #include "door/door.h"
@@ -124,6 +125,22 @@ void SortHighestFirst(std::vector<BulletinRecord>& table) {
     }
     if (!exchanged) break;  // the later passes would change nothing
   }
+}
+
+std::string BulletinLine(const BulletinRecord& record) {
+  return ShownName(record.name) + "   " + door::NumberText(record.score);
+}
+
+std::string BulletinFault(std::string_view bytes) {
+  if (bytes.size() % kBulletinRecordLength != 0)
+    return "its length, " + std::to_string(bytes.size()) + " bytes, is not a whole number of " +
+           std::to_string(kBulletinRecordLength) + "-byte records";
+  for (size_t k = 0; k * kBulletinRecordLength < bytes.size(); ++k) {
+    BulletinRecord record = ParseBulletinRecord(std::string(bytes.substr(k * kBulletinRecordLength, kBulletinRecordLength)));
+    if (!std::isfinite(record.score) || !IsDate(record.date))
+      return "record " + std::to_string(k + 1) + " holds no score and date";
+  }
+  return {};
 }
 
 void Trivia::ShowBulletinHeading() {

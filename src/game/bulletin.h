@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -60,5 +61,13 @@ std::string ShownName(std::string name);
 /// Orders the records highest score first by exchange passes, which keep
 /// equal scores in file order.
 void SortHighestFirst(std::vector<BulletinRecord>& table);
+
+/// A listing line as callers see it from column 15: the name as stored (its
+/// control codes shown as "?"), three spaces and the score's number text.
+std::string BulletinLine(const BulletinRecord& record);
+
+/// Why the bytes are not a bulletin the door wrote, or empty when they are:
+/// whole 43-byte records, each with a finite score and an MM-DD-YYYY date.
+std::string BulletinFault(std::string_view bytes);
 
 }  // namespace game

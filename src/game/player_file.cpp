@@ -99,4 +99,26 @@ float AddToPlayerTotal(const pc::DosFiles& files, const std::string& file_name, 
   return total;
 }
 
+bool IsDate(std::string_view text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
+  for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+std::string PlayerFileFault(std::string_view bytes) {
+  if (bytes.size() % kPlayerRecordLength != 0)
+    return "its length, " + std::to_string(bytes.size()) + " bytes, is not a whole number of " +
+           std::to_string(kPlayerRecordLength) + "-byte records";
+  if (bytes.size() < 2 * kPlayerRecordLength) return "it holds no name and date";
+  for (size_t k = 0; k * kPlayerRecordLength < bytes.size() && k < 3; ++k) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[k * kPlayerRecordLength + i]); };
+    if ((byte(0) | (static_cast<size_t>(byte(1)) << 8)) > kPlayerTextRoom)
+      return "record " + std::to_string(k + 1) + " is longer than a record";
+  }
+  const std::string record2 = PlayerRecordText(std::string(bytes.substr(kPlayerRecordLength, kPlayerRecordLength)));
+  if (!IsDate(record2)) return "record 2 holds no date";
+  return {};
+}
+
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "pc/dos_files.h"
 #include "pc/record_file.h"
@@ -27,6 +28,14 @@ std::string PlayerFileName(const std::string& name);
 std::string PlayerRecordBytes(const std::string& text);
 /// The text a record's bytes hold; a length past the record reads what fits.
 std::string PlayerRecordText(const std::string& bytes);
+
+/// True for a date as the door writes it, MM-DD-YYYY.
+bool IsDate(std::string_view text);
+
+/// Why the bytes are not a player file the door wrote, or empty when they
+/// are: whole 128-byte records, at least the name and the date, each length
+/// within its record, and record 2 an MM-DD-YYYY date.
+std::string PlayerFileFault(std::string_view bytes);
 
 /// An open player file.
 class PlayerFile {

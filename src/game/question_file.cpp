@@ -74,10 +74,10 @@ bool QuestionFile::Search(float& wanted_number) {
   }
 }
 
-QuestionRecord QuestionFile::Current() const {
+QuestionRecord QuestionFile::Record(size_t k) const {
   QuestionRecord record;
-  if (current_ >= records_.size()) return record;
-  const Entry& entry = records_[current_];
+  if (k >= records_.size()) return record;
+  const Entry& entry = records_[k];
   pc::TextReader reader(std::string_view(bytes_).substr(entry.start, entry.end - entry.start));
   record.numberLine = reader.ReadLine();
   record.questionText = reader.ReadLine();

@@ -47,7 +47,9 @@ class QuestionFile {
   bool Search(float& wanted_number);
 
   /// The record the last successful search found.
-  QuestionRecord Current() const;
+  QuestionRecord Current() const { return Record(current_); }
+  /// Whole record k (from 0) in file order, as the search reads it.
+  QuestionRecord Record(size_t k) const;
 
   /// Whole records in the file; a record cut short by the end is not counted.
   size_t record_count() const { return records_.size(); }

@@ -234,10 +234,15 @@ std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* er
 }
 
 int DosFiles::WriteNewFile(const std::string& host_path, int flags, uint32_t mode, std::string_view bytes,
-                           std::optional<uint32_t> final_mode) const {
-  FileSystem::Opened opened = file_system_.Open(host_path, O_WRONLY | O_CREAT | flags, mode);
+                           std::optional<uint32_t> final_mode,
+                           std::optional<std::pair<uint32_t, uint32_t>> owner) const {
+  FileSystem::Opened opened = file_system_.Open(host_path, O_WRONLY | O_CREAT | O_NOFOLLOW | flags, mode);
   if (!opened.file) return opened.error;
   int failure = WriteAll(*opened.file, bytes);
+  // The owner too where the process may give it (the sysop's tool run as
+  // root), so that the doors' user can still write the file; elsewhere the
+  // call fails and the file stays this process's own.
+  if (failure == 0 && owner) opened.file->SetOwner(owner->first, owner->second);
   if (failure == 0 && final_mode) failure = opened.file->SetMode(*final_mode);
   int closed = opened.file->Close();
   if (failure == 0) failure = closed;
@@ -255,7 +260,12 @@ int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) con
   if (IsReadOnly(r.host_path) || (exists && file_system_.CheckWritable(r.host_path) != 0))
     return doserr::kAccessDenied;
   std::string temp = TemporaryBeside(r.host_path);
-  int failure = WriteNewFile(temp, O_TRUNC, 0600, bytes, mode);
+  // The file beside is made afresh: never through a link or a file someone
+  // put there under that name.
+  file_system_.Remove(temp);
+  std::optional<std::pair<uint32_t, uint32_t>> owner;
+  if (exists) owner = std::make_pair(status.owner, status.group);
+  int failure = WriteNewFile(temp, O_EXCL, 0600, bytes, mode, owner);
   if (failure == 0) {
     failure = file_system_.Rename(temp, r.host_path);
     if (failure != 0) file_system_.Remove(temp);
@@ -268,7 +278,8 @@ int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) c
   if (r.error == doserr::kPathNotFound) return r.error;
   if (r.exists) return doserr::kFileExists;
   std::string temp = TemporaryBeside(r.host_path);
-  int failure = WriteNewFile(temp, O_TRUNC, 0644, bytes, std::nullopt);
+  file_system_.Remove(temp);
+  int failure = WriteNewFile(temp, O_EXCL, 0644, bytes, std::nullopt);
   if (failure == 0) {
     // link() never replaces: a file another node made meanwhile stays.
     failure = file_system_.Link(temp, r.host_path);

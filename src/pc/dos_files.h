@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "pc/file_system.h"
 
@@ -112,10 +113,12 @@ class DosFiles {
   std::string MatchInDirectory(const std::string& dir, const std::string& component) const;
   uint8_t AttributesOf(const std::string& host_path, const std::string& name) const;
   /// Makes a file (open flags beyond O_WRONLY | O_CREAT), writes `bytes`
-  /// and puts them on the disk, giving it `final_mode` when one is given;
-  /// 0, or the errno with the file that was made taken back.
+  /// and puts them on the disk, giving it `final_mode` and `owner` (user,
+  /// group) when they are given; 0, or the errno with the file that was made
+  /// taken back.
   int WriteNewFile(const std::string& host_path, int flags, uint32_t mode, std::string_view bytes,
-                   std::optional<uint32_t> final_mode) const;
+                   std::optional<uint32_t> final_mode,
+                   std::optional<std::pair<uint32_t, uint32_t>> owner = std::nullopt) const;
 
   std::unique_ptr<FileSystem> own_file_system_;  // the host's, when none was given
   FileSystem& file_system_;

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include <cerrno>
 
 #include "fake_file_system.h"
 #include "harness.h"
+#include "lock_holder.h"
 #include "pc/record_file.h"
 
 namespace pc {
@@ -83,6 +86,47 @@ TEST_F(DosFilesTest, ReplaceFileKeepsPermissionsAndLeavesNoTemporary) {
   stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
+  // A link planted where the file beside would go leads nowhere.
+  WriteFile(dir.path() + "/elsewhere", "keep");
+  ASSERT_EQ(symlink((dir.path() + "/elsewhere").c_str(), (path + ".lvtmp" + std::to_string(getpid())).c_str()), 0);
+  EXPECT_EQ(files.ReplaceFile("DOOR.SYS", "new\r\n"), 0);
+  EXPECT_EQ(ReadFile(dir.path() + "/elsewhere"), "keep");
+  EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
+  // Replaced by root (the sysop's tool), the file stays the doors' own.
+  if (geteuid() != 0) return;
+  ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
+  EXPECT_EQ(files.ReplaceFile("DOOR.SYS", "again\r\n"), 0);
+  stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+}
+
+// A node that waited for the lock while the sysop's tool replaced or removed
+// the file ends up holding the file the name names now, so its update goes
+// where the next reader looks.
+TEST_F(DosFilesTest, ALockedOpenHoldsTheFileItsNameNamesAfterTheWait) {
+  const std::string path = dir.path() + "/Games/Lorvo.Win";
+  for (bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    WriteFile(path, "old!");
+    WriteFile(dir.path() + "/Games/new", "new!");
+    testing_support::LockHolder holder(path, replaced ? dir.path() + "/Games/new" : "");
+    RecordFile f;
+    int opened = -1;
+    std::thread waiter([&] { opened = f.Open(files, "GAMES\\LORVO.WIN", 4, false, true); });
+    ASSERT_TRUE(holder.WaitForWaiter(30));
+    holder.Release();
+    waiter.join();
+    if (!replaced) {
+      EXPECT_EQ(opened, doserr::kFileNotFound);
+      continue;
+    }
+    ASSERT_EQ(opened, doserr::kNone);
+    EXPECT_EQ(f.Read(1), "new!");
+    EXPECT_EQ(f.Write(2, "more"), doserr::kNone);
+    f.Close();
+    EXPECT_EQ(ReadFile(path), "new!more");
+  }
 }
 
 TEST_F(DosFilesTest, ReadOnlyFilesStayAsTheyAre) {

@@ -30,6 +30,10 @@ void Fill(FileStatus& status, const struct stat& st) {
   status.directory = S_ISDIR(st.st_mode);
   status.mode = st.st_mode & 07777;
   status.size = static_cast<uint64_t>(st.st_size);
+  status.owner = st.st_uid;
+  status.group = st.st_gid;
+  status.device = static_cast<uint64_t>(st.st_dev);
+  status.inode = static_cast<uint64_t>(st.st_ino);
 }
 
 class HostFile : public File {
@@ -53,6 +57,7 @@ class HostFile : public File {
   }
   int Truncate(uint64_t size) override { return Outcome(ftruncate(fd_.get(), static_cast<off_t>(size))); }
   int SetMode(uint32_t mode) override { return Outcome(fchmod(fd_.get(), static_cast<mode_t>(mode))); }
+  int SetOwner(uint32_t owner, uint32_t group) override { return Outcome(fchown(fd_.get(), owner, group)); }
   int Sync() override { return Outcome(fsync(fd_.get())); }
   int Lock(bool exclusive) override {
     struct flock lock {};

@@ -17,6 +17,11 @@ struct FileStatus {
   bool directory = false;
   uint32_t mode = 0;  ///< the permission bits (07777)
   uint64_t size = 0;
+  uint32_t owner = 0;  ///< user and group ids
+  uint32_t group = 0;
+  /// Which file it is: the same pair for two names of one file.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 /// An open file. Dropping it closes it, which releases its lock.
@@ -34,6 +39,8 @@ class File {
   virtual int Status(FileStatus& status) = 0;
   virtual int Truncate(uint64_t size) = 0;
   virtual int SetMode(uint32_t mode) = 0;
+  /// fchown(2): gives the file an owner and group (only root may give it another user's).
+  virtual int SetOwner(uint32_t owner, uint32_t group) = 0;
   /// Puts what was written on the disk.
   virtual int Sync() = 0;
   /// Locks the whole file, waiting while another process holds it: for
@@ -53,7 +60,7 @@ class FileSystem {
     int error = 0;
   };
   /// Opens with open(2)'s access and creation flags (O_RDONLY, O_WRONLY,
-  /// O_RDWR, O_CREAT, O_EXCL, O_TRUNC); `mode` is a new file's permissions.
+  /// O_RDWR, O_CREAT, O_EXCL, O_TRUNC, O_NOFOLLOW); `mode` is a new file's permissions.
   /// No descriptor is ever inherited by a child.
   virtual Opened Open(const std::string& path, int flags, uint32_t mode) = 0;
   /// stat(2), or lstat(2) when `follow_links` is false.

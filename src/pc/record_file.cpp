@@ -8,9 +8,26 @@ namespace pc {
 
 int RecordFile::Open(const DosFiles& files, std::string_view dos_name, size_t record_length, bool create,
                      bool exclusive_lock) {
-  Close();
-  Resolved r = files.Resolve(dos_name);
-  if (r.error == doserr::kPathNotFound) return r.error;
+  // A file replaced (renamed over) or removed while this node waited for its
+  // lock is no longer the one its name names: open the name again.
+  for (;;) {
+    Close();
+    Resolved r = files.Resolve(dos_name);
+    if (r.error == doserr::kPathNotFound) return r.error;
+    int error = OpenOnce(files, r.host_path, record_length, create, exclusive_lock);
+    if (error != doserr::kNone || !exclusive_lock || StillNamed(files.file_system(), r.host_path)) return error;
+  }
+}
+
+bool RecordFile::StillNamed(FileSystem& fs, const std::string& host_path) const {
+  FileStatus held, named;
+  return file_->Status(held) == 0 && fs.Status(host_path, named) == 0 && held.device == named.device &&
+         held.inode == named.inode;
+}
+
+int RecordFile::OpenOnce(const DosFiles& files, const std::string& host_path, size_t record_length, bool create,
+                         bool exclusive_lock) {
+  Resolved r{host_path};
   FileSystem& fs = files.file_system();
   FileSystem::Opened opened;
   if (files.IsReadOnly(r.host_path))
@@ -35,6 +52,20 @@ uint32_t RecordFile::RecordCount() const {
   FileStatus status;
   if (!file_ || file_->Status(status) != 0 || record_length_ == 0) return 0;
   return static_cast<uint32_t>(status.size / record_length_);
+}
+
+std::string RecordFile::Bytes() const {
+  FileStatus status;
+  if (!file_ || file_->Status(status) != 0) return {};
+  std::string bytes(static_cast<size_t>(status.size), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    int64_t n = file_->ReadAt(bytes.data() + done, bytes.size() - done, done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
 }
 
 std::string RecordFile::Read(uint32_t k) const {

@@ -18,7 +18,9 @@ class RecordFile {
  public:
   /// Opens (creating when asked) a file of records. Returns the DOS error. A
   /// file that cannot be opened for writing (a read-only one) opens for
-  /// reading only: every write to it then fails, saying why.
+  /// reading only: every write to it then fails, saying why. With the lock,
+  /// the file held is the one the name names once locked: a file replaced or
+  /// removed meanwhile (by the sysop's tool) is opened anew.
   int Open(const DosFiles& files, std::string_view dos_name, size_t record_length, bool create,
            bool exclusive_lock);
   /// Closing releases the lock.
@@ -27,6 +29,9 @@ class RecordFile {
 
   /// Number of whole records in the file.
   uint32_t RecordCount() const;
+  /// The whole file as it stands, read through this open file: opening the
+  /// file again to read it would let go of the lock when that copy closed.
+  std::string Bytes() const;
   /// Record k; a record beyond the end reads as zero bytes, one cut short by
   /// the end of the file is filled with zero bytes.
   std::string Read(uint32_t k) const;
@@ -35,6 +40,11 @@ class RecordFile {
   int Write(uint32_t k, std::string_view bytes);
 
  private:
+  int OpenOnce(const DosFiles& files, const std::string& host_path, size_t record_length, bool create,
+               bool exclusive_lock);
+  /// True when `host_path` still names the file this one holds.
+  bool StillNamed(FileSystem& fs, const std::string& host_path) const;
+
   std::unique_ptr<File> file_;
   size_t record_length_ = 0;
   int not_writable_ = 0;  // why a file open for reading only could not be opened for writing

@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Pictures of a visit as a caller sees it, for the README.
+
+Plays a scripted visit with the built door (the caller on a pipe, ANSI colour,
+the door on a clock ten times as fast), keeps the screens the caller received
+at the title, the instructions, a question, a right and a wrong answer, the
+bulletin and the closing, and has ansilove draw each as a DOS terminal shows
+it, into docs/screens/*.png.
+
+    python3 docs/screens/shoot.py [BUILD_DIR [OUT_DIR]]
+"""
+import os
+import re
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
+CONFIG = ["DOOR.SYS", "LORVO SAMPLE BBS", "SAM", "SYSOP"]
+DOOR_SYS = ["COM1:", "38400", "8", "1", "N", "Y", "N", "0", "0", "JANE DOE", "Springfield, IL",
+            "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026", "3600", "60", "GR",
+            "24", "N", "1", "1", "12-31-2099", "7", "Z", "0", "0", "1000"]
+# Players already on the bulletin, so that its screen shows a ranking.
+PLAYERS = [("BOB JOHNSON", 340), ("MARY ANN PIKE", 520), ("THE WIZARD", 180), ("LUCKY LUKE", 90)]
+
+
+def crlf(lines):
+    return "".join(line + "\r\n" for line in lines).encode("cp437")
+
+
+def bulletin_record(name, score, date="11-29-2026"):
+    return name.ljust(25)[:25].encode("cp437") + struct.pack("<d", score) + date.encode()
+
+
+class Terminal:
+    """An 80 by 25 ANSI terminal as a caller's: cells of a byte and its colours."""
+
+    def __init__(self):
+        self.clear()
+        self.fg, self.bg, self.bold, self.blink = 7, 0, False, False
+        self.cleared = []  # each screen as it stood before it was cleared: (text, ansi)
+
+    def clear(self):
+        self.cells = [[(32, 7, 0)] * 80 for _ in range(25)]
+        self.row = self.col = 0
+
+    def feed(self, data):
+        i = 0
+        while i < len(data):
+            b = data[i]
+            if b == 0x1B:
+                m = re.match(rb"\x1b\[([0-9;]*)([A-Za-z])", data[i:])
+                if m:
+                    self.escape(m.group(1), m.group(2))
+                    i += m.end()
+                    continue
+            elif b == 13:
+                self.col = 0
+            elif b == 10:
+                self.newline()
+            elif b == 8:
+                self.col = max(0, self.col - 1)
+            elif b == 7:
+                pass
+            else:
+                if self.col >= 80:
+                    self.col = 0
+                    self.newline()
+                fg = self.fg + (8 if self.bold else 0)
+                self.cells[self.row][self.col] = (b, fg, self.bg + (8 if self.blink else 0))
+                self.col += 1
+            i += 1
+
+    def newline(self):
+        self.row += 1
+        if self.row == 25:
+            self.cells = self.cells[1:] + [[(32, 7, 0)] * 80]
+            self.row = 24
+
+    def escape(self, params, final):
+        if final == b"J":
+            self.cleared.append((self.text(), self.ansi()))
+            self.clear()
+        elif final == b"H":
+            self.row = self.col = 0
+        elif final == b"m":
+            for p in (params.split(b";") if params else [b"0"]):
+                n = int(p or 0)
+                if n == 0:
+                    self.fg, self.bg, self.bold, self.blink = 7, 0, False, False
+                elif n == 1:
+                    self.bold = True
+                elif n == 5:
+                    self.blink = True
+                elif 30 <= n <= 37:
+                    self.fg = n - 30
+                elif 40 <= n <= 47:
+                    self.bg = n - 40
+
+    def text(self):
+        return "\n".join(bytes(c[0] for c in row).decode("cp437") for row in self.cells)
+
+    def ansi(self):
+        """The screen as an ANSI file: each row's colours and bytes, CR LF between rows."""
+        out = bytearray(b"\x1b[0m")
+        for row in self.cells:
+            last = len(row)
+            while last > 0 and row[last - 1][0] == 32 and row[last - 1][2] == 0:
+                last -= 1
+            colours = None
+            for byte, fg, bg in row[:last]:
+                if (fg, bg) != colours:
+                    codes = ["0", "1" if fg >= 8 else "", "5" if bg >= 8 else "", str(30 + fg % 8), str(40 + bg % 8)]
+                    out += b"\x1b[" + ";".join(c for c in codes if c).encode() + b"m"
+                    colours = (fg, bg)
+                out.append(byte)
+            out += b"\x1b[0m\r\n"
+        return bytes(out)
+
+
+class Visit:
+    def __init__(self, door, directory):
+        env = dict(os.environ, LORVO_COM1="stdio", LORVO_LOCAL="none")
+        if os.path.exists(FAKETIME):
+            env.update(LD_PRELOAD=FAKETIME, FAKETIME="+0 x10")
+        self.proc = subprocess.Popen([door, "DOORCONF.CFG"], cwd=directory, env=env,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.terminal = Terminal()
+        self.seen = b""
+
+    def read(self, timeout):
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        if not ready:
+            return False
+        data = os.read(self.proc.stdout.fileno(), 65536)
+        if not data:
+            return False
+        self.terminal.feed(data)
+        self.seen += data
+        return True
+
+    def wait_for(self, text, seconds=60):
+        """Reads until the screen shows `text`; the screen then."""
+        deadline = time.time() + seconds
+        while text not in self.terminal.text():
+            if time.time() > deadline or (not self.read(0.5) and self.proc.poll() is not None):
+                sys.exit("shoot: the door never showed %r; the screen was:\n%s" % (text, self.terminal.text()))
+        while self.read(0.2):  # the rest of what goes with it
+            pass
+        return self.terminal.text()
+
+    def send(self, keys):
+        self.proc.stdin.write(keys.encode())
+        self.proc.stdin.flush()
+
+
+def right_key(questions, screen):
+    number = int(re.search(r"This Is Question Number +(\d+)", screen).group(1))
+    lines = questions.decode("cp437").split("\r\n")
+    return lines[(number - 1) * 6 + 5]
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build"))
+    out = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else HERE)
+    questions = open(os.path.join(SOURCE, "data", "LORVO.DAT"), "rb").read()
+    work = tempfile.mkdtemp(prefix="lorvo-screens-")
+    try:
+        for name, data in (("DOORCONF.CFG", crlf(CONFIG)), ("DOOR.SYS", crlf(DOOR_SYS)), ("LORVO.DAT", questions),
+                           ("Lorvo.Win", b"".join(bulletin_record(n, s) for n, s in PLAYERS))):
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        visit = Visit(os.path.join(build, "lorvo"), work)
+        shots = {}
+        visit.wait_for("Sends A Lorvo Howdy")
+        shots["title"] = visit.terminal.ansi()
+        visit.wait_for("Press Enter To Start Playing")
+        shots["instructions"] = visit.terminal.ansi()
+        visit.send("\r")
+        screen = visit.wait_for("To Return To")
+        shots["question"] = visit.terminal.ansi()
+        key = right_key(questions, screen)
+        visit.send(key + "\r")
+        screen = visit.wait_for("To Return To")
+        # The WIN! banner is cleared at once: the screen as it stood before that.
+        shots["right"] = next(ansi for text, ansi in reversed(visit.terminal.cleared) if "\u2514\u2500\u2500" in text)
+        visit.send(("2" if right_key(questions, screen) == "1" else "1") + "\r")
+        visit.wait_for("Press Enter To Continue")
+        shots["wrong"] = visit.terminal.ansi()
+        visit.send("\r")
+        visit.wait_for("To Return To")
+        visit.send("5\r")
+        visit.wait_for("Press Enter To Exit")
+        shots["bulletin"] = visit.terminal.ansi()
+        visit.send("\r")
+        visit.wait_for("RETURNING TO LORVO SAMPLE BBS")
+        shots["closing"] = visit.terminal.ansi()
+        visit.proc.wait(30)
+        os.makedirs(out, exist_ok=True)
+        for n, (name, ansi) in enumerate(shots.items(), 1):
+            art = os.path.join(work, name + ".ans")
+            with open(art, "wb") as f:
+                f.write(ansi)
+            png = os.path.join(out, "%d-%s.png" % (n, name))
+            subprocess.run(["ansilove", "-q", "-c", "80", "-o", png, art], check=True)
+            print(png)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""A fresh install from the Debian package, used as a sysop would use it.
+
+Unpacks the .deb into a scratch root, sets up a door directory from the
+installed sample files, builds and checks three questions of the sysop's own,
+plays one of them in a local visit (the door on the sysop's console in tmux, on
+a clock ten times as fast), and resets the bulletin afterwards.
+
+    packaging/test-deb.py build-deb/lorvo_1.4b-1_amd64.deb
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+QUESTIONS = """\
+# Three of the sysop's own.
+Which colour is a ripe banana?
+Blue
+* Yellow
+Purple
+Black
+= A ripe banana is yellow.
+
+How many legs has a spider?
+Six
+Four
+* Eight
+Ten
+
+Which ocean lies between Africa and Australia?
+* The Indian Ocean
+The Arctic Ocean
+The Atlantic Ocean
+The Southern Ocean
+"""
+# The right key of each question, by a word of its text.
+KEYS = {"banana": "2", "spider": "3", "ocean lies": "1"}
+
+
+def run(*args, **kw):
+    print("+", " ".join(args), flush=True)
+    return subprocess.run(args, check=True, text=True, capture_output=True, **kw).stdout
+
+
+def fail(why):
+    print("test-deb: " + why, file=sys.stderr)
+    sys.exit(1)
+
+
+class Console:
+    """The door on the sysop's console: a tmux window of 80 by 25."""
+
+    def __init__(self, socket, door_dir, command):
+        self.tmux = ["tmux", "-S", socket]
+        subprocess.run(self.tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", door_dir,
+                                    "sh", "-c", command], check=True)
+
+    def screen(self):
+        return subprocess.run(self.tmux + ["capture-pane", "-p"], text=True, capture_output=True).stdout
+
+    def wait_for(self, text, seconds=60):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            shown = self.screen()
+            if text in shown:
+                return shown
+            time.sleep(0.05)
+        fail("the door never showed %r; the screen was:\n%s" % (text, self.screen()))
+
+    def keys(self, *keys):
+        subprocess.run(self.tmux + ["send-keys"] + list(keys), check=True)
+
+    def close(self):
+        subprocess.run(self.tmux + ["kill-server"], capture_output=True)
+
+
+def main():
+    deb = os.path.abspath(sys.argv[1])
+    scratch = tempfile.mkdtemp(prefix="lorvo-deb-")
+    console = None
+    try:
+        root = os.path.join(scratch, "root")
+        run("dpkg-deb", "-x", deb, root)
+        bin_dir = os.path.join(root, "usr", "bin")
+        share = os.path.join(root, "usr", "share", "lorvo")
+        sysop = os.path.join(bin_dir, "lorvo-sysop")
+        print(run(sysop, "--version").strip())
+        door_dir = os.path.join(scratch, "door")
+        os.mkdir(door_dir)
+        for name in ("DOORCONF.CFG", "DOOR.SYS"):
+            shutil.copy(os.path.join(share, name), door_dir)
+        source = os.path.join(scratch, "mine.txt")
+        with open(source, "w") as f:
+            f.write(QUESTIONS)
+        questions = os.path.join(door_dir, "LORVO.DAT")
+        print(run(sysop, "build", "-o", questions, source).strip())
+        print(run(sysop, "--dir", door_dir, "check").strip())
+        if "The right answer is 3) Eight" not in run(sysop, "list", questions):
+            fail("the listing lacks the answer line made for the spider")
+
+        status = os.path.join(scratch, "status")
+        door = os.path.join(bin_dir, "lorvo")
+        console = Console(os.path.join(scratch, "tmux"), door_dir,
+                          "LORVO_LOCAL=tty faketime -f '+0 x10' %s DOORCONF.CFG; echo $? > %s; sleep 30"
+                          % (door, status))
+        console.wait_for("Press Enter To Start Playing")
+        console.keys("Enter")
+        shown = console.wait_for("To Return To")
+        key = next((k for word, k in KEYS.items() if word in shown), None)
+        if key is None:
+            fail("the question on the screen is none of the three:\n" + shown)
+        console.keys(key, "Enter")
+        console.wait_for("To Return To")
+        console.keys("5", "Enter")
+        console.wait_for("Press Enter To Exit")
+        console.keys("Enter")
+        deadline = time.time() + 60
+        while not os.path.exists(status) or not open(status).read().strip():
+            if time.time() > deadline:
+                fail("the door did not end:\n" + console.screen())
+            time.sleep(0.05)
+        if open(status).read().strip() != "0":
+            fail("the door ended with status " + open(status).read())
+
+        listed = run(sysop, "--dir", door_dir, "bulletin")
+        print(listed.rstrip())
+        if "JANE DOE                     10" not in listed:
+            fail("the bulletin lacks the caller's 10 points")
+        print(run(sysop, "--dir", door_dir, "bulletin", "--reset").strip())
+        kept = [n for n in os.listdir(door_dir) if n.startswith("Lorvo.Win.")]
+        if len(kept) != 1 or os.path.getsize(os.path.join(door_dir, "Lorvo.Win")) != 0:
+            fail("the reset left " + repr(sorted(os.listdir(door_dir))))
+        players = run(sysop, "--dir", door_dir, "players")
+        print(players.rstrip())
+        if "JANE DOE" not in players or "       0" not in players:
+            fail("the player's total did not start again from 0")
+        print("test-deb: installed from the package, built, checked, played and reset")
+    finally:
+        if console:
+            console.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

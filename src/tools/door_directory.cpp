@@ -1,0 +1,312 @@
+#include "tools/door_directory.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <ostream>
+
+#include "door/door.h"
+#include "door/number_text.h"
+#include "game/bulletin.h"
+#include "game/player_file.h"
+#include "game/trivia.h"
+#include "pc/host/cp437.h"
+#include "tools/question_list.h"
+
+namespace tools {
+
+namespace {
+
+/// Far more than a player file ever holds (three records): a larger .DAT is
+/// something else, and is not read whole.
+constexpr off_t kLargestPlayerFile = 64 * 1024;
+
+int Fail(std::ostream& err, const std::string& text) {
+  err << "lorvo-sysop: " << text << "\n";
+  return 1;
+}
+
+std::string Trimmed(std::string text) {
+  door::Door::TrimText(text);
+  return text;
+}
+
+/// A name as the bulletin compares it: cut to the field, blanks around it aside.
+std::string BulletinKey(const std::string& name) { return Trimmed(name.substr(0, game::kBulletinNameLength)); }
+
+bool SameFileName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+std::string Record(const std::string& bytes, size_t k) {
+  return game::PlayerRecordText(bytes.substr((k - 1) * game::kPlayerRecordLength, game::kPlayerRecordLength));
+}
+
+/// Opens the bulletin under the door's lock; false (and why, on `err`) when
+/// it is missing or no bulletin.
+bool LockBulletin(const pc::DosFiles& files, pc::RecordFile& file, std::string& bytes, std::ostream& err) {
+  int error = file.Open(files, game::kBulletinFileName, game::kBulletinRecordLength, false, true);
+  if (error != pc::doserr::kNone) {
+    Fail(err, std::string(game::kBulletinFileName) +
+                  (error == pc::doserr::kFileNotFound ? ": there is no bulletin yet (no visit has ended here)"
+                                                      : ": cannot be read"));
+    return false;
+  }
+  bytes = file.Bytes();
+  std::string fault = game::BulletinFault(bytes);
+  if (!fault.empty()) {
+    Fail(err, std::string(game::kBulletinFileName) + " is not a winners bulletin: " + fault + "; nothing changed");
+    return false;
+  }
+  return true;
+}
+
+std::vector<game::BulletinRecord> BulletinRecords(const std::string& bytes) {
+  std::vector<game::BulletinRecord> records;
+  for (size_t at = 0; at < bytes.size(); at += game::kBulletinRecordLength)
+    records.push_back(game::ParseBulletinRecord(bytes.substr(at, game::kBulletinRecordLength)));
+  return records;
+}
+
+/// "MM-DD-YYYY" as "YYYY-MM-DD", which sorts by date.
+std::string SortableDate(const std::string& date) {
+  return date.size() == 10 ? date.substr(6, 4) + "-" + date.substr(0, 2) + "-" + date.substr(3, 2) : date;
+}
+
+/// Lets this process hold as many open files as it may: a reset holds every
+/// player file locked at once.
+size_t RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  getrlimit(RLIMIT_NOFILE, &limit);
+  return static_cast<size_t>(limit.rlim_cur);
+}
+
+/// Keeps the bulletin's bytes in a dated file beside it; the name it got, or empty.
+std::string KeepCopy(const pc::DosFiles& files, const std::string& bytes, const std::string& date) {
+  const std::string base = std::string(game::kBulletinFileName) + "." + SortableDate(date);
+  for (int n = 1; n < 1000; ++n) {
+    std::string name = n == 1 ? base : base + "." + std::to_string(n);
+    int made = files.CreateNewFile(name, bytes);
+    if (made == pc::doserr::kNone) return name;
+    if (made != pc::doserr::kFileExists) return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+DoorDirectory::DoorDirectory(std::string path, bool utf8, std::string today)
+    : files_(std::move(path)), utf8_(utf8), today_(std::move(today)) {}
+
+void DoorDirectory::Line(std::ostream& out, const std::string& cp437) const {
+  out << host::Cp437ToDisplay(cp437, utf8_) << "\n";
+}
+
+int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const {
+  std::string bytes;
+  {
+    pc::RecordFile file;
+    if (!LockBulletin(files_, file, bytes, err)) return 1;
+  }
+  std::vector<game::BulletinRecord> records = BulletinRecords(bytes);
+  game::SortHighestFirst(records);
+  if (csv) {
+    out << "rank,name,total,date\r\n";
+    for (size_t i = 0; i < records.size(); ++i) {
+      const game::BulletinRecord& r = records[i];
+      out << i + 1 << "," << CsvField(host::Cp437ToDisplay(Trimmed(game::ShownName(r.name)), true)) << ","
+          << Trimmed(door::NumberText(r.score)) << "," << CsvField(r.date) << "\r\n";
+    }
+    return 0;
+  }
+  Line(out, CentredLine("LORVO TRIVIA WINNERS AS OF " + today_));
+  Line(out, CentredLine(std::string(54, '*')));
+  for (const game::BulletinRecord& r : records) Line(out, std::string(14, ' ') + game::BulletinLine(r));
+  return 0;
+}
+
+int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out,
+                                std::ostream& err) const {
+  const std::string key = BulletinKey(name);
+  const std::string player_file = files_.Resolve(game::PlayerFileName(name)).host_path;
+  const std::string player_name = player_file.substr(player_file.find_last_of('/') + 1);
+  // The door's order: the player file, then the bulletin.
+  pc::RecordFile player_lock, bulletin_lock;
+  bool player_there = false;
+  if (with_player_file) {
+    int opened = player_lock.Open(files_, player_name, game::kPlayerRecordLength, false, true);
+    player_there = opened == pc::doserr::kNone;
+    if (player_there) {
+      std::string bytes = player_lock.Bytes();
+      std::string fault = game::PlayerFileFault(bytes);
+      if (!fault.empty()) return Fail(err, player_name + " is not a player file: " + fault + "; nothing changed");
+      std::string owner = Record(bytes, 1);
+      if (BulletinKey(owner) != key)
+        return Fail(err, player_name + " is the player file of " + host::Cp437ToDisplay(owner, utf8_) +
+                             ", who shares it; nothing changed");
+    }
+  }
+  std::string bytes;
+  bool bulletin_there = files_.Resolve(game::kBulletinFileName).exists;
+  if (bulletin_there && !LockBulletin(files_, bulletin_lock, bytes, err)) return 1;
+  std::string kept;
+  std::vector<std::string> sharing;
+  size_t removed = 0;
+  for (size_t at = 0; at < bytes.size(); at += game::kBulletinRecordLength) {
+    game::BulletinRecord r = game::ParseBulletinRecord(bytes.substr(at, game::kBulletinRecordLength));
+    if (Trimmed(r.name) == key) {
+      ++removed;
+      continue;
+    }
+    kept += bytes.substr(at, game::kBulletinRecordLength);
+    if (SameFileName(game::PlayerFileName(Trimmed(r.name)), player_name))
+      sharing.push_back(host::Cp437ToDisplay(Trimmed(r.name), utf8_));
+  }
+  const std::string shown = host::Cp437ToDisplay(name, utf8_);
+  if (removed == 0 && !player_there)
+    return Fail(err, std::string(game::kBulletinFileName) + " holds no record of \"" + shown + "\"" +
+                         (with_player_file ? " and there is no player file " + player_name : ""));
+  if (player_there && !sharing.empty()) {
+    std::string names;
+    for (const std::string& n : sharing) names += (names.empty() ? "" : ", ") + n;
+    return Fail(err, player_name + " is also the player file of " + names + "; nothing changed");
+  }
+  if (removed > 0) {
+    int written = files_.ReplaceFile(game::kBulletinFileName, kept);
+    if (written != pc::doserr::kNone)
+      return Fail(err, "could not write " + std::string(game::kBulletinFileName) + ": " +
+                           pc::WriteFailureText(written) + "; nothing changed");
+    out << "Removed " << removed << (removed == 1 ? " record" : " records") << " of \"" << shown << "\" from "
+        << game::kBulletinFileName << ".\n";
+  }
+  if (player_there) {
+    if (unlink(player_file.c_str()) != 0) return Fail(err, "could not remove " + player_name);
+    out << "Removed " << player_name << ".\n";
+  } else if (with_player_file) {
+    out << "There is no player file " << player_name << ".\n";
+  }
+  return 0;
+}
+
+int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
+  const size_t open_files = RaiseOpenFileLimit();
+  std::optional<std::vector<PlayerEntry>> found = PlayerFiles(err);
+  if (!found) return 1;
+  std::vector<PlayerEntry>& players = *found;
+  if (players.size() + 16 > open_files)
+    return Fail(err, "too many player files (" + std::to_string(players.size()) +
+                         ") to hold locked at once; raise the open-file limit (ulimit -n) and try again");
+  // Every player file first, then the bulletin: a closing door takes its
+  // player file before the bulletin, so neither can wait on the other.
+  std::vector<pc::RecordFile> player_locks(players.size());
+  for (size_t i = 0; i < players.size(); ++i) {
+    player_locks[i].Open(files_, players[i].file, game::kPlayerRecordLength, false, true);
+    // What a node wrote before the lock came counts.
+    players[i].bytes = player_locks[i].Bytes();
+  }
+  pc::RecordFile bulletin_lock;
+  std::string bytes;
+  if (!LockBulletin(files_, bulletin_lock, bytes, err)) return 1;
+  const std::string copy = KeepCopy(files_, bytes, today_);
+  if (copy.empty()) return Fail(err, "could not keep a copy of " + std::string(game::kBulletinFileName) + "; nothing changed");
+  int written = files_.ReplaceFile(game::kBulletinFileName, "");
+  if (written != pc::doserr::kNone) {
+    unlink(files_.HostPath(copy).c_str());
+    return Fail(err, "could not write " + std::string(game::kBulletinFileName) + ": " +
+                         pc::WriteFailureText(written) + "; nothing changed");
+  }
+  out << "Kept the bulletin (" << bytes.size() / game::kBulletinRecordLength << (bytes.size() == game::kBulletinRecordLength ? " record) as " : " records) as ") << copy
+      << "; " << game::kBulletinFileName << " is empty.\n";
+  int status = 0;
+  size_t reset = 0;
+  const std::string zero = game::PlayerRecordBytes(door::NumberText(0));
+  for (const PlayerEntry& p : players) {
+    if (p.bytes.size() < 3 * game::kPlayerRecordLength || game::PlayerFileFault(p.bytes) != "") continue;
+    std::string changed = p.bytes;
+    changed.replace(2 * game::kPlayerRecordLength, game::kPlayerRecordLength, zero);
+    int rewritten = files_.ReplaceFile(p.file, changed);
+    if (rewritten == pc::doserr::kNone)
+      ++reset;
+    else
+      status = Fail(err, "could not set the total in " + p.file + " back to 0: " + pc::WriteFailureText(rewritten));
+  }
+  out << "Set " << reset << (reset == 1 ? " player's total" : " players' totals") << " back to 0.\n";
+  return status;
+}
+
+std::optional<std::vector<PlayerEntry>> DoorDirectory::PlayerFiles(std::ostream& err) const {
+  std::vector<PlayerEntry> players;
+  DIR* dir = opendir(files_.current_directory().c_str());
+  if (!dir) {
+    Fail(err, files_.current_directory() + ": the directory cannot be read");
+    return std::nullopt;
+  }
+  while (dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".DAT") != 0) continue;
+    if (SameFileName(name, game::kQuestionFileName)) continue;
+    struct stat st {};
+    if (stat(files_.HostPath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_size > kLargestPlayerFile) {
+      err << "lorvo-sysop: " << name << " is not a player file (" << st.st_size << " bytes); left out\n";
+      continue;
+    }
+    std::string bytes = files_.ReadFile(name).value_or("");
+    std::string fault = game::PlayerFileFault(bytes);
+    if (!fault.empty()) {
+      err << "lorvo-sysop: " << name << " is not a player file (" << fault << "); left out\n";
+      continue;
+    }
+    players.push_back({name, Record(bytes, 1), Record(bytes, 2), Trimmed(Record(bytes, 3)), bytes});
+  }
+  closedir(dir);
+  std::sort(players.begin(), players.end(), [](const PlayerEntry& a, const PlayerEntry& b) { return a.file < b.file; });
+  return players;
+}
+
+int DoorDirectory::ListPlayers(std::ostream& out, std::ostream& err) const {
+  std::optional<std::vector<PlayerEntry>> found = PlayerFiles(err);
+  if (!found) return 1;
+  const std::vector<PlayerEntry>& players = *found;
+  // The other names that play from each file, as the bulletin knows them.
+  std::map<std::string, std::vector<std::string>> sharing;
+  std::optional<std::string> bulletin = files_.ReadFile(game::kBulletinFileName);
+  if (bulletin && game::BulletinFault(*bulletin).empty())
+    for (const game::BulletinRecord& r : BulletinRecords(*bulletin))
+      for (const PlayerEntry& p : players)
+        if (SameFileName(game::PlayerFileName(Trimmed(r.name)), p.file) && Trimmed(r.name) != BulletinKey(p.name))
+          sharing[p.file].push_back(Trimmed(game::ShownName(r.name)));
+  char row[256];
+  std::snprintf(row, sizeof row, "%-12s  %-25s  %-10s  %7s  %s", "File", "Player", "Last visit", "Total",
+                "Also playing from it");
+  out << row << "\n";
+  for (const PlayerEntry& p : players) {
+    std::string shared;
+    for (const std::string& n : sharing[p.file]) shared += (shared.empty() ? "" : ", ") + n;
+    std::string name = game::ShownName(p.name);
+    name.resize(std::max<size_t>(name.size(), game::kBulletinNameLength), ' ');
+    std::snprintf(row, sizeof row, "%-12s  ", p.file.c_str());
+    std::string total = p.total.empty() ? "-" : p.total;
+    total.insert(0, 7 - std::min<size_t>(7, total.size()), ' ');
+    Line(out, row + name + "  " + p.date + "  " + total + "  " + shared);
+  }
+  return 0;
+}
+
+std::string CsvField(const std::string& utf8) {
+  std::string text = utf8;
+  if (!text.empty() && std::string("=+-@").find(text[0]) != std::string::npos) text.insert(0, "'");
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+}  // namespace tools

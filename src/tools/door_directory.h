@@ -1,0 +1,64 @@
+#pragma once
+// The door's directory as the sysop keeps it: the winners bulletin and the
+// player files, read and changed under the door's own locks (a player file
+// before the bulletin, as a closing door takes them), so that it is safe
+// while nodes play. Every change goes to a new file beside the old one that
+// is then renamed over it; a door that waited for the lock meanwhile finds
+// the new file.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/dos_files.h"
+
+namespace tools {
+
+/// One player file, as the door wrote it.
+struct PlayerEntry {
+  std::string file;   ///< its name in the directory
+  std::string name;   ///< record 1
+  std::string date;   ///< record 2
+  std::string total;  ///< record 3, trimmed; empty before a first closing
+  std::string bytes;  ///< the whole file
+};
+
+class DoorDirectory {
+ public:
+  /// `utf8`: the sysop's terminal takes UTF-8 (else the PC's characters go
+  /// out as ASCII look-alikes); `today` is MM-DD-YYYY.
+  DoorDirectory(std::string path, bool utf8, std::string today);
+
+  /// The bulletin as callers see it, every record ranked highest first
+  /// (equal totals in file order); or as CSV (rank, name, total, date).
+  int ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const;
+  /// Takes the records of the name out of the bulletin and, when asked, his
+  /// player file away: refused, with nothing changed, when the player file is
+  /// not his alone.
+  int RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out, std::ostream& err) const;
+  /// A new season: the bulletin kept beside itself as Lorvo.Win.YYYY-MM-DD,
+  /// then emptied, and every player's total back to 0 (so that nobody's old
+  /// total comes back at his next visit).
+  int ResetBulletin(std::ostream& out, std::ostream& err) const;
+  /// Every player file: its name, player, last visit and total, and the
+  /// other names on the bulletin that play from it.
+  int ListPlayers(std::ostream& out, std::ostream& err) const;
+
+ private:
+  /// The directory's player files, sorted by name; other .DAT files are told
+  /// on `err`. Nothing when the directory cannot be read.
+  std::optional<std::vector<PlayerEntry>> PlayerFiles(std::ostream& err) const;
+  /// A CP437 line out on the sysop's terminal.
+  void Line(std::ostream& out, const std::string& cp437) const;
+
+  pc::DosFiles files_;
+  bool utf8_;
+  std::string today_;
+};
+
+/// A CSV field: quoted when it must be, and kept from being read as a
+/// formula by a spreadsheet (a name starting with =, +, - or @ gets a ').
+std::string CsvField(const std::string& utf8);
+
+}  // namespace tools

@@ -1,0 +1,246 @@
+#include "tools/question_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "door/door.h"
+#include "door/number_text.h"
+#include "pc/text_reader.h"
+#include "tools/utf8_text.h"
+
+namespace tools {
+
+namespace {
+
+constexpr size_t kLinesPerRecord = 6;
+/// How many lines a record may have lost or gained for the check to find its end.
+constexpr size_t kLongestSlip = 3;
+
+std::string Trimmed(std::string text) {
+  door::Door::TrimText(text);
+  return text;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool IsKey(std::string_view line) { return line.size() == 1 && line[0] >= '1' && line[0] <= '4'; }
+
+/// The lines as the door reads them: up to a Ctrl-Z, ended by CR LF, LF or CR.
+std::vector<std::string> DoorLines(std::string_view bytes) {
+  pc::TextReader reader{bytes};
+  std::vector<std::string> lines;
+  while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+  return lines;
+}
+
+/// The first control byte of a line that a caller's terminal would act on, or -1.
+int StrayByte(std::string_view line) {
+  for (char c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return static_cast<unsigned char>(c);
+  return -1;
+}
+
+std::string HexByte(int byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+/// Faults of a line the caller is shown centred.
+void ShownLineFaults(RecordLine which, const char* what, const std::string& line, std::vector<LineFault>& out) {
+  std::string shown = Trimmed(line);
+  if (shown.empty()) out.push_back({which, std::string(what) + " is empty"});
+  if (shown.size() > kLongestCentredLine)
+    out.push_back({which, std::string(what) + " is " + std::to_string(shown.size()) +
+                              " characters long; the door centres lines of " +
+                              std::to_string(kLongestCentredLine) + " at most"});
+}
+
+/// A choice line begins with the first of its two markers and holds the second after it.
+void MarkerFaults(RecordLine which, const char* what, const std::string& line, const char* first,
+                  const char* second, std::vector<LineFault>& out) {
+  std::string shown = Trimmed(line);
+  if (shown.rfind(first, 0) != 0 || shown.find(second, 2) == std::string::npos)
+    out.push_back({which, std::string(what) + " must begin with " + Quoted(first) + " and hold " + Quoted(second)});
+}
+
+/// Where the record numbered `number` that starts at `start` ends: six lines
+/// on when its key or the next number stands there, else where a key is
+/// followed by the next question's number.
+size_t RecordLength(const std::vector<std::string>& lines, size_t start, int number) {
+  const size_t count = lines.size();
+  auto numbering_goes_on = [&](size_t end) {
+    if (end == count) return true;
+    if (!PlainNumber(lines[end])) return false;
+    int next = static_cast<int>(door::TextValue(lines[end]));
+    return next == number + 1 || next == static_cast<int>(game::kCycleEndNumber);
+  };
+  const size_t six = start + kLinesPerRecord;
+  if (six <= count && (IsKey(lines[six - 1]) ? six == count || PlainNumber(lines[six]) : numbering_goes_on(six)))
+    return kLinesPerRecord;
+  // The nearest length first: a line lost or one too many.
+  for (size_t slip = 1; slip <= kLongestSlip; ++slip) {
+    for (size_t length : {kLinesPerRecord - slip, kLinesPerRecord + slip}) {
+      size_t end = start + length;
+      if (length >= 2 && end <= count && IsKey(lines[end - 1]) && numbering_goes_on(end)) return length;
+    }
+  }
+  return kLinesPerRecord;
+}
+
+/// The next line from `from` on that looks like a record's number line: a
+/// number followed by a line that is not one.
+size_t NextNumberLine(const std::vector<std::string>& lines, size_t from) {
+  for (size_t i = from; i < lines.size(); ++i)
+    if (PlainNumber(lines[i]) && (i + 1 == lines.size() || !PlainNumber(lines[i + 1]))) return i;
+  return lines.size();
+}
+
+game::QuestionRecord RecordAt(const std::vector<std::string>& lines, size_t start) {
+  return {lines[start], lines[start + 1], lines[start + 2], lines[start + 3], lines[start + 4], lines[start + 5]};
+}
+
+/// Follows the numbers of the records: 1 upward, then the closing record 200.
+class Numbering {
+ public:
+  /// Takes the number of the record at `line`; false when the record comes
+  /// after record 200 and is never asked.
+  bool Take(int number, size_t line, std::vector<Fault>& faults) {
+    if (closed_) {
+      if (after_close_++ == 0) first_after_close_ = line;
+      return false;
+    }
+    const std::string n = std::to_string(number);
+    if (number == static_cast<int>(game::kCycleEndNumber)) {
+      closed_ = true;
+      return true;
+    }
+    const std::string last = std::to_string(last_);
+    if (number > static_cast<int>(game::kCycleEndNumber))
+      faults.push_back({line, "question " + n + " is never asked: the door asks numbers 1 to " +
+                                  std::to_string(kMostQuestions) + " only"});
+    else if (number <= last_ || number < 1)
+      faults.push_back({line, last_ == 0 ? "the numbers start at 1, not " + n
+                                         : "question " + n + " is out of order or repeated: question " + last +
+                                               " comes before it"});
+    else if (number > last_ + 1 && last_ == 0)
+      faults.push_back({line, "the first question is number " + n + "; the numbers start at 1"});
+    else if (number > last_ + 1)
+      faults.push_back({line, "question " + n + " follows question " + last + ": question " +
+                                  std::to_string(last_ + 1) +
+                                  (number - last_ > 2 ? " to " + std::to_string(number - 1) + " are" : " is") +
+                                  " missing, and the door goes back to question 1 there"});
+    last_ = std::max(last_, number);
+    return true;
+  }
+
+  /// The faults only the end of the file shows.
+  void Finish(size_t last_line, std::vector<Fault>& faults) const {
+    if (after_close_ > 0)
+      faults.push_back({first_after_close_,
+                        std::to_string(after_close_) + (after_close_ == 1 ? " question stands" : " questions stand") +
+                            " after record 200, which brings the game back to question 1: a file plays at most " +
+                            std::to_string(kMostQuestions) + " questions, and the door never asks these"});
+    if (!closed_)
+      faults.push_back({last_line, "the file ends without record 200, which brings the game back to question 1"});
+  }
+
+ private:
+  int last_ = 0;  ///< the highest number so far
+  bool closed_ = false;
+  size_t after_close_ = 0;
+  size_t first_after_close_ = 0;
+};
+
+/// A Ctrl-Z with anything after it: the door stops reading there.
+void CtrlZFault(std::string_view bytes, std::vector<Fault>& faults) {
+  size_t at = bytes.find('\x1A');
+  if (at == std::string_view::npos || at + 1 == bytes.size()) return;  // a DOS end-of-file mark is harmless
+  size_t line = DoorLines(bytes.substr(0, at)).size();
+  if (at == 0 || bytes[at - 1] == '\n' || bytes[at - 1] == '\r') ++line;
+  faults.push_back({line, "a Ctrl-Z ends the file here for the door: the " + std::to_string(bytes.size() - at - 1) +
+                              " bytes after it are never read"});
+}
+
+}  // namespace
+
+bool PlainNumber(std::string_view line) {
+  std::string text = Trimmed(std::string(line));
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record) {
+  std::vector<LineFault> faults;
+  const std::array<std::pair<RecordLine, const std::string*>, 6> lines = {{
+      {RecordLine::kNumber, &record.numberLine},
+      {RecordLine::kQuestion, &record.questionText},
+      {RecordLine::kChoices1, &record.choiceLine1},
+      {RecordLine::kChoices2, &record.choiceLine2},
+      {RecordLine::kAnswer, &record.answerText},
+      {RecordLine::kKey, &record.correctKey},
+  }};
+  for (const auto& [which, line] : lines) {
+    int stray = StrayByte(*line);
+    if (stray >= 0)
+      faults.push_back({which, "stray byte " + HexByte(stray) + " in the line: a caller's terminal would act on it"});
+  }
+  ShownLineFaults(RecordLine::kQuestion, "the question", record.questionText, faults);
+  ShownLineFaults(RecordLine::kChoices1, "the first choice line", record.choiceLine1, faults);
+  MarkerFaults(RecordLine::kChoices1, "the first choice line", record.choiceLine1, "1)", "2)", faults);
+  ShownLineFaults(RecordLine::kChoices2, "the second choice line", record.choiceLine2, faults);
+  MarkerFaults(RecordLine::kChoices2, "the second choice line", record.choiceLine2, "3)", "4)", faults);
+  ShownLineFaults(RecordLine::kAnswer, "the answer line", record.answerText, faults);
+  if (!IsKey(record.correctKey))
+    faults.push_back({RecordLine::kKey, "the key is " + Quoted(record.correctKey) +
+                                            "; it must be 1, 2, 3 or 4, alone on its line, or no reply is right"});
+  return faults;
+}
+
+std::vector<Fault> CheckQuestionFile(std::string_view bytes) {
+  std::vector<Fault> faults;
+  CtrlZFault(bytes, faults);
+  const std::vector<std::string> lines = DoorLines(bytes);
+  if (lines.empty()) {
+    faults.push_back({1, "the file holds no questions"});
+    return faults;
+  }
+  Numbering numbering;
+  size_t i = 0;
+  while (i < lines.size()) {
+    if (!PlainNumber(lines[i])) {
+      faults.push_back({i + 1, "a question's number belongs here, not " + Quoted(lines[i])});
+      i = NextNumberLine(lines, i + 1);
+      continue;
+    }
+    const int number = static_cast<int>(door::TextValue(lines[i]));
+    const size_t length = RecordLength(lines, i, number);
+    if (i + length > lines.size()) {
+      numbering.Take(number, i + 1, faults);
+      faults.push_back({i + 1, "the file ends inside question " + std::to_string(number) + ": " +
+                                   std::to_string(lines.size() - i) + " of its six lines are there"});
+      break;
+    }
+    const bool asked = numbering.Take(number, i + 1, faults);
+    if (length != kLinesPerRecord) {
+      faults.push_back({i + 1, "question " + std::to_string(number) + " has " + std::to_string(length) +
+                                   " lines; a record takes six: number, question, two choice lines, answer, key"});
+    } else if (asked && number != static_cast<int>(game::kCycleEndNumber)) {
+      for (const LineFault& fault : QuestionFaults(RecordAt(lines, i)))
+        faults.push_back({i + 1 + static_cast<size_t>(fault.line), fault.text});
+      for (size_t shown = 1; shown <= 4; ++shown)
+        if (HoldsUtf8(lines[i + shown]))
+          faults.push_back({i + 1 + shown, "the line is written in UTF-8; the door sends code page 437, so callers "
+                                           "would see other characters (lorvo-sysop build converts UTF-8)"});
+    }
+    i += length;
+  }
+  numbering.Finish(lines.size(), faults);
+  std::stable_sort(faults.begin(), faults.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });
+  return faults;
+}
+
+}  // namespace tools

@@ -1,0 +1,51 @@
+#pragma once
+// The faults a caller would meet in a question file, each with the line where
+// it stands. The file is split into lines as the door splits it (CR LF, a bare
+// LF or CR; a Ctrl-Z ends it) and read six lines to a record as the door reads
+// it; where a record has more or fewer lines, the check finds where the next
+// one begins and goes on from there, so that one slip is told once.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/question_file.h"
+
+namespace tools {
+
+/// What is wrong, and the line where it stands (from 1).
+struct Fault {
+  size_t line = 0;
+  std::string text;
+};
+
+/// The longest text the door centres on its 80 columns.
+inline constexpr size_t kLongestCentredLine = 78;
+/// The most questions one file plays: the record numbered 200 closes the cycle.
+inline constexpr int kMostQuestions = 199;
+
+/// The lines of a question record, in file order.
+enum class RecordLine { kNumber, kQuestion, kChoices1, kChoices2, kAnswer, kKey };
+
+/// A fault of one line of a question record.
+struct LineFault {
+  RecordLine line;
+  std::string text;
+};
+
+/// The faults of a question's own lines: what the caller is shown (empty,
+/// too long to centre, choice lines without their markers, bytes a terminal
+/// would act on) and a key no reply can match. The number and its place,
+/// and text written in UTF-8, are the file's business.
+std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record);
+
+/// Every fault of a question file, in the order of its lines; none for a
+/// sound file.
+std::vector<Fault> CheckQuestionFile(std::string_view bytes);
+
+/// True for a number line the door reads as it looks: digits, maybe with
+/// spaces around them.
+bool PlainNumber(std::string_view line);
+
+}  // namespace tools

@@ -1,0 +1,93 @@
+#include "tools/utf8_text.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "pc/host/cp437.h"
+
+namespace tools {
+
+namespace {
+
+/// The next character of `text` at `pos`: its code point and its length in
+/// bytes, or a length of 0 for a malformed sequence.
+struct Decoded {
+  char32_t code_point = 0;
+  size_t length = 0;
+};
+
+Decoded DecodeAt(std::string_view text, size_t pos) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  uint8_t lead = byte(pos);
+  if (lead < 0x80) return {lead, 1};
+  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || pos + length > text.size()) return {};
+  char32_t code = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) return {};
+    code = (code << 6) | (byte(pos + i) & 0x3F);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  return {code, length};
+}
+
+/// The plain forms of typographic punctuation that word processors put in.
+const char* PlainForm(char32_t code_point) {
+  switch (code_point) {
+    case U'\u2018': case U'\u2019': case U'\u201A': case U'\u2032': return "'";
+    case U'\u201C': case U'\u201D': case U'\u201E': case U'\u2033': return "\"";
+    case U'\u2010': case U'\u2011': case U'\u2012': case U'\u2013': case U'\u2014': case U'\u2212': return "-";
+    case U'\u2026': return "...";
+    default: return nullptr;
+  }
+}
+
+std::string Hex(uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+}  // namespace
+
+Cp437Line Utf8LineToCp437(std::string_view utf8) {
+  Cp437Line line;
+  size_t column = 1;
+  for (size_t pos = 0; pos < utf8.size(); ++column) {
+    Decoded d = DecodeAt(utf8, pos);
+    if (d.length == 0) {
+      line.fault = "column " + std::to_string(column) + ": byte 0x" + Hex(static_cast<uint8_t>(utf8[pos]), 2) +
+                   " is not UTF-8 (save the file as UTF-8)";
+      return line;
+    }
+    std::string glyph(utf8.substr(pos, d.length));
+    pos += d.length;
+    if (d.code_point < 0x20 || d.code_point == 0x7F) {
+      line.fault = "column " + std::to_string(column) + ": control character 0x" + Hex(d.code_point, 2) +
+                   (d.code_point == '\t' ? " (a tab; use spaces)" : "");
+      return line;
+    }
+    if (const char* plain = PlainForm(d.code_point)) {
+      line.bytes += plain;
+      continue;
+    }
+    uint8_t byte = host::UnicodeToCp437(d.code_point);
+    // The code page's symbols for control bytes are no text for a caller.
+    if ((byte == '?' && d.code_point != '?') || byte < 0x20 || byte == 0x7F) {
+      line.fault = "column " + std::to_string(column) + ": \"" + glyph + "\" (U+" + Hex(d.code_point, 4) +
+                   ") has no form in code page 437";
+      return line;
+    }
+    line.bytes.push_back(static_cast<char>(byte));
+  }
+  return line;
+}
+
+bool HoldsUtf8(std::string_view bytes) {
+  for (size_t pos = 0; pos < bytes.size(); ++pos)
+    if (static_cast<uint8_t>(bytes[pos]) >= 0xC2 && DecodeAt(bytes, pos).length > 1) return true;
+  return false;
+}
+
+}  // namespace tools

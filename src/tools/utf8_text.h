@@ -1,0 +1,27 @@
+#pragma once
+// UTF-8 at the sysop's side: his question source is UTF-8 and becomes the
+// door's code page 437.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+/// The result of turning a UTF-8 line into CP437.
+struct Cp437Line {
+  std::string bytes;  ///< the CP437 text, when the whole line went
+  std::string fault;  ///< empty, or why it could not (which character, which column)
+};
+
+/// Turns a line of UTF-8 into CP437. Typographic quotes, dashes and the
+/// ellipsis become their plain forms; any other character without a CP437
+/// form, a control character or a malformed sequence is a fault.
+Cp437Line Utf8LineToCp437(std::string_view utf8);
+
+/// True when the bytes hold at least one well-formed multi-byte UTF-8
+/// character: text written as UTF-8 rather than in the door's code page.
+bool HoldsUtf8(std::string_view bytes);
+
+}  // namespace tools

@@ -1,0 +1,214 @@
+// The built sysop tool on a door's directory while doors play in it: each
+// change it makes replaces the bulletin whole, and a door that was waiting
+// for the bulletin's lock meanwhile posts into the new file, so no score is
+// lost. And the tool's exit statuses as a board's scripts see them.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "door_process.h"
+#include "game/bulletin.h"
+
+namespace {
+
+using testing_support::Caller;
+using testing_support::CrLf;
+using testing_support::DoorOptions;
+using testing_support::DoorProcess;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+constexpr int kNodes = 8;
+constexpr int kGone = 400;
+
+/// Runs the built tool; its exit status.
+int Sysop(const std::vector<std::string>& args) {
+  std::vector<char*> argv = {const_cast<char*>(LORVO_SYSOP_BINARY)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(LORVO_SYSOP_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// The door on a clock ten times as fast, where libfaketime is installed.
+void FastClock(DoorOptions& options) {
+  const char* lib = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  if (access(lib, R_OK) != 0) return;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env.emplace_back("LD_PRELOAD", lib);
+  options.env.emplace_back("FAKETIME", "+0 x10");
+  // A sanitized door with the library preloaded ahead of its runtime.
+  options.env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
+}
+
+std::string Name(int node) { return "PLAYER NUMBER " + std::to_string(node); }
+
+TEST(SysopToolE2E, RewritesTheBulletinWhileDoorsPostIntoIt) {
+  std::signal(SIGPIPE, SIG_IGN);
+  TempDir dir;
+  WriteFile(dir.path() + "/LORVO.DAT", testing_support::EasyQuestions());
+  std::string bulletin;
+  for (int k = 0; k < kGone; ++k) bulletin += game::BulletinRecordBytes({"GONE " + std::to_string(k), 5, "01-01-2026"});
+  WriteFile(dir.path() + "/Lorvo.Win", bulletin);
+
+  struct Node {
+    std::unique_ptr<DoorProcess> door;
+    std::unique_ptr<Caller> caller;
+    bool ok = false;
+  };
+  std::vector<Node> nodes(kNodes);
+  for (int n = 0; n < kNodes; ++n) {
+    const std::string node = "NODE" + std::to_string(n);
+    mkdir((dir.path() + "/" + node).c_str(), 0755);
+    WriteFile(dir.path() + "/" + node + ".CFG", CrLf({node + "\\DOOR.SYS", "TEST BBS", "SAM", "SYSOP"}));
+    WriteFile(dir.path() + "/" + node + "/DOOR.SYS",
+              CrLf({"COM1:", "38400", "8", std::to_string(n + 1), "N", "Y", "N", "0", "0", Name(n), "Springfield, IL",
+                    "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026", "9999", "60", "GR", "24",
+                    "N", "1", "1", "12-31-2099", "7", "Z", "0", "0", "1000"}));
+    int fds[2];
+    ASSERT_TRUE(testing_support::StreamPair(fds));
+    DoorOptions options;
+    options.com1 = "stdio";
+    options.stdio = fds[0];
+    options.args = {node + ".CFG"};
+    FastClock(options);
+    nodes[static_cast<size_t>(n)].door = std::make_unique<DoorProcess>(dir.path(), options);
+    close(fds[0]);
+    nodes[static_cast<size_t>(n)].caller = std::make_unique<Caller>(fds[1]);
+  }
+  // The sysop takes the old names off, one run of the tool each, while the
+  // callers play and their doors post.
+  int removed = 0;
+  std::thread sysop([&] {
+    for (int k = 0; k < kGone; ++k) {
+      if (Sysop({"--dir", dir.path(), "bulletin", "--remove", "GONE " + std::to_string(k)}) == 0) ++removed;
+      if (k % 50 == 0) {  // and looks, which change nothing
+        EXPECT_EQ(Sysop({"--dir", dir.path(), "bulletin", "--csv"}), 0);
+        EXPECT_EQ(Sysop({"--dir", dir.path(), "players"}), 0);
+      }
+    }
+  });
+  std::vector<std::thread> callers;
+  for (Node& node : nodes)
+    callers.emplace_back([&node] {
+      Caller& c = *node.caller;
+      node.ok = c.WaitFor("Press Enter To Start Playing", 60) && c.Send("\r") &&
+                c.WaitFor("To Return To TEST BBS: ", 60) && c.Send("1\r") &&
+                c.WaitFor("To Return To TEST BBS: ", 60) && c.Send("5\r") &&
+                c.WaitFor("Press Enter To Exit", 60) && c.Send("\r");
+      c.ReadToEnd(20);
+    });
+  for (std::thread& t : callers) t.join();
+  sysop.join();
+  for (Node& node : nodes) {
+    EXPECT_TRUE(node.ok);
+    ASSERT_TRUE(node.door->WaitExit(20));
+    EXPECT_EQ(node.door->status(), 0) << node.door->Stderr();
+  }
+  EXPECT_EQ(removed, kGone);
+  // Every caller's record, with his points, and none of the old names.
+  std::map<std::string, double> listed;
+  std::string left = ReadFile(dir.path() + "/Lorvo.Win");
+  for (size_t at = 0; at < left.size(); at += game::kBulletinRecordLength) {
+    game::BulletinRecord r = game::ParseBulletinRecord(left.substr(at, game::kBulletinRecordLength));
+    listed[r.name.substr(0, r.name.find_last_not_of(' ') + 1)] = r.score;
+  }
+  std::map<std::string, double> expected;
+  for (int n = 0; n < kNodes; ++n) expected[Name(n)] = 10;
+  EXPECT_EQ(listed, expected);
+}
+
+// A build that replaces LORVO.DAT mid-visit leaves the door playing on with
+// the questions it read; the next visit reads the new file.
+TEST(SysopToolE2E, ADoorThatReadTheQuestionsPlaysOnWhenTheFileIsReplaced) {
+  std::signal(SIGPIPE, SIG_IGN);
+  testing_support::Board board;  // a caller on COM1 in DOOR.SYS, the easy questions
+  WriteFile(board.dir.path() + "/new.txt", "A question of the new set?\n* yes\nno\nmaybe\nnever\n");
+  int fds[2];
+  ASSERT_TRUE(testing_support::StreamPair(fds));
+  DoorOptions options;
+  options.com1 = "stdio";
+  options.stdio = fds[0];
+  FastClock(options);
+  DoorProcess door(board.dir.path(), options);
+  close(fds[0]);
+  Caller caller(fds[1]);
+  ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing", 60) && caller.Send("\r"));
+  ASSERT_TRUE(caller.WaitFor("To Return To", 60));
+  ASSERT_EQ(Sysop({"build", "-o", board.dir.path() + "/LORVO.DAT", board.dir.path() + "/new.txt"}), 0);
+  ASSERT_TRUE(caller.Send("1\r"));
+  ASSERT_TRUE(caller.WaitFor("To Return To", 60));
+  EXPECT_NE(caller.seen().find("What is the answer to question"), std::string::npos);
+  EXPECT_EQ(caller.seen().find("A question of the new set?"), std::string::npos);
+  ASSERT_TRUE(caller.Send("5\r") && caller.WaitFor("Press Enter To Exit", 60) && caller.Send("\r"));
+  caller.ReadToEnd(20);
+  ASSERT_TRUE(door.WaitExit(20));
+  EXPECT_EQ(door.status(), 0);
+  EXPECT_NE(ReadFile(board.dir.path() + "/LORVO.DAT").find("A question of the new set?"), std::string::npos);
+}
+
+// A nightly --pick leaves out the questions of the file it replaces while
+// the pool has others.
+TEST(SysopToolE2E, EachPickFromAPoolIsFresh) {
+  TempDir dir;
+  std::string pool;
+  for (int n = 1; n <= 6; ++n) pool += "Question " + std::to_string(n) + "?\n* a\nb\nc\nd\n\n";
+  WriteFile(dir.path() + "/pool.txt", pool);
+  const std::string file = dir.path() + "/LORVO.DAT";
+  auto questions = [&] {
+    std::set<std::string> asked;
+    for (const std::string& line : testing_support::TextLines(ReadFile(file)))
+      if (line.rfind("Question ", 0) == 0) asked.insert(line);
+    return asked;
+  };
+  ASSERT_EQ(Sysop({"build", "--pick", "3", "-o", file, dir.path() + "/pool.txt"}), 0);
+  std::set<std::string> first = questions();
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(Sysop({"build", "--pick", "3", "-o", file, dir.path() + "/pool.txt"}), 0);
+  std::set<std::string> second = questions();
+  ASSERT_EQ(second.size(), 3u);
+  for (const std::string& q : second) EXPECT_EQ(first.count(q), 0u) << q;
+  EXPECT_EQ(Sysop({"check", file}), 0);
+}
+
+TEST(SysopToolE2E, ExitStatusSaysWhetherTheFileIsSound) {
+  TempDir dir;
+  WriteFile(dir.path() + "/LORVO.DAT", ReadFile(testing_support::SourcePath("data/LORVO.DAT")));
+  WriteFile(dir.path() + "/BAD.DAT", "1\r\nQuestion?\r\n");
+  WriteFile(dir.path() + "/q.txt", "Which?\n* one\ntwo\nthree\nfour\n");
+  EXPECT_EQ(Sysop({"--dir", dir.path(), "check"}), 0);
+  EXPECT_EQ(Sysop({"check", dir.path() + "/BAD.DAT"}), 1);
+  EXPECT_EQ(Sysop({"check", dir.path() + "/NONE.DAT"}), 1);
+  EXPECT_EQ(Sysop({"build", "-o", dir.path() + "/NEW.DAT", dir.path() + "/q.txt"}), 0);
+  EXPECT_EQ(Sysop({"check", dir.path() + "/NEW.DAT"}), 0);
+  EXPECT_EQ(Sysop({"build", "-o", dir.path() + "/NEW.DAT", dir.path() + "/BAD.DAT"}), 1);
+  EXPECT_NE(ReadFile(dir.path() + "/NEW.DAT").find("Which?"), std::string::npos);  // left as it was
+  EXPECT_EQ(Sysop({"bulletin", "--pick", "3"}), 2);
+  EXPECT_EQ(Sysop({"build", "--pick", "200", dir.path() + "/q.txt"}), 2);
+  EXPECT_EQ(Sysop({"frobnicate"}), 2);
+  EXPECT_EQ(Sysop({"--version"}), 0);
+}
+
+}  // namespace
