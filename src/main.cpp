@@ -16,6 +16,7 @@
 #include "game/trivia.h"
 #include "pc/clock.h"
 #include "pc/host/cp437.h"
+#include "pc/host/host_waiter.h"
 #include "pc/host/wiring.h"
 #include "pc/machine.h"
 #include "pc/program_end.h"
@@ -76,7 +77,8 @@ void HoldEndingSignals() {
 
 int main(int argc, char** argv) {
   pc::HostClock clock;
-  pc::Machine machine(clock, CurrentDirectory());
+  host::HostWaiter waiter(clock);
+  pc::Machine machine(clock, waiter, CurrentDirectory());
   std::unique_ptr<host::Wiring> wiring = host::WireMachine(machine);
   if (!wiring->ok) {
     std::fprintf(stderr, "lorvo: %s\n", wiring->error.c_str());
