@@ -64,6 +64,8 @@ class Visit : public ::testing::Test {
     bbs.WriteConfig();
     bbs.UseShippedQuestions();
     log.Attach(bbs);
+    // Whole visits: the clock jumps from one of the door's moments to the next.
+    bbs.JumpToEvents();
   }
   TestBbs bbs;
   ScreenLog log;
