@@ -20,7 +20,6 @@
 
 #include "built_door.h"
 #include "door/number_text.h"
-#include "door_process.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "door_process.h"
+#include "built_door.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "built_door.h"
 #include "door/number_text.h"
-#include "door_process.h"
 
 namespace {
 
@@ -99,6 +99,12 @@ void ExpectDoorSysWrittenBack(const Board& board, const std::string& what) {
   EXPECT_EQ(seconds, minutes * 60) << what;
   EXPECT_GT(minutes, 0) << what;
   EXPECT_LE(minutes, 70) << what;
+}
+
+/// These tests measure seconds: the door runs on the real clock.
+DoorOptions RealClock(DoorOptions options = {}) {
+  options.real_clock = true;
+  return options;
 }
 
 /// Hangs up and returns the seconds from the hang-up to the door's end.
@@ -204,7 +210,7 @@ TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
     Board board;
     Seed seed;
     if (hc.returning) seed = SeedReturningPlayer(board, hc.extra_players);
-    Call call(board, hc.line, hc.buffer);
+    Call call(board, hc.line, hc.buffer, RealClock());
     ASSERT_TRUE(call.door && call.caller);
     hc.play(*call.caller);
     double seconds = HangUpAndTime(call);
@@ -227,7 +233,7 @@ TEST(HangUp, InAChatTheDoorEnds) {
   DoorOptions options;
   options.local = console.device();
   options.env = PtyConsole::Environment();
-  Call call(board, LineKind::kSocket, 0, options);
+  Call call(board, LineKind::kSocket, 0, RealClock(options));
   ASSERT_TRUE(call.door && call.caller);
   Caller& caller = *call.caller;
   ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing")) << call.door->Stderr() << caller.seen();
@@ -275,7 +281,7 @@ TEST(Signals, EndTheDoorInOrderAndCreditTheMinutesOnce) {
     SCOPED_TRACE(sc.what);
     Board board("JANE CALLER", Board::Drop::kPcboard14);
     Seed seed = SeedReturningPlayer(board, sc.stalled ? kLongListing : 0);
-    Call call(board, LineKind::kSocket, sc.stalled ? 4096 : 0);
+    Call call(board, LineKind::kSocket, sc.stalled ? 4096 : 0, RealClock());
     ASSERT_TRUE(call.door && call.caller);
     Caller& caller = *call.caller;
     int credited = 0;
@@ -289,9 +295,11 @@ TEST(Signals, EndTheDoorInOrderAndCreditTheMinutesOnce) {
       ASSERT_TRUE(caller.WaitFor("To Return To TEST BBS: "));
     }
     double sent = NowSeconds();
-    for (size_t i = 0; i < sc.signals.size(); ++i) {
-      if (i > 0) usleep(5000);  // the second comes while the ending runs
-      call.door->Signal(sc.signals[i]);
+    call.door->Signal(sc.signals[0]);
+    if (sc.signals.size() > 1) {
+      // The second comes while the ending runs: when its first closing line reaches the caller.
+      ASSERT_TRUE(caller.WaitFor("Thanks For Playing Lorvo Trivia", 8)) << caller.seen();
+      call.door->Signal(sc.signals[1]);
     }
     bool ended = sc.stalled ? call.door->WaitExit(8) : call.door->WaitExitReading(caller, 8);
     ASSERT_TRUE(ended) << "the door did not end";
