@@ -1,6 +1,7 @@
 #include "board.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -134,6 +135,7 @@ Call::Call(const Board& board, LineKind kind, int buffer, DoorOptions options) {
     size.ws_row = 25;
     size.ws_col = 80;
     if (openpty(&fds[1], &fds[0], nullptr, nullptr, &size) != 0) return;
+    for (int fd : fds) fcntl(fd, F_SETFD, FD_CLOEXEC);
   } else if (!StreamPair(fds, buffer)) {
     return;
   }

@@ -44,18 +44,21 @@ void Put(std::vector<std::pair<std::string, std::string>>& settings, const char*
   settings.emplace_back(name, std::move(value));
 }
 
+/// The door gets the fast clock: a rate other than the real one, and libfaketime found.
+bool OnFastClock(int clock_rate) { return clock_rate != kRealClock && *LORVO_FAKETIME_LIB != '\0'; }
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> DoorSettings(
-    const std::vector<std::pair<std::string, std::string>>& env, bool real_clock) {
+    const std::vector<std::pair<std::string, std::string>>& env, int clock_rate) {
   std::vector<std::pair<std::string, std::string>> settings = env;
+  if (!OnFastClock(clock_rate)) return settings;
   std::string library = LORVO_FAKETIME_LIB;
-  if (real_clock || library.empty()) return settings;
   // libfaketime speeds the clock the door reads and, alike, the timeouts of
   // its poll(): the door sleeps as long by its own clock, in a tenth of the time.
   std::string preload = SettingValue(settings, "LD_PRELOAD");
   Put(settings, "LD_PRELOAD", preload.empty() ? library : library + ":" + preload);
-  Put(settings, "FAKETIME", "+0 x" + std::to_string(kFastClockRate));
+  Put(settings, "FAKETIME", "+0 x" + std::to_string(clock_rate));
   // A sanitized door wants its runtime first among the libraries; the
   // preloaded clock comes before it, and that is as meant.
   std::string asan = SettingValue(settings, "ASAN_OPTIONS");
@@ -77,7 +80,7 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
   std::vector<std::pair<std::string, std::string>> door_env = {{"LORVO_LOCAL", options.local}};
   if (!options.com1.empty()) door_env.emplace_back("LORVO_COM1", options.com1);
   door_env.insert(door_env.end(), options.env.begin(), options.env.end());
-  std::vector<std::pair<std::string, std::string>> settings = DoorSettings(door_env, options.real_clock);
+  std::vector<std::pair<std::string, std::string>> settings = DoorSettings(door_env, options.clock_rate);
   std::vector<std::string> env_text;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -96,7 +99,7 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
   // starts, which a file size limit refuses with SIGXFSZ: a limited door on
   // the fast clock starts with SIGXFSZ ignored. The door ignores it anyway
   // (the signal watch's own test shows it), so its writes fail as they would.
-  bool ignore_file_size_signal = options.file_size_limit >= 0 && !DoorSettings({}, options.real_clock).empty();
+  bool ignore_file_size_signal = options.file_size_limit >= 0 && OnFastClock(options.clock_rate);
 
   pid_ = fork();
   if (pid_ == 0) {
@@ -290,8 +293,13 @@ void Caller::HangUp() {
   fd_ = -1;
 }
 
+// Every descriptor of the test is made close-on-exec: a thread's tmux or
+// shell started meanwhile must not keep a line or a bound port open (the door
+// would never see the hang-up, or could not listen there). The door's child
+// gets its line through dup2(), which clears the flag.
+
 bool StreamPair(int fds[2], int buffer) {
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return false;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
   if (buffer > 0) {
     for (int i = 0; i < 2; ++i) {
       setsockopt(fds[i], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
@@ -323,7 +331,7 @@ ListenAddress FreeListenAddress() {
     address.host = "127." + std::to_string(random() % 250 + 1) + "." + std::to_string(random() % 250 + 1) + "." +
                    std::to_string(random() % 250 + 1);
     address.port = static_cast<int>(20000 + random() % 12000);
-    int s = socket(AF_INET, SOCK_STREAM, 0);
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = LoopbackAddress(address.host, address.port);
     bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     close(s);
@@ -334,7 +342,7 @@ ListenAddress FreeListenAddress() {
 int ConnectTo(const ListenAddress& address) {
   double end = NowSeconds() + 10;
   while (NowSeconds() < end) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = LoopbackAddress(address.host, address.port);
     if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
     close(s);

@@ -22,6 +22,8 @@ double NowSeconds();
 /// pauses, inactivity limit and poll() timeouts all pass this many times
 /// faster (libfaketime on the door alone).
 inline constexpr int kFastClockRate = 10;
+/// The door on the host's own clock, for tests that measure seconds.
+inline constexpr int kRealClock = 1;
 
 /// How the door is started.
 struct DoorOptions {
@@ -37,17 +39,18 @@ struct DoorOptions {
   std::vector<std::pair<std::string, std::string>> env;
   /// RLIMIT_FSIZE for the door in bytes (a full disk), or -1 for none.
   long file_size_limit = -1;
-  /// The door reads the host's clock as it runs; tests that measure seconds
-  /// (hang-up and signal timings, the shutdown's grace) set this. Otherwise
-  /// the door runs on the fast clock.
-  bool real_clock = false;
+  /// How many times faster than the host's the door's clock runs: kRealClock
+  /// for tests that measure seconds (hang-up and signal timings, the
+  /// shutdown's grace), a slower rate for a test whose door must sit through
+  /// long real stretches within its inactivity limit.
+  int clock_rate = kFastClockRate;
 };
 
 /// The settings the door gets on top of the test's own environment: `env`,
-/// and the fast clock's unless `real_clock` (none when libfaketime was not
-/// found at build time).
+/// and the fast clock's at `clock_rate` (none for kRealClock, and none when
+/// libfaketime was not found at build time).
 std::vector<std::pair<std::string, std::string>> DoorSettings(
-    const std::vector<std::pair<std::string, std::string>>& env, bool real_clock);
+    const std::vector<std::pair<std::string, std::string>>& env, int clock_rate);
 
 class Caller;
 

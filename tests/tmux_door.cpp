@@ -20,7 +20,7 @@ TmuxDoor::TmuxDoor(const std::string& dir, const std::string& env, const std::st
     : socket_("lorvo-test-" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)) +
               "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000)) {
   std::string clock;
-  for (const auto& [name, value] : DoorSettings({}, false)) clock += name + "='" + value + "' ";
+  for (const auto& [name, value] : DoorSettings({}, kFastClockRate)) clock += name + "='" + value + "' ";
   std::string command = "cd " + dir + " && env LORVO_LOCAL=tty TERM=xterm-256color " + clock + env + " " +
                         LorvoBinary() + " " + args + "; echo LORVO-EXIT=\\$?; sleep 60";
   Tmux("new-session -d -x 80 -y 25 \"" + command + "\"");
