@@ -20,8 +20,9 @@ double NowSeconds();
 
 /// How fast the door's clock runs in tests that do not measure seconds: its
 /// pauses, inactivity limit and poll() timeouts all pass this many times
-/// faster (libfaketime on the door alone).
-inline constexpr int kFastClockRate = 10;
+/// faster (libfaketime on the door alone). At 20 the inactivity limit is 15
+/// real seconds, well beyond any wait of a test for its door.
+inline constexpr int kFastClockRate = 20;
 /// The door on the host's own clock, for tests that measure seconds.
 inline constexpr int kRealClock = 1;
 
