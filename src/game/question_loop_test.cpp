@@ -26,13 +26,13 @@ struct LoopResult {
 };
 
 /// Runs PlayQuestions from `wanted` for a caller with `minutes` left: a local
-/// one, or with `remote` one on COM1 whose every received byte the log sees
-/// (so screens cleared before the next wait are seen too).
-LoopResult RunLoop(TestBbs& bbs, float wanted, float minutes = 60, ScreenLog* remote = nullptr) {
+/// one, or with `caller_log` one on COM1 whose every received byte the log
+/// sees (so screens cleared before the next wait are seen too).
+LoopResult RunLoop(TestBbs& bbs, float wanted, float minutes = 60, ScreenLog* caller_log = nullptr) {
   LoopResult result;
-  if (remote) remote->WatchCaller(bbs, bbs.AttachCaller(1));
+  if (caller_log) caller_log->WatchCaller(bbs, bbs.AttachCaller(1));
   result.status = bbs.RunDoor([&](door::Door& d) {
-    if (remote) {
+    if (caller_log) {
       testing_support::PrepareRemoteCall(d);
       game_test::LocalCaller(d, "JOHN SMITH", minutes);
       d.ctx().ConnectSpeed = 2400;

@@ -123,7 +123,6 @@ TEST(AskCaller, TheMessageIsInColourTwelve) {
   ADD_FAILURE() << bbs.screen().Dump();
 }
 
-
 /// A prompt left waiting: the screen each time it changed, with the tick.
 struct Waited {
   std::vector<std::pair<uint32_t, std::string>> screens;
