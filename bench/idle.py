@@ -4,7 +4,10 @@ door sitting at a prompt on the local console (in tmux), beside a process
 blocked in read() and a busy-wait loop, measured in the same run. Also the
 door's peak memory there, beside cat's and a minimal C++ program's.
 
-usage: bench/idle.py BUILD_DIR [SECONDS]"""
+The door wakes once a minute at a prompt, so its window is two minutes by
+default (DOOR_SECONDS); the references' is SECONDS.
+
+usage: bench/idle.py BUILD_DIR [SECONDS [DOOR_SECONDS]]"""
 
 import os
 import subprocess
@@ -13,12 +16,15 @@ import sys
 import doorbench
 
 
-def measure(build, seconds=10):
+DOOR_SECONDS = 120
+
+
+def measure(build, seconds=10, door_seconds=DOOR_SECONDS):
     out = {}
     with doorbench.scratch_bbs() as bbs, doorbench.TmuxDoor(doorbench.lorvo(build), bbs) as door:
         if not door.wait_for("Press Enter", 40):
             sys.exit("the door never reached its prompt:\n" + door.screen())
-        out["local"] = doorbench.sample(door.pid, seconds)
+        out["local"] = doorbench.sample(door.pid, door_seconds)
         out["local_rss_kb"] = doorbench.peak_rss_kb(door.pid)
 
     minimal = os.path.join(doorbench.build_dir(build), "bench", "minimal_program")
@@ -37,12 +43,13 @@ def measure(build, seconds=10):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10
-    m = measure(build, seconds)
+    door_seconds = float(sys.argv[3]) if len(sys.argv) > 3 else DOOR_SECONDS
+    m = measure(build, seconds, door_seconds)
     print(f"{'process':<34} {'CPU % of a core':>16} {'wake-ups/s':>11}")
     for label, key in (("lorvo at a prompt (local)", "local"), ("cat blocked in read()", "blocked"),
                        ("busy-wait loop", "busy")):
         cpu, wakes = m[key]
-        print(f"{label:<34} {cpu:16.3f} {wakes:11.2f}")
+        print(f"{label:<34} {cpu:16.3f} {wakes:11.3f}")
     print(f"peak memory (VmHWM): lorvo {m['local_rss_kb']} kB, cat {m['cat_rss_kb']} kB"
           + (f", minimal C++ program {m['minimal_rss_kb']} kB" if "minimal_rss_kb" in m else ""))
 

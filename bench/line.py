@@ -8,6 +8,9 @@ through LORVO_COM1=listen: on loopback:
     one key to each in turn;
   - the door's peak memory (VmHWM) once it has shown a question.
 
+The door wakes once a minute at a prompt, so the waiting window is two
+minutes by default.
+
 usage: bench/line.py BUILD_DIR [SECONDS] [KEYS]"""
 
 import contextlib
@@ -42,7 +45,7 @@ def socat_echo():
             yield caller
 
 
-def measure(build, seconds=10, keys=200):
+def measure(build, seconds=120, keys=200):
     out = {}
     with doorbench.scratch_bbs(caller_on_com1=True) as bbs:
         port = doorbench.free_port()
@@ -72,11 +75,11 @@ def measure(build, seconds=10, keys=200):
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 120
     keys = int(sys.argv[3]) if len(sys.argv) > 3 else 200
     m = measure(build, seconds, keys)
     cpu, wakes = m["telnet"]
-    print(f"telnet caller at a prompt, {seconds:.0f} s: {cpu:.3f} % of a core, {wakes:.2f} wake-ups/s")
+    print(f"telnet caller at a prompt, {seconds:.0f} s: {cpu:.3f} % of a core, {wakes:.3f} wake-ups/s")
     for label, key in (("lorvo", "latency"), ("socat echo", "echo_latency")):
         lat = m[key]
         print(f"key-to-echo over loopback telnet, {label}, {keys} keys: median {statistics.median(lat):.3f} ms, "

@@ -25,6 +25,7 @@
 #include "door/door.h"
 #include "pc/clock.h"
 #include "pc/host/fd_line.h"
+#include "pc/host/host_waiter.h"
 #include "pc/machine.h"
 #include "serial/driver.h"
 
@@ -52,7 +53,8 @@ void ShowTextToASocket(benchmark::State& state, bool telnet) {
   });
 
   pc::HostClock clock;
-  pc::Machine machine(clock, "/tmp");
+  host::HostWaiter waiter(clock);
+  pc::Machine machine(clock, waiter, "/tmp");
   host::FdLine line(fds[0], fds[0], true, host::LineOptions{telnet});
   machine.InstallUart(1, line);
   machine.AddHostPart(line);

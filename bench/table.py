@@ -57,10 +57,10 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
     rel = os.path.relpath(doorbench.build_dir(build), doorbench.ROOT)
 
-    progress("a door waiting on the local console, cat blocked in read(), a busy loop (3 x 10 s)")
-    i = idle.measure(build, 10)
-    progress("a door waiting with a telnet caller, key-to-echo latency (10 s, 200 keys each)")
-    ln = line.measure(build, 10, 200)
+    progress("a door waiting on the local console (120 s), cat blocked in read(), a busy loop (10 s each)")
+    i = idle.measure(build, 10, 120)
+    progress("a door waiting with a telnet caller (120 s), key-to-echo latency (200 keys each)")
+    ln = line.measure(build, 120, 200)
     progress("start-up to the first byte (30 runs each)")
     st = startup.measure(build, 30)
     progress("output throughput into a socket")
@@ -72,15 +72,18 @@ def main():
     qs = google_benchmark(build, "question_search")
 
     def idle_cell(m):
-        return f"{m[0]:.3f} % of a core, {m[1]:.2f} wake-ups/s"
+        return f"{m[0]:.3f} % of a core, {m[1]:.3f} wake-ups/s"
 
-    references = (f"cat blocked in read(): {idle_cell(i['blocked'])}; "
+    # The figure before the door slept until its next moment, when it woke
+    # at every whole second (measured with this table's commands then).
+    before = "before: 0.009 % of a core, 1.00 wake-ups/s"
+    references = (f"{before}; cat blocked in read(): {idle_cell(i['blocked'])}; "
                   f"busy-wait loop: {idle_cell(i['busy'])}")
     rows = [
-        ("Waiting at a prompt, local console (tmux)", idle_cell(i["local"]), references,
-         "< 0.05 %, < 2/s", f"python3 bench/idle.py {rel}"),
-        ("Waiting at a prompt, telnet caller (listen:)", idle_cell(ln["telnet"]), "as above",
-         "< 0.05 %, < 2/s", f"python3 bench/line.py {rel}"),
+        ("Waiting at a prompt, local console (tmux, 120 s)", idle_cell(i["local"]), references,
+         "< 0.05 %, <= 0.05/s (one a minute)", f"python3 bench/idle.py {rel}"),
+        ("Waiting at a prompt, telnet caller (listen:, 120 s)", idle_cell(ln["telnet"]), f"{before}; as above",
+         "< 0.05 %, <= 0.05/s (one a minute)", f"python3 bench/line.py {rel}"),
         ("Start-up to the first byte, caller on stdio pipes (median of 30 starts)",
          f"{st['door_ms']:.2f} ms", f"cat of the same {st['bytes']} bytes on a pipe: {st['cat_ms']:.2f} ms", "",
          f"python3 bench/startup.py {rel}"),

@@ -24,6 +24,7 @@
 #include "pc/clock.h"
 #include "pc/host/command_line.h"
 #include "pc/host/cp437.h"
+#include "pc/host/host_waiter.h"
 #include "pc/host/sysop_log.h"
 #include "pc/host/wiring.h"
 #include "pc/machine.h"
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
   }
 
   pc::HostClock clock;
-  pc::Machine machine(clock, CurrentDirectory());
+  host::HostWaiter waiter(clock);
+  pc::Machine machine(clock, waiter, CurrentDirectory());
   door::DropLine drop = door::PeekDropLine(machine.files(), command_line.Tail(), command_line.drop_file);
   host::Setting settings = host::WithLineDefaults(host::SettingsFrom(command_line, host::Environment),
                                                   {drop.port, drop.comm_type, drop.handle});

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "door_process.h"
+#include "built_door.h"
 
 namespace testing_support {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "board_recipe.h"
-#include "door_process.h"
+#include "built_door.h"
 #include "drop_files.h"
 
 namespace {

@@ -1,57 +1,10 @@
 #pragma once
-// Helpers for tests of the built program: a scratch BBS directory with the
-// sample files, and the door run under tmux on the local console.
+// The harness for tests of the built program: the door as a child process
+// with a caller on its line, or under tmux on the local console, a pty for
+// its console, and the boards it runs in. Unless a test measures seconds,
+// the door runs on the fast clock.
 
-#include <string>
-
-#include "harness.h"
-
-namespace testing_support {
-
-/// The built lorvo program.
-inline std::string LorvoBinary() { return LORVO_BINARY; }
-
-/// Runs a shell command and returns what it printed.
-std::string Shell(const std::string& command);
-
-/// A BBS directory holding the local sample and the shipped questions.
-class SampleBbs {
- public:
-  explicit SampleBbs(const std::string& example = "local");
-  std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
-  const std::string& path() const { return dir_.path(); }
-
- private:
-  TempDir dir_;
-};
-
-/// The door on the local console inside a private tmux server, 80x25.
-class TmuxDoor {
- public:
-  /// Starts `env... lorvo args` in the BBS directory.
-  TmuxDoor(const SampleBbs& bbs, const std::string& env = "", const std::string& args = "DOORCONF.CFG")
-      : TmuxDoor(bbs.path(), env, args) {}
-  /// Starts it in a directory of the test's own.
-  TmuxDoor(const std::string& dir, const std::string& env, const std::string& args = "DOORCONF.CFG");
-  ~TmuxDoor();
-  /// The pane's text, one line per row.
-  std::string Screen() const;
-  /// One row of the pane, counted from 1.
-  std::string Row(int row) const;
-  /// Waits until the pane shows the text; false after the timeout.
-  bool WaitFor(const std::string& text, double timeout_s = 20) const;
-  /// Waits until one column of a row shows the character; false after the timeout.
-  bool WaitForCell(int row, int column, char c, double timeout_s = 5) const;
-  /// tmux key names, as `send-keys` takes them (F4, M-x, Enter, "5").
-  void Keys(const std::string& keys) const;
-  /// The pane's title, as the terminal's title sequences would set it.
-  std::string Title() const;
-  /// True once the door has ended (the pane's command printed its status).
-  bool Ended() const;
-
- private:
-  std::string Tmux(const std::string& args) const;
-  std::string socket_;
-};
-
-}  // namespace testing_support
+#include "board.h"
+#include "door_process.h"
+#include "pty_console.h"
+#include "tmux_door.h"

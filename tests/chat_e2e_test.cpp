@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "built_door.h"
-#include "door_process.h"
 
 namespace {
 

@@ -17,7 +17,8 @@
 #include <map>
 #include <string>
 
-#include "door_process.h"
+#include "built_door.h"
+#include "door/number_text.h"
 
 namespace {
 

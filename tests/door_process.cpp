@@ -1,11 +1,9 @@
 #include "door_process.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -16,12 +14,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
-#include <mutex>
 #include <random>
-#include <thread>
-#include <atomic>
 
 namespace testing_support {
 
@@ -29,6 +23,47 @@ double NowSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+namespace {
+
+/// A setting's value in `settings` if it is there, else in the test's environment.
+std::string SettingValue(const std::vector<std::pair<std::string, std::string>>& settings, const char* name) {
+  for (const auto& [key, value] : settings)
+    if (key == name) return value;
+  const char* inherited = std::getenv(name);
+  return inherited ? inherited : "";
+}
+
+void Put(std::vector<std::pair<std::string, std::string>>& settings, const char* name, std::string value) {
+  for (auto& [key, old] : settings)
+    if (key == name) {
+      old = std::move(value);
+      return;
+    }
+  settings.emplace_back(name, std::move(value));
+}
+
+/// The door gets the fast clock: a rate other than the real one, and libfaketime found.
+bool OnFastClock(int clock_rate) { return clock_rate != kRealClock && *LORVO_FAKETIME_LIB != '\0'; }
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> DoorSettings(
+    const std::vector<std::pair<std::string, std::string>>& env, int clock_rate) {
+  std::vector<std::pair<std::string, std::string>> settings = env;
+  if (!OnFastClock(clock_rate)) return settings;
+  std::string library = LORVO_FAKETIME_LIB;
+  // libfaketime speeds the clock the door reads and, alike, the timeouts of
+  // its poll(): the door sleeps as long by its own clock, in a tenth of the time.
+  std::string preload = SettingValue(settings, "LD_PRELOAD");
+  Put(settings, "LD_PRELOAD", preload.empty() ? library : library + ":" + preload);
+  Put(settings, "FAKETIME", "+0 x" + std::to_string(clock_rate));
+  // A sanitized door wants its runtime first among the libraries; the
+  // preloaded clock comes before it, and that is as meant.
+  std::string asan = SettingValue(settings, "ASAN_OPTIONS");
+  Put(settings, "ASAN_OPTIONS", (asan.empty() ? "" : asan + ":") + "verify_asan_link_order=0");
+  return settings;
 }
 
 DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
@@ -42,9 +77,10 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
 
   // The environment is made here: other threads of the test may hold the
   // allocator's lock at the fork, so the child calls nothing that allocates.
-  std::vector<std::pair<std::string, std::string>> settings = {{"LORVO_LOCAL", options.local}};
-  if (!options.com1.empty()) settings.emplace_back("LORVO_COM1", options.com1);
-  settings.insert(settings.end(), options.env.begin(), options.env.end());
+  std::vector<std::pair<std::string, std::string>> door_env = {{"LORVO_LOCAL", options.local}};
+  if (!options.com1.empty()) door_env.emplace_back("LORVO_COM1", options.com1);
+  door_env.insert(door_env.end(), options.env.begin(), options.env.end());
+  std::vector<std::pair<std::string, std::string>> settings = DoorSettings(door_env, options.clock_rate);
   std::vector<std::string> env_text;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -59,6 +95,11 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
   envp.push_back(nullptr);
   const char* directory = dir.c_str();
   rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+  // The fast clock's library makes a small shared-memory file as the door
+  // starts, which a file size limit refuses with SIGXFSZ: a limited door on
+  // the fast clock starts with SIGXFSZ ignored. The door ignores it anyway
+  // (the signal watch's own test shows it), so its writes fail as they would.
+  bool ignore_file_size_signal = options.file_size_limit >= 0 && OnFastClock(options.clock_rate);
 
   pid_ = fork();
   if (pid_ == 0) {
@@ -73,7 +114,8 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
     // The door starts as a BBS starts it: default signal handling.
     struct sigaction defaults {};
     defaults.sa_handler = SIG_DFL;
-    for (int signo : {SIGPIPE, SIGHUP, SIGTERM, SIGINT}) sigaction(signo, &defaults, nullptr);
+    for (int signo : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGXFSZ}) sigaction(signo, &defaults, nullptr);
+    if (ignore_file_size_signal) signal(SIGXFSZ, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -251,8 +293,13 @@ void Caller::HangUp() {
   fd_ = -1;
 }
 
+// Every descriptor of the test is made close-on-exec: a thread's tmux or
+// shell started meanwhile must not keep a line or a bound port open (the door
+// would never see the hang-up, or could not listen there). The door's child
+// gets its line through dup2(), which clears the flag.
+
 bool StreamPair(int fds[2], int buffer) {
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return false;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
   if (buffer > 0) {
     for (int i = 0; i < 2; ++i) {
       setsockopt(fds[i], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
@@ -284,7 +331,7 @@ ListenAddress FreeListenAddress() {
     address.host = "127." + std::to_string(random() % 250 + 1) + "." + std::to_string(random() % 250 + 1) + "." +
                    std::to_string(random() % 250 + 1);
     address.port = static_cast<int>(20000 + random() % 12000);
-    int s = socket(AF_INET, SOCK_STREAM, 0);
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = LoopbackAddress(address.host, address.port);
     bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     close(s);
@@ -295,244 +342,13 @@ ListenAddress FreeListenAddress() {
 int ConnectTo(const ListenAddress& address) {
   double end = NowSeconds() + 10;
   while (NowSeconds() < end) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = LoopbackAddress(address.host, address.port);
     if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
     close(s);
     usleep(20000);
   }
   return -1;
-}
-
-std::vector<std::string> TextLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(at));
-      break;
-    }
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
-std::string EasyQuestions() {
-  std::vector<std::string> lines;
-  for (int n = 1; n <= 200; ++n) {
-    std::string k = std::to_string(n);
-    lines.insert(lines.end(), {k, "What is the answer to question " + k + "?", "1) Right " + k + "    2) Wrong",
-                               "3) Wrong    4) Wrong", "Right " + k, n == 200 ? "2" : "1"});
-  }
-  return CrLf(lines);
-}
-
-std::string BulletinBytes(const std::string& name, double score, const std::string& date) {
-  std::string bytes = name.substr(0, 25);
-  bytes.resize(25, ' ');
-  char score_bytes[8];
-  std::memcpy(score_bytes, &score, 8);  // little-endian on the hosts we build for
-  bytes.append(score_bytes, 8);
-  std::string d = date.substr(0, 10);
-  d.resize(10, ' ');
-  return bytes + d;
-}
-
-std::string PlayerFileBytes(const std::vector<std::string>& texts) {
-  std::string bytes;
-  for (const std::string& text : texts) {
-    std::string record(128, '\0');
-    record[0] = static_cast<char>(text.size() & 0xFF);
-    record[1] = static_cast<char>(text.size() >> 8);
-    record.replace(2, text.size(), text);
-    bytes += record;
-  }
-  return bytes;
-}
-
-namespace {
-std::string DateOf(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
-  return buf;
-}
-}  // namespace
-
-std::string MaskRecentDates(std::string bytes) {
-  std::time_t now = std::time(nullptr);
-  for (const std::string& date : {DateOf(now), DateOf(now - 24 * 3600)}) {
-    for (size_t at = bytes.find(date); at != std::string::npos; at = bytes.find(date, at + 1))
-      bytes.replace(at, date.size(), "<today>   ");
-  }
-  return bytes;
-}
-
-std::string Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
-  return buf;
-}
-
-namespace {
-
-/// A PCBoard 14 record for a caller on COM1 at 38400 with 45 minutes.
-std::string Pcboard14Record(const std::string& caller) {
-  std::string record = ReadFile(SourcePath("examples/pcboard14/PCBOARD.SYS"));
-  record.replace(13, 5, "38400");
-  record.replace(18, 5, "38400");
-  std::string name = caller.substr(0, 25);
-  name.resize(25, ' ');
-  record.replace(84, 25, name);
-  record[125] = '1';
-  return record;
-}
-
-}  // namespace
-
-Board::Board(const std::string& caller, Drop drop) {
-  drop_name = drop == Drop::kDoorSys ? "DOOR.SYS" : "PCBOARD.SYS";
-  Write("DOORCONF.CFG", CrLf({drop_name, "TEST BBS", "SAM", "SYSOP"}));
-  if (drop == Drop::kDoorSys) {
-    drop_before = CrLf({"COM1:", "38400", "8", "1", "N", "Y", "N", "0", "0", caller, "Springfield, IL",
-                        "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026", "9999", "60", "GR",
-                        "24", "N", "1", "1", "12-31-2099", "7", "Z", "0", "0", "1000"});
-  } else {
-    drop_before = Pcboard14Record(caller);
-  }
-  Write(drop_name, drop_before);
-  Write("LORVO.DAT", EasyQuestions());
-}
-
-Call::Call(const Board& board, LineKind kind, int buffer, DoorOptions options) {
-  if (kind == LineKind::kTelnet) {
-    ListenAddress address = FreeListenAddress();
-    options.com1 = address.Setting();
-    door = std::make_unique<DoorProcess>(board.path(), options);
-    caller = std::make_unique<Caller>(ConnectTo(address));
-    return;
-  }
-  int fds[2] = {-1, -1};
-  if (kind == LineKind::kPty) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (openpty(&fds[1], &fds[0], nullptr, nullptr, &size) != 0) return;
-  } else if (!StreamPair(fds, buffer)) {
-    return;
-  }
-  options.com1 = "stdio";
-  options.stdio = fds[0];
-  door = std::make_unique<DoorProcess>(board.path(), options);
-  close(fds[0]);
-  caller = std::make_unique<Caller>(fds[1]);
-}
-
-Seed SeedReturningPlayer(const Board& board, int extra) {
-  Seed seed;
-  seed.player = PlayerFileBytes({"JANE CALLER", kLongAgo, " 120"});
-  seed.bulletin = BulletinBytes("OTHER ONE", 50, kLongAgo) + BulletinBytes("JANE CALLER", 120, kLongAgo);
-  for (int i = 0; i < extra; ++i) seed.bulletin += BulletinBytes("PLAYER " + std::to_string(i), i, kLongAgo);
-  board.Write(kPlayerFile, seed.player);
-  board.Write(kBulletin, seed.bulletin);
-  return seed;
-}
-
-std::string Board::DropFileLine(int number) const {
-  std::vector<std::string> lines = TextLines(Read(drop_name));
-  return number >= 1 && static_cast<size_t>(number) <= lines.size() ? lines[static_cast<size_t>(number - 1)] : "";
-}
-
-std::map<std::string, std::string> Board::GameFiles() const {
-  std::map<std::string, std::string> files;
-  if (DIR* d = opendir(dir.path().c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name == "." || name == ".." || name == drop_name) continue;
-      files[name] = Read(name);
-    }
-    closedir(d);
-  }
-  return files;
-}
-
-}  // namespace testing_support
-
-namespace testing_support {
-
-struct PtyConsole::Reader {
-  explicit Reader(int fd) : thread([this, fd] { Run(fd); }) {}
-  ~Reader() {
-    stop = true;
-    thread.join();
-  }
-  void Run(int fd) {
-    char buf[65536];
-    while (!stop) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      ssize_t n = read(fd, buf, sizeof buf);
-      if (n > 0) {
-        std::lock_guard<std::mutex> lock(mutex);
-        output.append(buf, static_cast<size_t>(n));
-      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-        usleep(20000);  // nobody on the other side just now
-      }
-    }
-  }
-  mutable std::mutex mutex;
-  std::string output;
-  std::atomic<bool> stop{false};
-  std::thread thread;
-};
-
-PtyConsole::PtyConsole() {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  char name[256] = {};
-  if (openpty(&master_, &slave_, name, nullptr, &size) != 0) return;
-  device_ = name;
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  reader_ = std::make_unique<Reader>(master_);
-}
-
-PtyConsole::~PtyConsole() {
-  reader_.reset();
-  if (master_ >= 0) close(master_);
-  if (slave_ >= 0) close(slave_);
-}
-
-std::vector<std::pair<std::string, std::string>> PtyConsole::Environment() {
-  return {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
-}
-
-void PtyConsole::Type(const std::string& keys) const {
-  if (master_ >= 0 && write(master_, keys.data(), keys.size()) < 0) {
-  }
-}
-
-std::string PtyConsole::Output() const {
-  if (!reader_) return {};
-  std::lock_guard<std::mutex> lock(reader_->mutex);
-  return reader_->output;
-}
-
-bool PtyConsole::WaitFor(const std::string& text, double seconds, size_t from) const {
-  double end = NowSeconds() + seconds;
-  while (NowSeconds() < end) {
-    std::string out = Output();
-    if (out.size() > from && out.find(text, from) != std::string::npos) return true;
-    usleep(20000);
-  }
-  return false;
 }
 
 }  // namespace testing_support

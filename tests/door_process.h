@@ -1,25 +1,30 @@
 #pragma once
-// Helpers for tests of the built program with callers on its lines: the door
-// as a child process (its environment, its descriptors, limits), a caller's
-// end of a line, a board directory with a caller on COM1, and what the door
-// leaves in the board's files.
+// The built door as a child process, and the caller's end of its line: the
+// door's environment (its host settings and the fast clock), its
+// descriptors, limits and stderr; reading what the door sends and answering;
+// socket pairs and loopback listen addresses.
 
 #include <sys/types.h>
 
-#include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "harness.h"
-
 namespace testing_support {
 
-class Caller;
+/// The built lorvo program.
+inline std::string LorvoBinary() { return LORVO_BINARY; }
 
-/// Seconds on the monotonic clock.
+/// Seconds on the monotonic clock (the test's own: never the fast one).
 double NowSeconds();
+
+/// How fast the door's clock runs in tests that do not measure seconds: its
+/// pauses, inactivity limit and poll() timeouts all pass this many times
+/// faster (libfaketime on the door alone). At 20 the inactivity limit is 15
+/// real seconds, well beyond any wait of a test for its door.
+inline constexpr int kFastClockRate = 20;
+/// The door on the host's own clock, for tests that measure seconds.
+inline constexpr int kRealClock = 1;
 
 /// How the door is started.
 struct DoorOptions {
@@ -35,7 +40,20 @@ struct DoorOptions {
   std::vector<std::pair<std::string, std::string>> env;
   /// RLIMIT_FSIZE for the door in bytes (a full disk), or -1 for none.
   long file_size_limit = -1;
+  /// How many times faster than the host's the door's clock runs: kRealClock
+  /// for tests that measure seconds (hang-up and signal timings, the
+  /// shutdown's grace), a slower rate for a test whose door must sit through
+  /// long real stretches within its inactivity limit.
+  int clock_rate = kFastClockRate;
 };
+
+/// The settings the door gets on top of the test's own environment: `env`,
+/// and the fast clock's at `clock_rate` (none for kRealClock, and none when
+/// libfaketime was not found at build time).
+std::vector<std::pair<std::string, std::string>> DoorSettings(
+    const std::vector<std::pair<std::string, std::string>>& env, int clock_rate);
+
+class Caller;
 
 /// The door as a child process in a directory; its stderr is collected.
 class DoorProcess {
@@ -109,6 +127,9 @@ class Caller {
   bool closed_ = false;
 };
 
+/// A text with its ANSI colour sequences (ESC [ ... m) left out.
+std::string WithoutColours(const std::string& text);
+
 /// A connected pair of stream sockets: [0] for the door's stdio, [1] for the caller.
 /// `buffer` (when not 0) makes both sides' kernel buffers that small.
 bool StreamPair(int fds[2], int buffer = 0);
@@ -123,107 +144,5 @@ struct ListenAddress {
 ListenAddress FreeListenAddress();
 /// Connects to the door's telnet server, retrying while it starts; -1 if it never answers.
 int ConnectTo(const ListenAddress& address);
-
-/// A text with its ANSI colour sequences (ESC [ ... m) left out.
-std::string WithoutColours(const std::string& text);
-/// Lines of a DOS text file (CR LF ends).
-std::vector<std::string> TextLines(const std::string& text);
-
-/// Questions 1 to 199 whose right choice is always 1, and record 200.
-std::string EasyQuestions();
-
-/// A bulletin record's 43 bytes.
-std::string BulletinBytes(const std::string& name, double score, const std::string& date);
-/// A player file's records, 128 bytes each.
-std::string PlayerFileBytes(const std::vector<std::string>& texts);
-/// Today's date as the door writes it, MM-DD-YYYY.
-std::string Today();
-/// The bytes with today's and yesterday's date each made "<today>", so that a
-/// visit that ran across midnight compares equal to what was expected of it.
-std::string MaskRecentDates(std::string bytes);
-
-/// The files of JANE CALLER, the board's caller.
-inline constexpr char kPlayerFile[] = "JANER.DAT";
-inline constexpr char kBulletin[] = "Lorvo.Win";
-/// The date of the seeded files' last update.
-inline constexpr char kLongAgo[] = "01-01-2000";
-
-/// A board directory with a caller on COM1 at 38400: DOORCONF.CFG, the drop
-/// file (DOOR.SYS, or PCBOARD.SYS of PCBoard 14), questions whose answer is
-/// always 1.
-class Board {
- public:
-  enum class Drop { kDoorSys, kPcboard14 };
-  explicit Board(const std::string& caller = "JANE CALLER", Drop drop = Drop::kDoorSys);
-
-  std::string Path(const std::string& name) const { return dir.path() + "/" + name; }
-  const std::string& path() const { return dir.path(); }
-  std::string Read(const std::string& name) const { return ReadFile(Path(name)); }
-  void Write(const std::string& name, const std::string& bytes) const { WriteFile(Path(name), bytes); }
-  /// Line `number` (from 1) of DOOR.SYS.
-  std::string DropFileLine(int number) const;
-  /// Every file but the drop file, with its bytes.
-  std::map<std::string, std::string> GameFiles() const;
-
-  /// The drop file as written before the visit.
-  std::string drop_before;
-  std::string drop_name;
-  TempDir dir;
-};
-
-/// The line a caller is on: a socket pair as stdio, a telnet connection
-/// through listen:, or a pty as stdio.
-enum class LineKind { kSocket, kTelnet, kPty };
-
-/// The door started in the board with a caller on COM1 on a line of the
-/// given kind; `buffer` (socket pairs) makes the kernel's buffers that small.
-struct Call {
-  Call(const Board& board, LineKind kind, int buffer = 0, DoorOptions options = {});
-  std::unique_ptr<DoorProcess> door;
-  std::unique_ptr<Caller> caller;
-};
-
-/// The game files a test starts from.
-struct Seed {
-  std::string player;
-  std::string bulletin;
-};
-
-/// JANE CALLER's player file with 120 points, and a bulletin of OTHER ONE
-/// (50), JANE CALLER (120) and `extra` more players (a long listing).
-Seed SeedReturningPlayer(const Board& board, int extra = 0);
-
-}  // namespace testing_support
-
-namespace testing_support {
-
-/// A terminal for the door's local console (LORVO_LOCAL=device()): a pty of
-/// 80x25 whose other side the test holds. Everything the console writes is
-/// read at once by a thread of its own, so that painting never waits.
-class PtyConsole {
- public:
-  PtyConsole();
-  ~PtyConsole();
-  PtyConsole(const PtyConsole&) = delete;
-  PtyConsole& operator=(const PtyConsole&) = delete;
-
-  /// The pty's path, for LORVO_LOCAL.
-  const std::string& device() const { return device_; }
-  /// The settings that make the console paint UTF-8 glyphs on an xterm.
-  static std::vector<std::pair<std::string, std::string>> Environment();
-  /// Types keys at the console.
-  void Type(const std::string& keys) const;
-  /// Every byte the console wrote so far.
-  std::string Output() const;
-  /// Waits until the console's output, from byte `from` on, holds the text.
-  bool WaitFor(const std::string& text, double seconds = 20, size_t from = 0) const;
-
- private:
-  struct Reader;
-  int master_ = -1;
-  int slave_ = -1;
-  std::string device_;
-  std::unique_ptr<Reader> reader_;
-};
 
 }  // namespace testing_support

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "door_process.h"
+#include "built_door.h"
 
 namespace {
 
@@ -59,6 +59,10 @@ TEST(Flood, MegabytesFromTheCallerLeaveTheDoorsMemoryAsItWas) {
   // Under AddressSanitizer freed memory is held back for a while; the bound
   // is on the door's own memory, not on that.
   options.env = {{"ASAN_OPTIONS", "quarantine_size_mb=0"}};
+  // The flood's bytes pass the answer's room and restart no inactivity
+  // count: the door's 300 seconds must outlast the flood (a minute, say,
+  // under the sanitizers on a small machine).
+  options.clock_rate = 4;
   Call call(board, LineKind::kSocket, 0, options);
   ASSERT_TRUE(call.door && call.caller);
   ASSERT_TRUE(call.caller->WaitFor("Press Enter To Start Playing"));

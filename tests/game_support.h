@@ -78,25 +78,56 @@ inline uint32_t TickDrawing(int wanted, int lo, int hi, uint32_t from) {
     if (DrawAt(tick, lo, hi) == wanted) return tick;
 }
 
-/// Every screen as it stood just before it was cleared, with the clock tick
-/// of the clearing: texts shown and cleared between two waits are seen too.
+/// The screens as they stood each time the door waited or, with a caller
+/// watched, sent him a byte, each with the clock tick then. A text is seen
+/// unless the screen is cleared before the door next waits or sends; with a
+/// caller on the line every screen that went to him is seen.
 struct ScreenLog {
   struct Shot {
     pc::Screen screen;
     uint32_t tick;
   };
+  /// One stay of a text on the screen: the shots from the first that shows
+  /// it to the last before it is gone.
+  struct Showing {
+    const Shot* first;
+    const Shot* last;
+  };
   std::vector<Shot> shots;
 
   void Attach(testing_support::TestBbs& bbs) {
-    bbs.screen().on_clear = [this, &bbs] {
-      shots.push_back({bbs.screen(), bbs.clock.TickOfDay()});
-      shots.back().screen.on_clear = nullptr;
-    };
+    bbs.Watch([this, &bbs] { Take(bbs); });
+  }
+  /// Also a shot at each byte the caller receives.
+  void WatchCaller(testing_support::TestBbs& bbs, host::LinePeer& caller) {
+    caller.on_byte = [this, &bbs](uint8_t) { Take(bbs); };
+  }
+  void Take(testing_support::TestBbs& bbs) {
+    if (!shots.empty() && shots.back().screen.version() == bbs.screen().version()) return;
+    shots.push_back({bbs.screen(), bbs.clock.TickOfDay()});
+  }
+  /// Each stay of the text on the screen, in order.
+  std::vector<Showing> Showings(const std::string& text) const {
+    std::vector<Showing> out;
+    bool showing = false;
+    for (const Shot& shot : shots) {
+      bool shown = shot.screen.Contains(text);
+      if (shown && !showing) out.push_back({&shot, &shot});
+      if (shown) out.back().last = &shot;
+      showing = shown;
+    }
+    return out;
   }
   /// The first shot showing the text, or nullptr.
   const Shot* Find(const std::string& text) const {
     for (const Shot& shot : shots)
       if (shot.screen.Contains(text)) return &shot;
+    return nullptr;
+  }
+  /// The last shot showing the text (the screen at its fullest), or nullptr.
+  const Shot* FindLast(const std::string& text) const {
+    for (auto shot = shots.rbegin(); shot != shots.rend(); ++shot)
+      if (shot->screen.Contains(text)) return &*shot;
     return nullptr;
   }
   bool Saw(const std::string& text) const { return Find(text) != nullptr; }

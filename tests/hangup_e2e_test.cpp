@@ -8,12 +8,13 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "built_door.h"
 #include "door/number_text.h"
-#include "door_process.h"
 
 namespace {
 
@@ -101,6 +102,12 @@ void ExpectDoorSysWrittenBack(const Board& board, const std::string& what) {
   EXPECT_LE(minutes, 70) << what;
 }
 
+/// These tests measure seconds: the door runs on the real clock.
+DoorOptions RealClock(DoorOptions options = {}) {
+  options.clock_rate = testing_support::kRealClock;
+  return options;
+}
+
 /// Hangs up and returns the seconds from the hang-up to the door's end.
 double HangUpAndTime(Call& call) {
   bool running = !call.door->PollExit();
@@ -129,8 +136,10 @@ struct HangUpCase {
   bool returning;  // the caller has a player file and a bulletin record
   int extra_players;
   int buffer;  // the line's kernel buffers (0: the system's own)
+  /// The sysop's console is a pty the test types on (for a chat).
+  bool console;
   /// Plays to the moment of the hang-up.
-  std::function<void(Caller&)> play;
+  std::function<void(Caller&, PtyConsole*)> play;
   After player_after;
   After bulletin_after;
   int score;
@@ -154,44 +163,53 @@ void RightAnswerThenQuit(Caller& c) {
 TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<HangUpCase> cases = {
-      {"in the title's timed pause (telnet)", LineKind::kTelnet, false, 0, 0,
-       [](Caller& c) { ASSERT_TRUE(c.WaitFor("Sends A Lorvo Howdy To JANE CALLER!")); }, After::kAbsent,
+      {"in the title's timed pause (telnet)", LineKind::kTelnet, false, 0, 0, false,
+       [](Caller& c, PtyConsole*) { ASSERT_TRUE(c.WaitFor("Sends A Lorvo Howdy To JANE CALLER!")); }, After::kAbsent,
        After::kAbsent, 0},
-      {"in the new player's pauses, his file just made", LineKind::kSocket, false, 0, 0,
-       [](Caller& c) { ASSERT_TRUE(c.WaitFor("We Will Create A Player Data File For You!")); }, After::kCreated,
+      {"in the new player's pauses, his file just made", LineKind::kSocket, false, 0, 0, false,
+       [](Caller& c, PtyConsole*) { ASSERT_TRUE(c.WaitFor("We Will Create A Player Data File For You!")); }, After::kCreated,
        After::kAbsent, 0},
-      {"at the start prompt (pty)", LineKind::kPty, true, 0, 0,
-       [](Caller& c) { ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing")); }, After::kBefore,
+      {"at the start prompt (pty)", LineKind::kPty, true, 0, 0, false,
+       [](Caller& c, PtyConsole*) { ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing")); }, After::kBefore,
        After::kStartPosted, 0},
-      {"while a long listing waits for a slow reader", LineKind::kSocket, true, kLongListing, 4096,
-       [](Caller& c) {
+      {"while a long listing waits for a slow reader", LineKind::kSocket, true, kLongListing, 4096, false,
+       [](Caller& c, PtyConsole*) {
          ASSERT_TRUE(c.WaitFor("LORVO TRIVIA WINNERS AS OF"));
          usleep(1500000);  // reads nothing more: the door's output backs up and waits
          EXPECT_EQ(c.seen().find("PLAYER 0 "), std::string::npos) << "the listing was not held up";
        },
        After::kBefore, After::kStartPosted, 0},
-      {"with the answer's echo and the banner still to go", LineKind::kSocket, true, 0, 0,
-       [](Caller& c) {
+      {"with the answer's echo and the banner still to go", LineKind::kSocket, true, 0, 0, false,
+       [](Caller& c, PtyConsole*) {
          ToFirstQuestion(c);
          ASSERT_TRUE(c.Send(std::string("1") + kEnter));
        },
        After::kBefore, After::kStartPosted, 0},
-      {"at the exit prompt, after the closing's update", LineKind::kSocket, true, 0, 0,
-       [](Caller& c) {
+      {"at the exit prompt, after the closing's update", LineKind::kSocket, true, 0, 0, false,
+       [](Caller& c, PtyConsole*) {
          RightAnswerThenQuit(c);
          ASSERT_TRUE(c.WaitFor("Press Enter To Exit"));
        },
        After::kClosed, After::kClosed, 10},
-      {"while the closing's listing waits for a slow reader", LineKind::kSocket, true, kLongListing, 4096,
-       [](Caller& c) {
+      {"while the closing's listing waits for a slow reader", LineKind::kSocket, true, kLongListing, 4096, false,
+       [](Caller& c, PtyConsole*) {
          RightAnswerThenQuit(c);
          ASSERT_TRUE(c.WaitFor("LORVO TRIVIA WINNERS AS OF"));
          usleep(1500000);
          EXPECT_EQ(c.seen().find("Press Enter To Exit"), std::string::npos) << "the listing was not held up";
        },
        After::kClosed, After::kClosed, 10},
-      {"during the closing lines (telnet)", LineKind::kTelnet, true, 0, 0,
-       [](Caller& c) {
+      {"in a chat", LineKind::kSocket, true, 0, 0, true,
+       [](Caller& c, PtyConsole* console) {
+         ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing"));
+         console->Type("\x1b[21~");  // F10: the sysop starts a chat
+         ASSERT_TRUE(c.WaitFor("This is SAM SYSOP. ")) << console->Output().size();
+         ASSERT_TRUE(c.Send("hello sysop"));
+         ASSERT_TRUE(c.WaitForPlain("hello sysop"));
+       },
+       After::kBefore, After::kStartPosted, 0},
+      {"during the closing lines (telnet)", LineKind::kTelnet, true, 0, 0, false,
+       [](Caller& c, PtyConsole*) {
          RightAnswerThenQuit(c);
          ASSERT_TRUE(c.WaitFor("Press Enter To Exit"));
          ASSERT_TRUE(c.Send("\r\n"));
@@ -204,9 +222,15 @@ TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
     Board board;
     Seed seed;
     if (hc.returning) seed = SeedReturningPlayer(board, hc.extra_players);
-    Call call(board, hc.line, hc.buffer);
+    std::unique_ptr<PtyConsole> console = hc.console ? std::make_unique<PtyConsole>() : nullptr;
+    DoorOptions options;
+    if (console) {
+      options.local = console->device();
+      options.env = PtyConsole::Environment();
+    }
+    Call call(board, hc.line, hc.buffer, RealClock(options));
     ASSERT_TRUE(call.door && call.caller);
-    hc.play(*call.caller);
+    hc.play(*call.caller, console.get());
     double seconds = HangUpAndTime(call);
     Report(std::string("hang-up to exit, ") + hc.moment, seconds);
     ASSERT_TRUE(call.door->exited()) << "the door did not end";
@@ -218,30 +242,6 @@ TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
     EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kBulletin)),
               MaskRecentDates(ExpectedBulletin(hc.bulletin_after, seed, hc.score)));
   });
-}
-
-TEST(HangUp, InAChatTheDoorEnds) {
-  Board board;
-  Seed seed = SeedReturningPlayer(board);
-  PtyConsole console;
-  DoorOptions options;
-  options.local = console.device();
-  options.env = PtyConsole::Environment();
-  Call call(board, LineKind::kSocket, 0, options);
-  ASSERT_TRUE(call.door && call.caller);
-  Caller& caller = *call.caller;
-  ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing")) << call.door->Stderr() << caller.seen();
-  console.Type("\x1b[21~");  // F10: the sysop starts a chat
-  ASSERT_TRUE(caller.WaitFor("This is SAM SYSOP. ")) << console.Output().size();
-  ASSERT_TRUE(caller.Send("hello sysop"));
-  ASSERT_TRUE(caller.WaitForPlain("hello sysop"));
-  double seconds = HangUpAndTime(call);
-  Report("hang-up to exit, in a chat", seconds);
-  ASSERT_TRUE(call.door->exited());
-  EXPECT_EQ(call.door->status(), 0) << call.door->Stderr();
-  ExpectDoorSysWrittenBack(board, "in a chat");
-  EXPECT_EQ(board.Read(kPlayerFile), seed.player);
-  EXPECT_EQ(MaskRecentDates(board.Read(kBulletin)), MaskRecentDates(ExpectedBulletin(After::kStartPosted, seed, 0)));
 }
 
 // --- signals ---
@@ -275,7 +275,7 @@ TEST(Signals, EndTheDoorInOrderAndCreditTheMinutesOnce) {
     SCOPED_TRACE(sc.what);
     Board board("JANE CALLER", Board::Drop::kPcboard14);
     Seed seed = SeedReturningPlayer(board, sc.stalled ? kLongListing : 0);
-    Call call(board, LineKind::kSocket, sc.stalled ? 4096 : 0);
+    Call call(board, LineKind::kSocket, sc.stalled ? 4096 : 0, RealClock());
     ASSERT_TRUE(call.door && call.caller);
     Caller& caller = *call.caller;
     int credited = 0;
@@ -289,9 +289,11 @@ TEST(Signals, EndTheDoorInOrderAndCreditTheMinutesOnce) {
       ASSERT_TRUE(caller.WaitFor("To Return To TEST BBS: "));
     }
     double sent = NowSeconds();
-    for (size_t i = 0; i < sc.signals.size(); ++i) {
-      if (i > 0) usleep(5000);  // the second comes while the ending runs
-      call.door->Signal(sc.signals[i]);
+    call.door->Signal(sc.signals[0]);
+    if (sc.signals.size() > 1) {
+      // The second comes while the ending runs: when its first closing line reaches the caller.
+      ASSERT_TRUE(caller.WaitFor("Thanks For Playing Lorvo Trivia", 8)) << caller.seen();
+      call.door->Signal(sc.signals[1]);
     }
     bool ended = sc.stalled ? call.door->WaitExit(8) : call.door->WaitExitReading(caller, 8);
     ASSERT_TRUE(ended) << "the door did not end";

@@ -103,13 +103,13 @@ void PrepareRemoteCall(door::Door& d, int port, int32_t speed, float graphics) {
 std::string SourcePath(const std::string& relative) { return std::string(LORVO_SOURCE_DIR) + "/" + relative; }
 
 TestBbs::TestBbs(double start_seconds)
-    : clock(start_seconds), machine(clock, dir.path()), driver(machine) {
-  machine.on_idle = [this] { OnMachineIdle(); };
+    : clock(start_seconds), waiter(clock), machine(clock, waiter, dir.path()), driver(machine) {
+  waiter.on_wait = [this] { return OnMachineIdle(); };
 }
 
 TestBbs::TestBbs(pc::FileSystem& files, const std::string& directory, double start_seconds)
-    : clock(start_seconds), machine(clock, files, directory), driver(machine) {
-  machine.on_idle = [this] { OnMachineIdle(); };
+    : clock(start_seconds), waiter(clock), machine(clock, waiter, files, directory), driver(machine) {
+  waiter.on_wait = [this] { return OnMachineIdle(); };
 }
 
 TestBbs::~TestBbs() = default;
@@ -176,9 +176,10 @@ bool TestBbs::Saw(const std::string& text) const {
   return false;
 }
 
-void TestBbs::OnMachineIdle() {
+bool TestBbs::OnMachineIdle() {
   if (machine.idle_count() > kMaxIdles) throw std::runtime_error("visit did not end; pending: " + PendingSteps());
   Record();
+  for (auto& observer : observers_) observer();
   for (auto& step : steps_) {
     if (step.fired) continue;
     if (machine.screen().Contains(step.text)) {
@@ -188,7 +189,12 @@ void TestBbs::OnMachineIdle() {
     break;
   }
   for (auto& action : idle_actions_) action();
-  while (!typing_.empty() && machine.keyboard().Push(typing_.front())) typing_.pop_front();
+  bool typed = false;
+  while (!typing_.empty() && machine.keyboard().Push(typing_.front())) {
+    typing_.pop_front();
+    typed = true;
+  }
+  return typed || !idle_actions_.empty();
 }
 
 std::string TestBbs::PendingSteps() const {

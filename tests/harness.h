@@ -1,7 +1,9 @@
 #pragma once
 // Test harness: a whole machine and door on a manual clock in a temporary
 // directory, with a scripted local keyboard. Tests check the screen cells,
-// what the caller received and the files left behind.
+// what the caller received and the files left behind. Each wait of the door
+// moves the clock one tick on, or with JumpToEvents() straight to the door's
+// next event.
 
 #include <array>
 #include <deque>
@@ -13,9 +15,10 @@
 #include "door/door.h"
 #include "game/trivia.h"
 #include "pc/clock.h"
-#include "pc/host/line_peer.h"
+#include "line_peer.h"
 #include "pc/machine.h"
 #include "serial/driver.h"
+#include "test_waiter.h"
 
 namespace testing_support {
 
@@ -59,6 +62,7 @@ class TestBbs {
   ~TestBbs();
 
   pc::ManualClock clock;
+  TestWaiter waiter;
   TempDir dir;
   pc::Machine machine;
   serial::Driver driver;
@@ -98,7 +102,14 @@ class TestBbs {
   /// True when no scripted key is waiting to be typed.
   bool keyboard_idle() { return typing_.empty() && machine.keyboard().empty(); }
   /// Runs an action on every Idle() while the condition is not yet met; then once.
+  /// An action may act at any tick: while one is set, every wait is one tick.
   void OnIdle(std::function<void()> action) { idle_actions_.push_back(std::move(action)); }
+  /// Runs on every Idle() only to look (it must not act on the door), so the
+  /// clock may still jump.
+  void Watch(std::function<void()> observer) { observers_.push_back(std::move(observer)); }
+  /// Each wait moves the clock straight to the door's next event (the minute's
+  /// turn, a deadline) instead of one tick on; keys typed end it after a tick.
+  void JumpToEvents() { waiter.JumpToEvents(); }
 
   /// Builds the door with a command tail and runs the whole game; returns the exit status.
   int RunGame(const std::string& command_tail = "DOORCONF.CFG");
@@ -121,13 +132,15 @@ class TestBbs {
     std::vector<std::string> keys;
     bool fired = false;
   };
-  void OnMachineIdle();
+  /// True when it typed or ran an action: the door has news.
+  bool OnMachineIdle();
   void Record();
 
   std::vector<Step> steps_;
   std::array<std::unique_ptr<host::LinePeer>, 2> callers_;
   std::deque<std::string> typing_;
   std::vector<std::function<void()>> idle_actions_;
+  std::vector<std::function<void()>> observers_;
   std::unique_ptr<door::Door> door_;
   std::unique_ptr<game::Trivia> trivia_;
   std::vector<std::string> transcript_;

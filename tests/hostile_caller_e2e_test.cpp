@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "built_door.h"
-#include "door_process.h"
 #include "game/player_file.h"
 
 namespace {

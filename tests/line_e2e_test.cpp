@@ -8,7 +8,7 @@
 #include <csignal>
 #include <string>
 
-#include "door_process.h"
+#include "built_door.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "built_door.h"
 #include "door/number_text.h"
-#include "door_process.h"
 #include "game/bulletin.h"
 #include "game/player_file.h"
 
@@ -110,7 +110,7 @@ TEST(ManyNodes, FiftyDoorsAtOnceKeepEveryScore) {
     EXPECT_EQ(drop[9], CallerName(visit.node));
     EXPECT_NE(drop[17], "9999");
   }
-  std::printf("[ measure  ] %d visits at once: %.1f s\n", kNodes, NowSeconds() - start);
+  std::printf("[ measure  ] %d visits at once, on the fast clock: %.1f s\n", kNodes, NowSeconds() - start);
 
   // One bulletin record per caller, with all his visits' points.
   std::string bulletin = ReadFile(dir.path() + "/Lorvo.Win");

@@ -280,6 +280,7 @@ class RemoteVisit : public ::testing::Test {
  protected:
   void SetUp() override { Prepare(bbs); }
   static void Prepare(TestBbs& b) {
+    b.JumpToEvents();
     b.WriteConfig();
     b.WriteRemoteDoorSys();
     b.UseShippedQuestions();

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "door_process.h"
+#include "built_door.h"
 #include "game/bulletin.h"
 
 namespace {

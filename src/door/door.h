@@ -218,6 +218,11 @@ class Door {
   /// Switches a -1/0 flag; false when it held another value.
   static bool SwitchFlag(float& flag);
   int WholeSecondsNow();
+  /// The tick at which the minute next turns, for the time check and the
+  /// status line alike (time_bank.cpp).
+  uint32_t NextMinuteTick();
+  /// The first tick of a whole second of the day, counted on past midnight.
+  static uint32_t TickOfSecond(int second);
   std::string TimeOfDay(bool with_seconds);
   /// The serial port number as the driver takes it.
   int16_t PortNumber() const;

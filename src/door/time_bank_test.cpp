@@ -44,14 +44,25 @@ TEST(TimedPause, EndsAtTheWholeSecondAcrossMidnight) {
     double start;
     float seconds;
     int ends_at;
-  } cases[] = {{86398, 3, 1}, {86399, 1, 0}, {100, 0, 100}, {100.9, 2, 102}};
+  } cases[] = {{86398, 3, 1}, {86399, 1, 0}, {100, 0, 100}, {100.9, 2, 102}, {50, 1.5, 52}};
   for (const Case& c : cases) {
-    TestBbs bbs(c.start);
-    bbs.RunDoor([&](Door& d) {
-      PrepareLocalCall(d);
-      d.TimedPause(c.seconds);
-      EXPECT_EQ(bbs.clock.WholeSeconds(), c.ends_at) << c.start;
-    });
+    // Tick by tick, and with the clock jumping to the moment the pause asks
+    // for: it ends on the first tick of that second either way, and the
+    // jumping clock gets there in one wait.
+    for (bool jump : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.start) + (jump ? ", jumping" : ", tick by tick"));
+      TestBbs bbs(c.start);
+      if (jump) bbs.JumpToEvents();
+      bbs.RunDoor([&](Door& d) {
+        PrepareLocalCall(d);
+        d.TimedPause(c.seconds);
+        EXPECT_EQ(bbs.clock.WholeSeconds(), c.ends_at);
+        EXPECT_EQ(bbs.clock.TickOfDay(), pc::FirstTickOfSecond(c.ends_at));
+      });
+      if (jump) {
+        EXPECT_EQ(bbs.waiter.waits(), c.seconds > 0 ? 1u : 0u);
+      }
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "game_support.h"
 #include "harness.h"
 #include "pc/dos_files.h"
+#include "test_waiter.h"
 
 namespace {
 
@@ -171,7 +172,8 @@ TEST(Bulletin, ARecordThatCannotBeWrittenLeavesTheFileAndTheListingAsTheyWere) {
 /// One node's closings: each adds 10 to the player file and posts the total.
 void RunNode(const std::string& dir, const std::string& caller, int closings) {
   pc::ManualClock clock;
-  pc::Machine machine(clock, dir);
+  testing_support::TestWaiter waiter(clock);
+  pc::Machine machine(clock, waiter, dir);
   serial::Driver driver(machine);
   door::Door d(machine, driver, "");
   game_test::LocalCaller(d, caller);

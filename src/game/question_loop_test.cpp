@@ -25,11 +25,20 @@ struct LoopResult {
   int status = 0;
 };
 
-/// Runs PlayQuestions from `wanted` for a local caller with `minutes` left.
-LoopResult RunLoop(TestBbs& bbs, float wanted, float minutes = 60) {
+/// Runs PlayQuestions from `wanted` for a caller with `minutes` left: a local
+/// one, or with `caller_log` one on COM1 whose every received byte the log
+/// sees (so screens cleared before the next wait are seen too).
+LoopResult RunLoop(TestBbs& bbs, float wanted, float minutes = 60, ScreenLog* caller_log = nullptr) {
   LoopResult result;
+  if (caller_log) caller_log->WatchCaller(bbs, bbs.AttachCaller(1));
   result.status = bbs.RunDoor([&](door::Door& d) {
-    game_test::LocalCaller(d, "JOHN SMITH", minutes);
+    if (caller_log) {
+      testing_support::PrepareRemoteCall(d);
+      game_test::LocalCaller(d, "JOHN SMITH", minutes);
+      d.ctx().ConnectSpeed = 2400;
+    } else {
+      game_test::LocalCaller(d, "JOHN SMITH", minutes);
+    }
     game::Trivia trivia(d);
     trivia.visit().wantedNumber = wanted;
     trivia.visit().playedText = "0";
@@ -77,7 +86,7 @@ TEST(QuestionLoop, RightAnswerShowsTheBannerAndAddsTenPointsAndFiveMinutes) {
   log.Attach(bbs);
   bbs.When(NumberLine(3), "2\r");
   bbs.When(NumberLine(4), "5\r");
-  LoopResult r = RunLoop(bbs, 3);
+  LoopResult r = RunLoop(bbs, 3, 60, &log);
   ASSERT_TRUE(r.returned) << bbs.PendingSteps();
   EXPECT_EQ(r.outcome, PlayOutcome::QuitChosen);
   EXPECT_EQ(r.visit.visitScore, 10);
@@ -85,11 +94,13 @@ TEST(QuestionLoop, RightAnswerShowsTheBannerAndAddsTenPointsAndFiveMinutes) {
   EXPECT_EQ(r.visit.playedText, " 1");
   EXPECT_EQ(r.minutes_credited, 5);
 
-  // Shots: the test's own clearing, then the one after the banner.
-  ASSERT_EQ(log.shots.size(), 2u);
+  // Question 3 stays on the screen, the banner below it, until question 4.
+  std::vector<ScreenLog::Showing> third = log.Showings(NumberLine(3));
+  ASSERT_EQ(third.size(), 1u);
+  ASSERT_TRUE(third[0].last->screen.Contains(game::WinBanner()[4].substr(1)));
   // Before the first answer: one space before the count "0" and before the score.
-  const pc::Screen& first = log.shots[1].screen;
-  ExpectQuestionScreen(first, 3, "0", 0, 54, log.shots[0].tick, "2");
+  const pc::Screen& first = third[0].last->screen;
+  ExpectQuestionScreen(first, 3, "0", 0, 54, third[0].first->tick, "2");
   // The banner below the answer, each line centred, in 15, 15, 12, 9, 9.
   std::vector<std::string> banner = game::WinBanner();
   const int colours[] = {15, 15, 12, 9, 9};
@@ -98,7 +109,7 @@ TEST(QuestionLoop, RightAnswerShowsTheBannerAndAddsTenPointsAndFiveMinutes) {
     ExpectCentred(first, 17 + i, line, colours[i]);
   }
   // After it: two spaces before the count, the score 10, five more minutes.
-  ExpectQuestionScreen(bbs.screen(), 4, " 1", 10, 59, log.shots[1].tick, "5");
+  ExpectQuestionScreen(bbs.screen(), 4, " 1", 10, 59, log.Find(NumberLine(4))->tick, "5");
 }
 
 TEST(QuestionLoop, WrongAnswerShowsTheRightOneAndTheScoreNeverGoesBelowZero) {
@@ -142,11 +153,15 @@ TEST(QuestionLoop, ASpaceReplySearchesOnWithoutClearingTheScreen) {
   log.Attach(bbs);
   bbs.When(NumberLine(2), " \r");
   bbs.When(NumberLine(1), "5\r");
-  LoopResult r = RunLoop(bbs, 2);
+  LoopResult r = RunLoop(bbs, 2, 60, &log);
   ASSERT_TRUE(r.returned) << bbs.PendingSteps();
   // Past question 3 and record 200, which wants question 1: shown below the
   // question 2 screen, with nothing cleared but the test's own clearing.
-  EXPECT_EQ(log.shots.size(), 1u);
+  const std::string& sent = bbs.caller().received();
+  EXPECT_EQ(sent.find("\x1B[2J"), sent.rfind("\x1B[2J"));
+  const ScreenLog::Shot* both = log.Find(NumberLine(1));
+  ASSERT_NE(both, nullptr);
+  EXPECT_TRUE(both->screen.Contains("Question 2?"));
   EXPECT_EQ(r.visit.wantedNumber, 1);
   EXPECT_EQ(r.visit.playedText, "0");
   EXPECT_EQ(r.visit.visitScore, 0);
@@ -163,14 +178,15 @@ TEST(QuestionLoop, AnyOtherReplyShowsTheSameQuestionAgainInANewlyDrawnColour) {
   log.Attach(bbs);
   // The empty reply, a number out of range, a letter, then quit.
   bbs.When(NumberLine(3), "\r7\rA\r5\r");
-  LoopResult r = RunLoop(bbs, 3);
+  LoopResult r = RunLoop(bbs, 3, 60, &log);
   ASSERT_TRUE(r.returned) << bbs.PendingSteps();
   EXPECT_EQ(r.outcome, PlayOutcome::QuitChosen);
-  ASSERT_EQ(log.shots.size(), 4u);
-  const std::string replies[] = {"", "7", "A"};
-  for (size_t i = 1; i < 4; ++i)
-    ExpectQuestionScreen(log.shots[i].screen, 3, "0", 0, 54, log.shots[i - 1].tick, replies[i - 1]);
-  ExpectQuestionScreen(bbs.screen(), 3, "0", 0, 54, log.shots[3].tick, "5");
+  // Each reply but the last clears the screen and draws the question anew.
+  std::vector<ScreenLog::Showing> shown = log.Showings(NumberLine(3));
+  ASSERT_EQ(shown.size(), 4u);
+  const std::string replies[] = {"", "7", "A", "5"};
+  for (size_t i = 0; i < 4; ++i)
+    ExpectQuestionScreen(shown[i].last->screen, 3, "0", 0, 54, shown[i].first->tick, replies[i]);
   EXPECT_EQ(r.visit.wantedNumber, 3);
 }
 

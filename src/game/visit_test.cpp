@@ -65,6 +65,8 @@ class Visit : public ::testing::Test {
     bbs.WriteConfig();
     bbs.UseShippedQuestions();
     log.Attach(bbs);
+    // Whole visits: the clock jumps from one of the door's moments to the next.
+    bbs.JumpToEvents();
   }
   TestBbs bbs;
   ScreenLog log;
@@ -104,7 +106,7 @@ TEST_F(Visit, NewPlayerFromTitleToClosing) {
   ExpectCentred(t, 19, "Lorvo Trivia Sends A Lorvo Howdy To JOHN SMITH!", 12);
 
   // The new player's welcome, the two rows of dots in one column.
-  const ScreenLog::Shot* welcome = log.Find("As a new Player!");
+  const ScreenLog::Shot* welcome = log.FindLast("As a new Player!");
   ASSERT_NE(welcome, nullptr);
   const pc::Screen& w = welcome->screen;
   ExpectCentred(w, 5, "Lorvo Trivia Welcomes JOHN SMITH As a new Player!", 15);
@@ -272,8 +274,11 @@ TEST_F(Visit, AVisitTheDoorEndsBeforeTheClosingChangesNoScore) {
 }
 
 TEST_F(Visit, OutOfTimeGoesToTheClosing) {
-  // Six minutes left: the first question's minutes line shows 0 and play ends.
-  bbs.WriteLocalDoorSys("JOHN SMITH", 6);
+  // Six minutes left: the first question's minutes line shows 0 and play
+  // ends. The screen is cleared before the door next waits: the log sees it
+  // go to a caller.
+  bbs.WriteRemoteDoorSys("JOHN SMITH", 1, 2400, "GR", 6);
+  log.WatchCaller(bbs, bbs.AttachCaller(1));
   bbs.When("Press Enter To Start Playing", "\r");
   bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
   ASSERT_EQ(bbs.RunGame(), 0);

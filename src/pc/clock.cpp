@@ -13,7 +13,15 @@ uint32_t TickAt(double seconds_since_midnight) {
   return tick % kTicksPerDay;
 }
 
-int Clock::WholeSeconds() { return static_cast<int>(SecondsSinceMidnight()); }
+uint32_t FirstTickOfSecond(int second) {
+  auto tick = static_cast<uint32_t>(std::ceil(second * kTicksPerSecond));
+  // The division in TickSeconds decides what the clock shows: settle on its answer.
+  while (tick > 0 && TickSeconds(tick - 1) >= second) --tick;
+  while (TickSeconds(tick) < second) ++tick;
+  return tick % kTicksPerDay;
+}
+
+int Clock::WholeSeconds() { return TickWholeSeconds(TickOfDay()); }
 
 std::string Clock::TimeText() {
   int s = WholeSeconds();

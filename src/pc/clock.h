@@ -14,6 +14,12 @@ inline constexpr uint32_t kTicksPerDay = 0x1800B0;
 
 /// Seconds since midnight at the start of tick number `tick`.
 inline double TickSeconds(uint32_t tick) { return tick / kTicksPerSecond; }
+/// The whole seconds the clock shows during a tick.
+inline int TickWholeSeconds(uint32_t tick) { return static_cast<int>(TickSeconds(tick)); }
+/// Ticks from `from` on to the next coming of `to`: 0 to kTicksPerDay - 1.
+inline uint32_t TicksBetween(uint32_t from, uint32_t to) { return (to + kTicksPerDay - from) % kTicksPerDay; }
+/// The first tick of the day that shows whole second `second` (0 to 86399).
+uint32_t FirstTickOfSecond(int second);
 
 class Clock {
  public:
@@ -22,8 +28,6 @@ class Clock {
   virtual uint32_t TickOfDay() = 0;
   /// The date as MM-DD-YYYY.
   virtual std::string Date() = 0;
-  /// True for a clock that a test drives: Idle() advances it instead of waiting.
-  virtual bool IsManual() const { return false; }
   /// Host seconds until the given tick of the day begins (may be negative).
   virtual double SecondsUntilTick(uint32_t tick) = 0;
 
@@ -54,7 +58,6 @@ class ManualClock : public Clock {
 
   uint32_t TickOfDay() override { return tick_; }
   std::string Date() override { return date_; }
-  bool IsManual() const override { return true; }
   double SecondsUntilTick(uint32_t tick) override;
 
   /// Sets the time to the tick that holds the given moment.

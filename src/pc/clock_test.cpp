@@ -33,6 +33,20 @@ TEST(ManualClock, TimeText) {
   EXPECT_EQ(clock.TimeText(), "13:05:09");
 }
 
+TEST(FirstTickOfSecond, IsTheTickOnWhichTheClockFirstShowsTheSecond) {
+  for (int second = 0; second < 86400; ++second) {
+    uint32_t tick = FirstTickOfSecond(second);
+    ASSERT_EQ(TickWholeSeconds(tick), second);
+    ASSERT_EQ(TickWholeSeconds((tick + kTicksPerDay - 1) % kTicksPerDay), (second + 86399) % 86400);
+  }
+}
+
+TEST(TicksBetween, CountsOnPastMidnight) {
+  EXPECT_EQ(TicksBetween(10, 25), 15u);
+  EXPECT_EQ(TicksBetween(kTicksPerDay - 5, 3), 8u);
+  EXPECT_EQ(TicksBetween(7, 7), 0u);
+}
+
 TEST(HostClock, DateIsMonthDayYear) {
   HostClock clock;
   std::string date = clock.Date();

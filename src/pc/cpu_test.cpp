@@ -4,13 +4,15 @@
 
 #include "pc/machine.h"
 #include "pc/program_end.h"
+#include "test_waiter.h"
 
 namespace pc {
 namespace {
 
 TEST(Cpu, IntRunsTheHandlerTheVectorNamesAndRestoresTheFlag) {
   ManualClock clock;
-  Machine m(clock, "/");
+  testing_support::TestWaiter waiter(clock);
+  Machine m(clock, waiter, "/");
   bool flag_inside = true;
   FarPtr h = m.cpu().AddHandler("probe", [&](Regs& r) {
     flag_inside = m.cpu().InterruptFlag();
@@ -52,7 +54,8 @@ TEST(Pic, EdgeTriggeredPriorityMaskAndEoi) {
 
 TEST(Machine, TimerTickCallsTheUserHookWithIrq0InService) {
   ManualClock clock;
-  Machine m(clock, "/");
+  testing_support::TestWaiter waiter(clock);
+  Machine m(clock, waiter, "/");
   int calls = 0;
   uint8_t isr_seen = 0;
   m.cpu().WriteVector(0x1C, m.cpu().AddHandler("hook", [&](Regs&) {
@@ -68,7 +71,8 @@ TEST(Machine, TimerTickCallsTheUserHookWithIrq0InService) {
 
 TEST(Machine, TerminateGoesThroughTheVectorTable) {
   ManualClock clock;
-  Machine m(clock, "/");
+  testing_support::TestWaiter waiter(clock);
+  Machine m(clock, waiter, "/");
   FarPtr dos = m.cpu().ReadVector(0x21);
   int seen_ax = -1;
   m.cpu().WriteVector(0x21, m.cpu().AddHandler("filter", [&](Regs& r) {
@@ -86,7 +90,8 @@ TEST(Machine, TerminateGoesThroughTheVectorTable) {
 
 TEST(Dos, SharingRetriesAreRecorded) {
   ManualClock clock;
-  Machine m(clock, "/");
+  testing_support::TestWaiter waiter(clock);
+  Machine m(clock, waiter, "/");
   Regs r;
   r.ax = 0x440B;
   r.dx = 5;

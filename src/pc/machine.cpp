@@ -1,20 +1,19 @@
 #include "pc/machine.h"
 
-#include <cerrno>
-#include <cmath>
-
 #include "pc/program_end.h"
 
 namespace pc {
 
 namespace {
-/// At most this many missed ticks are delivered on one wake-up; a host that
-/// was suspended for hours does not replay them all.
-constexpr uint32_t kMaxTicksPerWake = 40;
+/// At most this many missed ticks (an hour's) are delivered on one wake-up:
+/// every tick of the longest sleep a waiting loop asks for is, but a host
+/// that was suspended for a day does not replay them all.
+constexpr auto kMaxTicksPerWake = static_cast<uint32_t>(3600 * kTicksPerSecond);
 }  // namespace
 
-Machine::Machine(Clock& clock, std::string current_directory)
+Machine::Machine(Clock& clock, Waiter& waiter, std::string current_directory)
     : clock_(clock),
+      waiter_(waiter),
       cpu_(memory_),
       bios_(cpu_, memory_),
       files_(std::move(current_directory)),
@@ -22,8 +21,9 @@ Machine::Machine(Clock& clock, std::string current_directory)
   PowerOn();
 }
 
-Machine::Machine(Clock& clock, FileSystem& file_system, std::string current_directory)
+Machine::Machine(Clock& clock, Waiter& waiter, FileSystem& file_system, std::string current_directory)
     : clock_(clock),
+      waiter_(waiter),
       cpu_(memory_),
       bios_(cpu_, memory_),
       files_(file_system, std::move(current_directory)),
@@ -57,14 +57,10 @@ void Machine::Idle() {
   uint64_t interrupts = cpu_.hardware_interrupts();
   for (HostPart* part : host_parts_) part->Pump();
   cpu_.DeliverPending();
-  if (on_idle) on_idle();
-  if (clock_.IsManual()) {
-    static_cast<ManualClock&>(clock_).Advance(1);
-  } else {
-    // A device that interrupted since the waiting loop last looked has news
-    // for it (a byte arrived, the transmitter took more): no sleep this time.
-    WaitOnHost(cpu_.hardware_interrupts() != interrupts);
-  }
+  // A device that interrupted since the waiting loop last looked has news
+  // for it (a byte arrived, the transmitter took more): no sleep this time.
+  waiter_.Wait(host_parts_, WakeTick(), cpu_.hardware_interrupts() != interrupts);
+  wake_asked_ = false;
   for (HostPart* part : host_parts_) part->Pump();
   DeliverTicks();
   cpu_.DeliverPending();
@@ -74,23 +70,28 @@ void Machine::Idle() {
   }
 }
 
-void Machine::WaitOnHost(bool look_again) {
-  // Everything a waiting door looks at changes at whole seconds, so sleep to
-  // the tick that starts the next whole second unless input comes first.
-  double now = clock_.SecondsSinceMidnight();
-  uint32_t next_second_tick =
-      static_cast<uint32_t>(std::ceil((std::floor(now) + 1.0) * kTicksPerSecond)) % kTicksPerDay;
-  double timeout_s = clock_.SecondsUntilTick(next_second_tick);
-  poll_fds_.clear();
-  for (HostPart* part : host_parts_) timeout_s = std::min(timeout_s, part->PrepareWait(poll_fds_));
-  int timeout_ms = timeout_s <= 0 ? 0 : static_cast<int>(std::ceil(timeout_s * 1000.0)) + 1;
-  if (timeout_ms > 1100) timeout_ms = 1100;
-  if (look_again) timeout_ms = 0;
-  int rc = poll(poll_fds_.data(), poll_fds_.size(), timeout_ms);
-  if (rc < 0 && errno != EINTR) poll_fds_.clear();
-  if (rc <= 0)
-    for (pollfd& p : poll_fds_) p.revents = 0;
-  for (HostPart* part : host_parts_) part->FinishWait(poll_fds_);
+void Machine::WakeAt(uint32_t tick) {
+  uint32_t now = clock_.TickOfDay();
+  tick %= kTicksPerDay;
+  if (wake_asked_ && TicksBetween(now, tick) >= WakeTicksLeft(now)) return;
+  wake_asked_ = true;
+  wake_tick_ = tick;
+  wake_asked_at_ = now;
+}
+
+uint32_t Machine::WakeTicksLeft(uint32_t now) const {
+  // The moment may have come while the pass went on: then it is due now.
+  uint32_t gone = TicksBetween(wake_asked_at_, now);
+  uint32_t wanted = TicksBetween(wake_asked_at_, wake_tick_);
+  return gone >= wanted ? 0 : wanted - gone;
+}
+
+uint32_t Machine::WakeTick() {
+  uint32_t now = clock_.TickOfDay();
+  // A loop that gave no moment is woken at the next whole second, when the
+  // clock it shows may have changed.
+  if (!wake_asked_) return FirstTickOfSecond((TickWholeSeconds(now) + 1) % 86400);
+  return (now + WakeTicksLeft(now)) % kTicksPerDay;
 }
 
 void Machine::DeliverTicks() {

@@ -4,7 +4,6 @@
 // No globals: a process may build as many machines as it likes.
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,16 +21,17 @@
 #include "pc/random.h"
 #include "pc/screen.h"
 #include "pc/uart.h"
+#include "pc/waiter.h"
 
 namespace pc {
 
 class Machine {
  public:
-  /// A machine on the given clock whose DOS starts in `current_directory`
-  /// on the host's file system.
-  Machine(Clock& clock, std::string current_directory);
+  /// A machine on the given clock, waiting through `waiter`, whose DOS starts
+  /// in `current_directory` on the host's file system.
+  Machine(Clock& clock, Waiter& waiter, std::string current_directory);
   /// The same on a file system the caller keeps alive (a test's).
-  Machine(Clock& clock, FileSystem& file_system, std::string current_directory);
+  Machine(Clock& clock, Waiter& waiter, FileSystem& file_system, std::string current_directory);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -56,11 +56,16 @@ class Machine {
   /// The UART of COM1 or COM2, or nullptr when that port is not wired.
   Uart* uart(int com) { return com == 1 || com == 2 ? uarts_[com - 1].get() : nullptr; }
 
-  /// Ends a waiting loop's pass that found nothing to do. On the host clock it
-  /// blocks until the next whole second or until host input is ready; on a
-  /// manual clock it advances time by one tick. Timer ticks that passed are
+  /// Ends a waiting loop's pass that found nothing to do: the waiter sleeps
+  /// until the tick given by WakeAt() (the next whole second when none was
+  /// given) or until a host part has news. When a device interrupted during
+  /// the pass's own pumping, it only looks. Timer ticks that passed are
   /// delivered, and hardware interrupts are taken.
   void Idle();
+  /// The waiting loop's next change comes when the clock reaches `tick` (its
+  /// next coming): the next Idle() sleeps no longer. Of several calls before
+  /// one Idle() the earliest counts; the Idle() uses it up.
+  void WakeAt(uint32_t tick);
 
   /// Ends the program: DOS's terminate request runs through the vector table
   /// (so whatever is hooked on it runs), then ProgramEnd unwinds to main().
@@ -77,19 +82,19 @@ class Machine {
   /// Flushes and releases every host part; called once when the program ends.
   void Shutdown();
 
-  /// Called on every Idle() before time moves on; tests script their callers here.
-  std::function<void()> on_idle;
-
   uint64_t idle_count() const { return idle_count_; }
 
  private:
-  /// Blocks on the host; `look_again` makes it a quick look that does not block.
-  void WaitOnHost(bool look_again);
   /// The wiring both constructors share, once DOS's files are in place.
   void PowerOn();
+  /// The tick this Idle() waits for.
+  uint32_t WakeTick();
+  /// Ticks from `now` to the asked moment; 0 once it has come.
+  uint32_t WakeTicksLeft(uint32_t now) const;
   void DeliverTicks();
 
   Clock& clock_;
+  Waiter& waiter_;
   Memory memory_;
   Cpu cpu_;
   Pic pic_;
@@ -101,8 +106,11 @@ class Machine {
   Random random_;
   std::array<std::unique_ptr<Uart>, 2> uarts_;
   std::vector<HostPart*> host_parts_;
-  std::vector<pollfd> poll_fds_;
   uint32_t last_tick_ = 0;
+  // The earliest WakeAt() since the last Idle(), and the tick it was asked at.
+  bool wake_asked_ = false;
+  uint32_t wake_tick_ = 0;
+  uint32_t wake_asked_at_ = 0;
   uint64_t idle_count_ = 0;
   bool shut_down_ = false;
   bool shutdown_requested_ = false;

@@ -59,7 +59,6 @@ void Screen::SetScrollBand(int top, int bottom) {
 }
 
 void Screen::ClearTextArea() {
-  if (on_clear) on_clear();
   for (int r = top_; r <= bottom_; ++r) {
     cells_[r - 1].fill(Cell{' ', fg_, bg_});
     Touch();

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -66,10 +65,6 @@ class Screen {
   std::string Dump() const;
   /// True when the text appears in some row.
   bool Contains(std::string_view text) const;
-
-  /// Called just before ClearTextArea clears the band, so that a test can keep
-  /// what stood on the screen however soon it is cleared.
-  std::function<void()> on_clear;
 
   /// Counts changes, so a painter can skip an unchanged screen.
   uint64_t version() const { return version_; }

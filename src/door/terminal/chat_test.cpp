@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "pc/host/line_peer.h"
+#include "line_peer.h"
 #include "pc/keyboard.h"
 
 namespace door {

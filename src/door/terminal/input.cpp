@@ -68,6 +68,11 @@ void Door::WaitPass(AskState& ask) {
     return;
   }
   if (ctx_.ConnectSpeed == 1 || RemoteCharsWaiting() == 0) {
+    // What this loop checks by the clock changes only when the minute turns
+    // (time check, status line) and when the inactivity limit falls due;
+    // keys, the caller's bytes and a hang-up wake the wait by themselves.
+    machine_.WakeAt(NextMinuteTick());
+    machine_.WakeAt(TickOfSecond(ask.last_key_time + kInactivityLimit));
     machine_.Idle();
     return;
   }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "harness.h"
+#include "line_peer.h"
 
 namespace door {
 namespace {
@@ -118,6 +121,70 @@ TEST(AskCaller, TheMessageIsInColourTwelve) {
     }
   }
   ADD_FAILURE() << bbs.screen().Dump();
+}
+
+/// A prompt left waiting: the screen each time it changed, with the tick.
+struct Waited {
+  std::vector<std::pair<uint32_t, std::string>> screens;
+  uint64_t waits = 0;
+};
+
+struct WaitCase {
+  const char* name;
+  double start;
+  float minutes;
+  bool remote = false;
+  std::string key_when;  // a key is typed when the screen first shows this
+};
+
+Waited WaitAtAPrompt(const WaitCase& c, bool jump) {
+  TestBbs bbs(c.start);
+  if (jump) bbs.JumpToEvents();
+  Waited out;
+  bbs.Watch([&] {
+    std::string screen = bbs.screen().Dump();
+    if (out.screens.empty() || out.screens.back().second != screen)
+      out.screens.emplace_back(bbs.clock.TickOfDay(), screen);
+  });
+  if (c.remote) {
+    host::LinePeer& caller = bbs.AttachCaller(1);
+    if (!c.key_when.empty()) caller.WhenReceived(c.key_when, "k");
+  } else if (!c.key_when.empty()) {
+    bbs.When(c.key_when, "k");
+  }
+  bbs.RunDoor([&](Door& d) {
+    if (c.remote)
+      testing_support::PrepareRemoteCall(d);
+    else
+      PrepareLocalCall(d);
+    d.ctx().LogoffMinute = std::fmod(static_cast<float>(bbs.clock.WholeSeconds() / 60) + c.minutes, 1440.0f);
+    d.ClearScreens();
+    d.AskCaller(kPrompt, 0, 13);
+  });
+  out.waits = bbs.waiter.waits();
+  return out;
+}
+
+TEST(AskCallerWaiting, TheClockJumpingToTheDoorsMomentsShowsWhatTickByTickShows) {
+  // Each redraw of the status line, each warning and the ending come on the
+  // same tick whether the door looks at every tick or sleeps until the next
+  // moment at which what it checks can change.
+  const WaitCase cases[] = {
+      {"warnings across midnight, then time up", 23 * 3600 + 57 * 60 + 30, 5},
+      // At 02:30:59.9998 the bank's single-precision minute has turned, the clock's not.
+      {"the bank's minute turns a tick before the clock's", 2 * 3600 + 30 * 60 + 30, 6},
+      {"inactivity, restarted by a key", 12 * 3600 + 25, 60, false, "12:03"},
+      {"a caller's key at the warning", 10 * 3600 + 10, 7, true, "5 minutes remaining"},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Waited ticking = WaitAtAPrompt(c, false);
+    Waited jumping = WaitAtAPrompt(c, true);
+    ASSERT_GT(ticking.screens.size(), 5u);
+    EXPECT_EQ(jumping.screens, ticking.screens);
+    // One wait for each minute that turns, about, instead of 18 a second.
+    EXPECT_LT(jumping.waits * 100, ticking.waits) << jumping.waits << " against " << ticking.waits;
+  }
 }
 
 }  // namespace

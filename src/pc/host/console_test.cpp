@@ -14,6 +14,7 @@
 #include "pc/clock.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "test_waiter.h"
 
 namespace host {
 namespace {
@@ -79,7 +80,8 @@ class PtyConsole : public ::testing::Test {
   }
 
   pc::ManualClock clock_;
-  pc::Machine machine_{clock_, "/"};
+  testing_support::TestWaiter waiter_{clock_};
+  pc::Machine machine_{clock_, waiter_, "/"};
   int master_ = -1, slave_ = -1;
   std::string slave_name_;
   std::unique_ptr<Console> console_;
@@ -185,7 +187,8 @@ TEST_F(PtyConsole, ShutdownGivesTheTerminalBack) {
 
 TEST(Console, ReportsADeviceThatIsNoTerminal) {
   pc::ManualClock clock;
-  pc::Machine machine(clock, "/");
+  testing_support::TestWaiter waiter(clock);
+  pc::Machine machine(clock, waiter, "/");
   std::string error;
   EXPECT_FALSE(Console::Open(machine, {"/dev/null", "xterm", ""}, error));
   EXPECT_EQ(error, "/dev/null is not a terminal");

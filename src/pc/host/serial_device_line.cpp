@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,14 @@ void SerialDeviceLine::PollModemLines() {
 void SerialDeviceLine::Pump() {
   FdLine::Pump();
   PollModemLines();
+}
+
+double SerialDeviceLine::PrepareWait(std::vector<pollfd>& fds) {
+  double deadline = FdLine::PrepareWait(fds);
+  // The modem lines raise no poll() event: a lost DCD is seen by looking,
+  // once a second while the call lasts.
+  if (has_modem_lines_ && carrier()) deadline = std::min(deadline, kModemLinesLookSeconds);
+  return deadline;
 }
 
 uint8_t SerialDeviceLine::PowerOnControlLines() {

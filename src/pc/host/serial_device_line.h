@@ -14,6 +14,9 @@ namespace host {
 
 class SerialDeviceLine : public FdLine {
  public:
+  /// How often the modem lines are read while the door sleeps.
+  static constexpr double kModemLinesLookSeconds = 1.0;
+
   /// Opens the device. Returns null, with the reason in `error`, when it
   /// cannot be opened or is not a terminal.
   static std::unique_ptr<SerialDeviceLine> Open(const std::string& path, LineOptions options, std::string& error);
@@ -23,6 +26,7 @@ class SerialDeviceLine : public FdLine {
   void LineFormat(uint16_t divisor, uint8_t lcr) override;
   uint8_t PowerOnControlLines() override;
   void Pump() override;
+  double PrepareWait(std::vector<pollfd>& fds) override;
 
   /// The device has modem lines (a pty has none).
   bool has_modem_lines() const { return has_modem_lines_; }

@@ -13,6 +13,7 @@
 
 #include "pc/clock.h"
 #include "pc/machine.h"
+#include "test_waiter.h"
 
 namespace host {
 namespace {
@@ -52,7 +53,8 @@ Outcome Wire(const std::optional<std::string>& local, const std::optional<std::s
   Settings settings(Settings::Values{
       {"LORVO_LOCAL", local}, {"LORVO_COM1", com1}, {"LORVO_COM2", std::nullopt}});
   pc::ManualClock clock;
-  pc::Machine machine(clock, "/");
+  testing_support::TestWaiter waiter(clock);
+  pc::Machine machine(clock, waiter, "/");
   std::unique_ptr<Wiring> wiring = WireMachine(machine);
   // The console is checked at wiring and takes its terminal once the door has started.
   if (wiring->ok && !OpenConsole(machine, *wiring)) wiring->ok = false;

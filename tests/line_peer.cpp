@@ -1,4 +1,4 @@
-#include "pc/host/line_peer.h"
+#include "line_peer.h"
 
 namespace host {
 
@@ -105,6 +105,11 @@ void LinePeer::Pump() {
   Deliver(pace_ == 0 ? PendingOutput().size() : pace_);
   CheckSteps();
   FeedTyped();
+}
+
+double LinePeer::PrepareWait(std::vector<pollfd>&) {
+  bool busy = !typed_.empty() || (carrier() && !stalled_ && !PendingOutput().empty());
+  return busy ? 0 : kNoDeadline;
 }
 
 }  // namespace host

@@ -1,36 +1,27 @@
-#include "built_door.h"
+#include "tmux_door.h"
 
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include "board.h"
+#include "door_process.h"
+
 namespace testing_support {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-SampleBbs::SampleBbs(const std::string& example) {
-  Shell("cp " + SourcePath("examples/" + example) + "/* " + dir_.path() + "/ && cp " +
-        SourcePath("data/LORVO.DAT") + " " + dir_.path() + "/");
-}
+TmuxDoor::TmuxDoor(const SampleBbs& bbs, const std::string& env, const std::string& args)
+    : TmuxDoor(bbs.path(), env, args) {}
 
 TmuxDoor::TmuxDoor(const std::string& dir, const std::string& env, const std::string& args)
     // Unique among the doors alive at once, on threads of one test too.
     : socket_("lorvo-test-" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)) +
               "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000)) {
-  std::string command = "cd " + dir + " && env LORVO_LOCAL=tty TERM=xterm-256color " + env + " " +
+  std::string clock;
+  for (const auto& [name, value] : DoorSettings({}, kFastClockRate)) clock += name + "='" + value + "' ";
+  std::string command = "cd " + dir + " && env LORVO_LOCAL=tty TERM=xterm-256color " + clock + env + " " +
                         LorvoBinary() + " " + args + "; echo LORVO-EXIT=\\$?; sleep 60";
   Tmux("new-session -d -x 80 -y 25 \"" + command + "\"");
 }

@@ -68,6 +68,9 @@ class LinePeer : public LineEndpoint {
   uint8_t PowerOnControlLines() override { return power_on_; }
   void Connected(pc::Uart& uart) override;
   void Pump() override;
+  /// A caller with bytes still to type, or a paced one with output still to
+  /// take, needs the next look at once.
+  double PrepareWait(std::vector<pollfd>& fds) override;
 
  protected:
   void WireOutputAdded() override;

@@ -1,0 +1,182 @@
+#include "board.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace testing_support {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+std::string EasyQuestions() {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 200; ++n) {
+    std::string k = std::to_string(n);
+    lines.insert(lines.end(), {k, "What is the answer to question " + k + "?", "1) Right " + k + "    2) Wrong",
+                               "3) Wrong    4) Wrong", "Right " + k, n == 200 ? "2" : "1"});
+  }
+  return CrLf(lines);
+}
+
+std::string BulletinBytes(const std::string& name, double score, const std::string& date) {
+  std::string bytes = name.substr(0, 25);
+  bytes.resize(25, ' ');
+  char score_bytes[8];
+  std::memcpy(score_bytes, &score, 8);  // little-endian on the hosts we build for
+  bytes.append(score_bytes, 8);
+  std::string d = date.substr(0, 10);
+  d.resize(10, ' ');
+  return bytes + d;
+}
+
+std::string PlayerFileBytes(const std::vector<std::string>& texts) {
+  std::string bytes;
+  for (const std::string& text : texts) {
+    std::string record(128, '\0');
+    record[0] = static_cast<char>(text.size() & 0xFF);
+    record[1] = static_cast<char>(text.size() >> 8);
+    record.replace(2, text.size(), text);
+    bytes += record;
+  }
+  return bytes;
+}
+
+namespace {
+std::string DateOf(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
+  return buf;
+}
+}  // namespace
+
+std::string MaskRecentDates(std::string bytes) {
+  std::time_t now = std::time(nullptr);
+  for (const std::string& date : {DateOf(now), DateOf(now - 24 * 3600), DateOf(now + 24 * 3600)}) {
+    for (size_t at = bytes.find(date); at != std::string::npos; at = bytes.find(date, at + 1))
+      bytes.replace(at, date.size(), "<today>   ");
+  }
+  return bytes;
+}
+
+std::string Today() { return DateOf(std::time(nullptr)); }
+
+namespace {
+
+/// A PCBoard 14 record for a caller on COM1 at 38400 with 45 minutes.
+std::string Pcboard14Record(const std::string& caller) {
+  std::string record = ReadFile(SourcePath("examples/pcboard14/PCBOARD.SYS"));
+  record.replace(13, 5, "38400");
+  record.replace(18, 5, "38400");
+  std::string name = caller.substr(0, 25);
+  name.resize(25, ' ');
+  record.replace(84, 25, name);
+  record[125] = '1';
+  return record;
+}
+
+}  // namespace
+
+Board::Board(const std::string& caller, Drop drop) {
+  drop_name = drop == Drop::kDoorSys ? "DOOR.SYS" : "PCBOARD.SYS";
+  Write("DOORCONF.CFG", CrLf({drop_name, "TEST BBS", "SAM", "SYSOP"}));
+  if (drop == Drop::kDoorSys) {
+    drop_before = CrLf({"COM1:", "38400", "8", "1", "N", "Y", "N", "0", "0", caller, "Springfield, IL",
+                        "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026", "9999", "60", "GR",
+                        "24", "N", "1", "1", "12-31-2099", "7", "Z", "0", "0", "1000"});
+  } else {
+    drop_before = Pcboard14Record(caller);
+  }
+  Write(drop_name, drop_before);
+  Write("LORVO.DAT", EasyQuestions());
+}
+
+Call::Call(const Board& board, LineKind kind, int buffer, DoorOptions options) {
+  if (kind == LineKind::kTelnet) {
+    ListenAddress address = FreeListenAddress();
+    options.com1 = address.Setting();
+    door = std::make_unique<DoorProcess>(board.path(), options);
+    caller = std::make_unique<Caller>(ConnectTo(address));
+    return;
+  }
+  int fds[2] = {-1, -1};
+  if (kind == LineKind::kPty) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&fds[1], &fds[0], nullptr, nullptr, &size) != 0) return;
+    for (int fd : fds) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  } else if (!StreamPair(fds, buffer)) {
+    return;
+  }
+  options.com1 = "stdio";
+  options.stdio = fds[0];
+  door = std::make_unique<DoorProcess>(board.path(), options);
+  close(fds[0]);
+  caller = std::make_unique<Caller>(fds[1]);
+}
+
+Seed SeedReturningPlayer(const Board& board, int extra) {
+  Seed seed;
+  seed.player = PlayerFileBytes({"JANE CALLER", kLongAgo, " 120"});
+  seed.bulletin = BulletinBytes("OTHER ONE", 50, kLongAgo) + BulletinBytes("JANE CALLER", 120, kLongAgo);
+  for (int i = 0; i < extra; ++i) seed.bulletin += BulletinBytes("PLAYER " + std::to_string(i), i, kLongAgo);
+  board.Write(kPlayerFile, seed.player);
+  board.Write(kBulletin, seed.bulletin);
+  return seed;
+}
+
+std::string Board::DropFileLine(int number) const {
+  std::vector<std::string> lines = TextLines(Read(drop_name));
+  return number >= 1 && static_cast<size_t>(number) <= lines.size() ? lines[static_cast<size_t>(number - 1)] : "";
+}
+
+std::map<std::string, std::string> Board::GameFiles() const {
+  std::map<std::string, std::string> files;
+  if (DIR* d = opendir(dir.path().c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == ".." || name == drop_name) continue;
+      files[name] = Read(name);
+    }
+    closedir(d);
+  }
+  return files;
+}
+
+SampleBbs::SampleBbs(const std::string& example) {
+  Shell("cp " + SourcePath("examples/" + example) + "/* " + dir_.path() + "/ && cp " +
+        SourcePath("data/LORVO.DAT") + " " + dir_.path() + "/");
+}
+
+}  // namespace testing_support

@@ -1,0 +1,99 @@
+#pragma once
+// A board for tests of the built door: a directory with DOORCONF.CFG, a drop
+// file for a caller on COM1 and easy questions (or a copy of a bundled
+// sample), the door started there with the caller on a line, the game files
+// a test seeds, and what the door leaves in them.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door_process.h"
+#include "harness.h"
+
+namespace testing_support {
+
+/// Runs a shell command and returns what it printed.
+std::string Shell(const std::string& command);
+
+/// Lines of a DOS text file (CR LF ends).
+std::vector<std::string> TextLines(const std::string& text);
+
+/// Questions 1 to 199 whose right choice is always 1, and record 200.
+std::string EasyQuestions();
+
+/// A bulletin record's 43 bytes.
+std::string BulletinBytes(const std::string& name, double score, const std::string& date);
+/// A player file's records, 128 bytes each.
+std::string PlayerFileBytes(const std::vector<std::string>& texts);
+/// Today's date as the door writes it, MM-DD-YYYY.
+std::string Today();
+/// The bytes with yesterday's, today's and tomorrow's date each made
+/// "<today>", so that a visit that ran across midnight (on the fast clock,
+/// into the test's tomorrow) compares equal to what was expected of it.
+std::string MaskRecentDates(std::string bytes);
+
+/// The files of JANE CALLER, the board's caller.
+inline constexpr char kPlayerFile[] = "JANER.DAT";
+inline constexpr char kBulletin[] = "Lorvo.Win";
+/// The date of the seeded files' last update.
+inline constexpr char kLongAgo[] = "01-01-2000";
+
+/// A board directory with a caller on COM1 at 38400: DOORCONF.CFG, the drop
+/// file (DOOR.SYS, or PCBOARD.SYS of PCBoard 14), questions whose answer is
+/// always 1.
+class Board {
+ public:
+  enum class Drop { kDoorSys, kPcboard14 };
+  explicit Board(const std::string& caller = "JANE CALLER", Drop drop = Drop::kDoorSys);
+
+  std::string Path(const std::string& name) const { return dir.path() + "/" + name; }
+  const std::string& path() const { return dir.path(); }
+  std::string Read(const std::string& name) const { return ReadFile(Path(name)); }
+  void Write(const std::string& name, const std::string& bytes) const { WriteFile(Path(name), bytes); }
+  /// Line `number` (from 1) of DOOR.SYS.
+  std::string DropFileLine(int number) const;
+  /// Every file but the drop file, with its bytes.
+  std::map<std::string, std::string> GameFiles() const;
+
+  /// The drop file as written before the visit.
+  std::string drop_before;
+  std::string drop_name;
+  TempDir dir;
+};
+
+/// A BBS directory holding a bundled sample (examples/...) and the shipped questions.
+class SampleBbs {
+ public:
+  explicit SampleBbs(const std::string& example = "local");
+  std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
+  const std::string& path() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+};
+
+/// The line a caller is on: a socket pair as stdio, a telnet connection
+/// through listen:, or a pty as stdio.
+enum class LineKind { kSocket, kTelnet, kPty };
+
+/// The door started in the board with a caller on COM1 on a line of the
+/// given kind; `buffer` (socket pairs) makes the kernel's buffers that small.
+struct Call {
+  Call(const Board& board, LineKind kind, int buffer = 0, DoorOptions options = {});
+  std::unique_ptr<DoorProcess> door;
+  std::unique_ptr<Caller> caller;
+};
+
+/// The game files a test starts from.
+struct Seed {
+  std::string player;
+  std::string bulletin;
+};
+
+/// JANE CALLER's player file with 120 points, and a bulletin of OTHER ONE
+/// (50), JANE CALLER (120) and `extra` more players (a long listing).
+Seed SeedReturningPlayer(const Board& board, int extra = 0);
+
+}  // namespace testing_support

@@ -1,0 +1,86 @@
+#include "pty_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <thread>
+
+#include "door_process.h"
+
+namespace testing_support {
+
+struct PtyConsole::Reader {
+  explicit Reader(int fd) : thread([this, fd] { Run(fd); }) {}
+  ~Reader() {
+    stop = true;
+    thread.join();
+  }
+  void Run(int fd) {
+    char buf[65536];
+    while (!stop) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n > 0) {
+        std::lock_guard<std::mutex> lock(mutex);
+        output.append(buf, static_cast<size_t>(n));
+      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        usleep(20000);  // nobody on the other side just now
+      }
+    }
+  }
+  mutable std::mutex mutex;
+  std::string output;
+  std::atomic<bool> stop{false};
+  std::thread thread;
+};
+
+PtyConsole::PtyConsole() {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  char name[256] = {};
+  if (openpty(&master_, &slave_, name, nullptr, &size) != 0) return;
+  device_ = name;
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  reader_ = std::make_unique<Reader>(master_);
+}
+
+PtyConsole::~PtyConsole() {
+  reader_.reset();
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+std::vector<std::pair<std::string, std::string>> PtyConsole::Environment() {
+  return {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+}
+
+void PtyConsole::Type(const std::string& keys) const {
+  if (master_ >= 0 && write(master_, keys.data(), keys.size()) < 0) {
+  }
+}
+
+std::string PtyConsole::Output() const {
+  if (!reader_) return {};
+  std::lock_guard<std::mutex> lock(reader_->mutex);
+  return reader_->output;
+}
+
+bool PtyConsole::WaitFor(const std::string& text, double seconds, size_t from) const {
+  double end = NowSeconds() + seconds;
+  while (NowSeconds() < end) {
+    std::string out = Output();
+    if (out.size() > from && out.find(text, from) != std::string::npos) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+}  // namespace testing_support
