@@ -98,7 +98,7 @@ TEST(RemoteOutput, TheCallerReceivesTheScreenByteForByte) {
     d.RubOutLine();
     d.ClearScreens();
   });
-  EXPECT_EQ(caller.received(), kEsc + "[0;1;33mHello\r\n\r\n" + kEsc + "[0;37mabc\a\b \b\b \b\b \b" + kEsc + "[2J");
+  EXPECT_EQ(caller.received(), kEsc + "[0;1;33mHello\r\n\r\n" + kEsc + "[0;37mabc\a\b \b\b \b\b \b" + kEsc + "[2J" + kEsc + "[H");
 }
 
 TEST(RemoteOutput, APlainTextCallerGetsNoEscapes) {
@@ -306,7 +306,7 @@ TEST_F(RemoteVisit, TheCallerPlaysAWholeVisit) {
   int status = bbs.RunGame();
   ASSERT_EQ(status, 0) << bbs.PendingSteps();
   const std::string& got = caller.received();
-  EXPECT_EQ(got.rfind(kEsc + "[2J", 0), 0u) << "the visit starts on a clear screen";
+  EXPECT_EQ(got.rfind(kEsc + "[2J" + kEsc + "[H", 0), 0u) << "the visit starts on a clear screen, from the top";
   EXPECT_NE(got.find("Sends A Lorvo Howdy To JOHN SMITH!"), std::string::npos);
   EXPECT_NE(got.find("\xC9\xCD\xCD"), std::string::npos);  // the instruction box, in CP437
   EXPECT_NE(got.find("Thanks For Playing Lorvo Trivia"), std::string::npos);

@@ -108,7 +108,9 @@ void Door::ClearScreens() {
   machine_.screen().ClearTextArea();
   if (ctx_.ConnectSpeed != 1) {
     if (ctx_.GraphicsMode == 1) {
-      SendRemote("\x1B[2J");
+      // ESC[2J alone leaves the cursor where it was on ANSI terminals other
+      // than DOS's: home it, so each screen is drawn from the top everywhere.
+      SendRemote("\x1B[2J\x1B[H");
     } else if (ctx_.GraphicsMode == 0) {
       std::string lines;
       for (int i = 0; i < 25; ++i) lines += "\r\n";
