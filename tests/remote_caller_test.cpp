@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "game/art.h"
 #include "game/bulletin.h"
 #include "game/player_file.h"
 #include "harness.h"
@@ -132,6 +133,26 @@ TEST(RemoteOutput, TheTransmitWaitGoesAtTheLinesPace) {
   });
   EXPECT_EQ(caller.received(), text);
   EXPECT_GT(idles, 100u);  // the door waited in Idle(), it did not spin
+}
+
+TEST(RemoteLine, ASevenBitLineCarriesSevenBitsEachWay) {
+  TestBbs bbs;
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  caller.WhenReceived("Your choice: ", "\xB1\xB2\r");  // '1' and '2' with bit 7 set
+  std::string answer;
+  bbs.RunDoor([&](door::Door& d) {
+    testing_support::PrepareLocalCall(d);
+    d.ctx().ConnectSpeed = 2400;
+    d.ctx().ComPortNumber = 1;
+    d.ctx().DataBits = 7;
+    d.OpenCommPort();
+    for (const std::string& line : game::TitleLogo()) d.Show(line, 0, 1, 12);  // block characters
+    d.AskCaller("Your choice: ", 0, 13);
+    answer = d.ctx().CallerAnswer;
+  });
+  EXPECT_EQ(answer, "12");
+  ASSERT_NE(caller.received().find("Your choice: "), std::string::npos);
+  for (char c : caller.received()) ASSERT_EQ(c & 0x80, 0) << caller.received();
 }
 
 TEST(RemoteInput, TheCallersAnswerIsEchoedInTheEchoColour) {

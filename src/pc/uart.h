@@ -36,6 +36,7 @@ inline constexpr uint8_t kIirRda = 0x04;
 inline constexpr uint8_t kIirThre = 0x02;
 inline constexpr uint8_t kIirMsi = 0x00;
 
+inline constexpr uint8_t kLcrWordLength = 0x03;  // data bits - 5
 inline constexpr uint8_t kLcrDlab = 0x80;
 inline constexpr uint8_t kLcrBreak = 0x40;
 
@@ -116,6 +117,9 @@ class Uart : public IoDevice {
 
  private:
   bool Loopback() const { return mcr_ & uart::kMcrLoop; }
+  /// The bits of a character that the word length holds: the shift register
+  /// sends no more, and RBR reads the bits above as 0.
+  uint8_t DataMask() const { return static_cast<uint8_t>(0xFF >> (3 - (lcr_ & uart::kLcrWordLength))); }
   uint8_t Lsr() const;
   /// The pending interrupt of highest priority, from the state alone.
   uint8_t Iir() const;
