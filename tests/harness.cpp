@@ -81,11 +81,7 @@ void PrepareLocalCall(door::Door& d, const std::string& caller, float minutes) {
   ctx.NodeNumber = 1;
   ctx.ShareLoaded = 1;
   ctx.MinutesAllowed = minutes;
-  float now = static_cast<float>(d.machine().clock().WholeSeconds() / 60);
-  ctx.LogoffMinute = now + minutes;
-  if (ctx.LogoffMinute >= 1440) ctx.LogoffMinute -= 1440;
-  ctx.TimeLeft = d.MinutesLeft();
-  ctx.DoorStartTime = d.machine().clock().TimeText().substr(0, 5);
+  d.StartTimeBank();
   ctx.DoorTitle = "Lorvo Trivia";
   ctx.DoorVersion = "1.4b";
 }

@@ -52,6 +52,9 @@ class Door {
   // --- time bank and small services (time_bank.cpp) ---
   float MinutesLeft();
   void AddMinutes(float m);
+  /// Starts the time bank from MinutesAllowed at the minute of the day now,
+  /// as every drop-file reader does; sets TimeLeft and DoorStartTime.
+  void StartTimeBank();
   void TimedPause(float s);
   float RandomBetween(float lo, float hi);
   /// -1 when DOS finds a matching entry, else 0.
@@ -132,7 +135,6 @@ class Door {
   struct AskState;
   // Steps common to every drop-file reader and write-back (drop_common.cpp).
   void CheckDropFileExists();
-  void StartTimeBank();
   void OpenPortIfCaller();
   void ReadDropFile(const DropFileKind& kind);
   void WriteDropFile(const DropFileKind& kind);
@@ -149,6 +151,9 @@ class Door {
   /// Switches a -1/0 flag; false when it held another value.
   static bool SwitchFlag(float& flag);
   int WholeSecondsNow();
+  float MinuteOfDay();
+  /// Whole minutes since the time bank started, counting the midnights passed.
+  float MinutesSinceStart(float minute_now);
   std::string TimeOfDay(bool with_seconds);
   /// The serial port number as the driver takes it.
   int16_t PortNumber() const;
@@ -159,6 +164,13 @@ class Door {
   KeptValues kept_;
   std::string raw_tail_;
   std::vector<std::string> faults_;
+  /// The call's own minute count: the minute of the day the time bank
+  /// started, the minute last looked at and the midnights passed since.
+  struct CallMinutes {
+    float start = 0;
+    float last_seen = 0;
+    int midnights = 0;
+  } call_minutes_;
 };
 
 }  // namespace door
