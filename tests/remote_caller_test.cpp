@@ -167,7 +167,6 @@ TEST(RemoteInput, TheCallersAnswerIsEchoedInTheEchoColour) {
       {"backspace frees the place", "4\b3\r", 1, "3", "4\b \b3"},
       {"a second key at the limit is dropped", "45\r", 1, "4", "4"},
       {"no limit", "hello\r", 0, "hello", "hello"},
-      {"LF stays for the next answer", "y\r\n", 0, "y", "y"},
   };
   for (const Case& c : cases) {
     TestBbs bbs;
@@ -184,7 +183,50 @@ TEST(RemoteInput, TheCallersAnswerIsEchoedInTheEchoColour) {
     });
     EXPECT_EQ(answer, c.answer) << c.name;
     EXPECT_EQ(caller.received(), kEsc + "[0;1;35mYour choice: " + kEsc + "[0;1;36m" + c.echo + "\r\n") << c.name;
-    EXPECT_EQ(waiting, c.typed.back() == '\n' ? 1 : 0) << c.name;
+    EXPECT_EQ(waiting, 0) << c.name;
+  }
+}
+
+TEST(RemoteInput, TheLfOrNulRightAfterTheCrOfAnEnterIsPartOfIt) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> answers;
+    bool line_only = false;  // a PC keyboard gives no character 0 but as an extended key
+  };
+  const Case cases[] = {
+      {"CR LF", "3\r\n4\r\n", {"3", "4"}},
+      {"CR NUL", std::string("3\r\0" "4\r\0", 6), {"3", "4"}},
+      {"CR alone", "3\r4\r", {"3", "4"}},
+      {"an LF that follows no CR", "\n3\r", {"\n3"}},
+      {"one LF only", "3\r\n\n4\r", {"3", "\n4"}},
+      {"a NUL inside an answer", std::string("a\0b\r", 4), {std::string("a\0b", 3)}, true},
+  };
+  for (bool on_the_line : {true, false}) {
+    for (const Case& c : cases) {
+      if (c.line_only && !on_the_line) continue;
+      TestBbs bbs;
+      host::LinePeer& caller = bbs.AttachCaller(1);
+      std::vector<std::string> answers;
+      bbs.RunDoor([&](door::Door& d) {
+        PrepareRemoteCall(d);
+        if (on_the_line)
+          caller.Type(c.typed);
+        else
+          bbs.Type(c.typed);
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+          d.AskCaller("? ", 0, 13);
+          answers.push_back(d.ctx().CallerAnswer);
+        }
+        // Nothing of the Enters is left over for a further answer.
+        bbs.Type("z\r");
+        d.AskCaller("? ", 0, 13);
+        answers.push_back(d.ctx().CallerAnswer);
+      });
+      std::vector<std::string> expected = c.answers;
+      expected.push_back("z");
+      EXPECT_EQ(answers, expected) << c.name << (on_the_line ? ", on the line" : ", at the local keyboard");
+    }
   }
 }
 

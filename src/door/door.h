@@ -144,6 +144,10 @@ class Door {
   void HandleLocalKey(AskState& ask, const std::string& key);
   void HandleRemoteChar(AskState& ask);
   void AcceptChar(AskState& ask, const std::string& c, float chat_colour);
+  /// True for the LF or NUL that a terminal sends right after the CR of its
+  /// Enter: the rest of that Enter, not an answer character. `after_enter`
+  /// is the source's own memory of its last character.
+  static bool RestOfEnter(bool& after_enter, const std::string& c);
   void AnswerComplete(AskState& ask);
   void StartChat(AskState& ask);
   void EndChat(AskState& ask);
@@ -164,6 +168,10 @@ class Door {
   KeptValues kept_;
   std::string raw_tail_;
   std::vector<std::string> faults_;
+  /// Whether the last character taken from the line, and from the local
+  /// keyboard, was the CR of an Enter (kept from one answer to the next).
+  bool line_after_enter_ = false;
+  bool keyboard_after_enter_ = false;
   /// The call's own minute count: the minute of the day the time bank
   /// started, the minute last looked at and the midnights passed since.
   struct CallMinutes {

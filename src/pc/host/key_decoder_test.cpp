@@ -95,8 +95,8 @@ const std::vector<Case> kTerminalCases = {
     {"kitty Enter", "\x1b[13u", {kEnter}},
     // Enter and Backspace
     {"CR", "\r", {kEnter}},
-    {"LF", "\n", {kEnter}},
-    {"CR LF as one Enter", "\r\n", {kEnter}},
+    {"LF is Ctrl-Enter's LF", "\n", {"\n"}},
+    {"CR LF comes as both (the door takes the LF as the rest of the Enter)", "\r\n", {kEnter, "\n"}},
     {"two Enters", "\r\r", {kEnter, kEnter}},
     {"keypad Enter", "\x1bOM", {kEnter}},
     {"DEL", "\x7f", {kBackspace}},
@@ -150,7 +150,6 @@ TEST(KeyDecoder, DecodesWhatTerminalsSend) {
 
 TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeTheSame) {
   for (const Case& c : kTerminalCases) {
-    if (c.bytes == "\r\n") continue;  // CR and LF in separate reads are two Enters
     for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
       KeyDecoder decoder;
       Keys keys;
