@@ -2,7 +2,9 @@
 // what he types, and every way a hang-up can meet the door.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -133,6 +135,87 @@ TEST(RemoteOutput, TheTransmitWaitGoesAtTheLinesPace) {
   });
   EXPECT_EQ(caller.received(), text);
   EXPECT_GT(idles, 100u);  // the door waited in Idle(), it did not spin
+}
+
+TEST(RemoteOutput, ALineThatTakesNothingForAMinuteIsALostCarrier) {
+  struct Case {
+    const char* name;
+    size_t pace;       // bytes the terminal takes per pump (0: all it is given)
+    double stall_at;   // seconds after the text began; -1: never
+    double stall_for;  // -1: for good
+    bool lost;
+  };
+  const Case cases[] = {
+      {"stalled from the start", 0, 0, -1, true},
+      {"stalled after ten slow seconds", 1, 10, -1, true},
+      {"stalled for 59 seconds", 0, 0, 59, false},
+      {"slow for two minutes, a byte at a time", 1, -1, -1, false},
+  };
+  const std::string text(4000, 'z');
+  for (const Case& c : cases) {
+    TestBbs bbs;
+    host::LinePeer& caller = bbs.AttachCaller(1);
+    caller.SetPace(c.pace);
+    bool returned = false;
+    double start = 0, now = 0, last_byte = 0;
+    bbs.RunDoor([&](door::Door& d) {
+      PrepareRemoteCall(d);
+      d.ctx().ExitLine1 = "Bye now";
+      caller.ClearReceived();
+      start = bbs.clock.SecondsSinceMidnight();
+      caller.on_byte = [&](uint8_t) { last_byte = now; };
+      auto follow_the_script = [&] {
+        now = bbs.clock.SecondsSinceMidnight() - start;
+        caller.SetStalled(c.stall_at >= 0 && now >= c.stall_at && (c.stall_for < 0 || now < c.stall_at + c.stall_for));
+      };
+      follow_the_script();
+      bbs.OnIdle(follow_the_script);
+      d.SendRemote(text);
+      returned = true;
+      bbs.machine.Idle();  // the terminal takes what it still held
+    });
+    EXPECT_EQ(bbs.Saw("Carrier Dropped..."), c.lost) << c.name;
+    EXPECT_EQ(returned, !c.lost) << c.name;
+    if (c.lost) {
+      // A minute after the line last took a byte, counted in whole seconds.
+      EXPECT_GT(now - last_byte, 59) << c.name;
+      EXPECT_LT(now - last_byte, 61.5) << c.name;
+      EXPECT_LT(caller.received().size(), text.size()) << c.name;
+    } else {
+      EXPECT_EQ(caller.received(), text) << c.name;
+    }
+  }
+}
+
+TEST(RemoteOutput, TheTimeCheckRunsWhileTheOutputWaitsForTheLine) {
+  // A slow line: 6000 bytes take nearly three minutes, two minutes are left.
+  // The warning and the time-up ending come when they are due; their texts
+  // go out after what the line still has to take (the warning's own is cut
+  // short by the time-up ending that comes while it waits).
+  TestBbs bbs(12 * 3600.0);
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  caller.SetPace(1);
+  double warned = 0, time_up = 0;
+  int status = bbs.RunDoor([&](door::Door& d) {
+    PrepareRemoteCall(d);
+    d.ctx().ExitLine1 = "Bye now";
+    d.ctx().LogoffMinute = 12 * 60 + 2;
+    bbs.OnIdle([&] {
+      if (!warned && d.LastWarning == 1) warned = bbs.clock.SecondsSinceMidnight() - 12 * 3600.0;
+      if (!time_up && d.TimeUpStarted) time_up = bbs.clock.SecondsSinceMidnight() - 12 * 3600.0;
+    });
+    caller.ClearReceived();
+    d.SendRemote(std::string(6000, 'z'));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_GE(warned, 60);
+  EXPECT_LT(warned, 61.5);
+  EXPECT_GE(time_up, 120);
+  EXPECT_LT(time_up, 121.5);
+  const std::string& got = caller.received();
+  EXPECT_EQ(got.find_first_not_of('z'), 6000u);
+  EXPECT_NE(got.find("Sorry, but your time is up!"), std::string::npos);
+  EXPECT_NE(got.find("Bye now"), std::string::npos);
 }
 
 TEST(RemoteLine, ASevenBitLineCarriesSevenBitsEachWay) {
@@ -413,6 +496,40 @@ TEST_F(RemoteVisit, AHangUpLeavesTheGamesFilesAsTheyWere) {
     EXPECT_EQ(GameFiles(again), files) << c.name;
     EXPECT_NE(DropFileLine(again, 18), "9999") << c.name;
     ExpectLeftOpenWithVectorsBack(again);
+  }
+}
+
+/// True while the door holds a lock on the file. An open file description
+/// lock conflicts with the door's record lock, though both are this process's.
+bool Locked(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  bool locked = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  close(fd);
+  return locked;
+}
+
+TEST_F(RemoteVisit, NoFileIsLockedWhileOutputWaitsForTheLine) {
+  // A new player's visit, then a returning player's, on a slow line: every
+  // wait of the door's falls outside the locks, so no other node ever waits
+  // on this caller's line.
+  std::map<std::string, std::string> files;
+  for (const char* visit : {"new player", "returning player"}) {
+    TestBbs b;
+    Prepare(b);
+    for (const auto& [name, bytes] : files) b.Write(name, bytes);
+    host::LinePeer& caller = b.AttachCaller(1);
+    caller.SetPace(8);
+    PlayAndQuit(caller);
+    int waits_under_lock = 0;
+    b.OnIdle([&] { waits_under_lock += Locked(b.Path("JOHTH.DAT")) || Locked(b.Path("Lorvo.Win")); });
+    ASSERT_EQ(b.RunGame(), 0) << visit << b.PendingSteps();
+    EXPECT_EQ(waits_under_lock, 0) << visit;
+    EXPECT_NE(caller.received().find("WINNERS AS OF"), std::string::npos) << visit;
+    files = GameFiles(b);
   }
 }
 

@@ -92,6 +92,10 @@ class Door {
   int CarrierPresent();
   /// "Carrier Dropped..." on the local screen, then EndDoor.
   [[noreturn]] void CarrierLost();
+  /// Waits while `below` or more characters are still to go to the caller,
+  /// running the carrier and time checks on every pass; a line that takes
+  /// nothing for a minute meanwhile is a lost carrier.
+  void WaitForLine(int16_t below);
 
   // --- caller input (terminal/input.cpp) ---
   void AskCaller(const std::string& prompt, int limit, float colour);
@@ -161,6 +165,8 @@ class Door {
   std::string TimeOfDay(bool with_seconds);
   /// The serial port number as the driver takes it.
   int16_t PortNumber() const;
+  /// Characters still in the transmit ring; notes whether the line moved.
+  int16_t TransmitQueued();
 
   pc::Machine& machine_;
   serial::Driver& driver_;
@@ -172,6 +178,10 @@ class Door {
   /// keyboard, was the CR of an Enter (kept from one answer to the next).
   bool line_after_enter_ = false;
   bool keyboard_after_enter_ = false;
+  /// The transmit ring's count at the last look, and the whole second since
+  /// which the line has taken nothing of it.
+  int16_t line_queued_ = 0;
+  int line_moved_at_ = 0;
   /// The call's own minute count: the minute of the day the time bank
   /// started, the minute last looked at and the midnights passed since.
   struct CallMinutes {

@@ -13,6 +13,9 @@ namespace door {
 namespace {
 /// SendRemote waits while this many characters or more are still to go.
 constexpr int16_t kTransmitHighWater = 4096;
+/// A line that has taken no character for this long while the door has
+/// output for it is taken as a lost carrier: nobody reads it any more.
+constexpr int kLineStallSeconds = 60;
 }  // namespace
 
 void Door::ShowText(std::string& text, int bell, int line_end, float& colour) {
@@ -64,20 +67,36 @@ void Door::SetColour(std::string& escape, float& colour) {
 void Door::SendRemote(const std::string& text) {
   if (ctx_.ConnectSpeed == 1) return;
   if (CarrierPresent() == 0) CarrierLost();
-  int16_t port = PortNumber();
-  int16_t queued = 0, status = 0;
-  for (;;) {
-    driver_.PortSendQueued(port, queued, status);
-    if (queued < kTransmitHighWater) break;
-    machine_.Idle();
-  }
+  WaitForLine(kTransmitHighWater);
   std::string out = text;
+  int16_t port = PortNumber(), status = 0;
   driver_.PortSend(port, out, status);
-  for (;;) {
-    driver_.PortSendQueued(port, queued, status);
-    if (queued == 0) break;
+  WaitForLine(1);
+}
+
+void Door::WaitForLine(int16_t below) {
+  // Each pass keeps the call in check as the answer prompt does: a caller
+  // whose line stops taking output cannot hold the node past his time, nor
+  // for more than a minute.
+  while (TransmitQueued() >= below) {
+    int still = WholeSecondsNow() - line_moved_at_;
+    if (still < 0) still += 86400;
+    if (still >= kLineStallSeconds) CarrierLost();
     machine_.Idle();
+    if (CarrierPresent() == 0) CarrierLost();
+    ctx_.TimeLeft = MinutesLeft();
+    WarnTimeLeft(ctx_.TimeLeft);
   }
+}
+
+int16_t Door::TransmitQueued() {
+  int16_t port = PortNumber(), queued = 0, status = 0;
+  driver_.PortSendQueued(port, queued, status);
+  // The line is moving when it took a character since the last look, or when
+  // the door had nothing for it then.
+  if (queued == 0 || line_queued_ == 0 || queued < line_queued_) line_moved_at_ = WholeSecondsNow();
+  line_queued_ = queued;
+  return queued;
 }
 
 void Door::SendBell() { SendRemote("\a"); }
