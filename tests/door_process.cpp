@@ -371,6 +371,20 @@ std::string MaskRecentDates(std::string bytes) {
   return bytes;
 }
 
+std::vector<std::pair<std::string, std::string>> FastClock() {
+  std::string library;
+  for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib"}) {
+    std::string path = std::string(dir) + "/faketime/libfaketime.so.1";
+    if (library.empty() && access(path.c_str(), R_OK) == 0) library = path;
+  }
+  if (library.empty()) return {};
+  // AddressSanitizer wants its runtime first among the libraries; the preload comes first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {{"LD_PRELOAD", library},
+          {"FAKETIME", "+0 x10"},
+          {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}};
+}
+
 std::string Today() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

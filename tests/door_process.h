@@ -124,6 +124,11 @@ ListenAddress FreeListenAddress();
 /// Connects to the door's telnet server, retrying while it starts; -1 if it never answers.
 int ConnectTo(const ListenAddress& address);
 
+/// Settings for DoorOptions::env that run the door on a clock ten times as
+/// fast (libfaketime), for tests that measure no seconds; none when
+/// libfaketime is not installed.
+std::vector<std::pair<std::string, std::string>> FastClock();
+
 /// A text with its ANSI colour sequences (ESC [ ... m) left out.
 std::string WithoutColours(const std::string& text);
 /// Lines of a DOS text file (CR LF ends).

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,17 @@ std::string ReadFile(const std::string& path) {
 }
 
 bool FileExistsOnHost(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+bool FileLocked(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  bool locked = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  close(fd);
+  return locked;
+}
 
 std::string CrLf(const std::vector<std::string>& lines) {
   std::string out;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <string>
 
 #include "door_process.h"
@@ -39,22 +38,6 @@ void PlayAVisit(Caller& caller, const std::string& enter) {
   ASSERT_TRUE(caller.WaitFor("Thanks For Playing Lorvo Trivia"));
 }
 
-/// Settings that run the door on a clock ten times as fast (libfaketime), so
-/// a visit's pauses take a tenth of their time.
-std::vector<std::pair<std::string, std::string>> FastClock() {
-  std::string library;
-  for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib"}) {
-    std::string path = std::string(dir) + "/faketime/libfaketime.so.1";
-    if (access(path.c_str(), R_OK) == 0) library = path;
-  }
-  if (library.empty()) return {};
-  // AddressSanitizer wants to be first among the libraries; the preload comes first.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  return {{"LD_PRELOAD", library},
-          {"FAKETIME", "+0 x10"},
-          {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}};
-}
-
 TEST(EndToEnd, EveryEnterATerminalSendsIsOneEnterOnARawLine) {
   // ENiGMA's pty gives its caller's CR LF or CR NUL; Synchronet passes its
   // telnet callers' whole on a socket. Each Enter answers, and no LF or NUL
@@ -73,7 +56,7 @@ TEST(EndToEnd, EveryEnterATerminalSendsIsOneEnterOnARawLine) {
     SCOPED_TRACE(c.what);
     Board board;
     DoorOptions options;
-    options.env = FastClock();
+    options.env = testing_support::FastClock();
     testing_support::Call call(board, c.kind, 0, options);
     ASSERT_TRUE(call.caller && call.door);
     PlayAVisit(*call.caller, c.enter);

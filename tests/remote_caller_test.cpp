@@ -2,9 +2,7 @@
 // what he types, and every way a hang-up can meet the door.
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -499,19 +497,6 @@ TEST_F(RemoteVisit, AHangUpLeavesTheGamesFilesAsTheyWere) {
   }
 }
 
-/// True while the door holds a lock on the file. An open file description
-/// lock conflicts with the door's record lock, though both are this process's.
-bool Locked(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  bool locked = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-  close(fd);
-  return locked;
-}
-
 TEST_F(RemoteVisit, NoFileIsLockedWhileOutputWaitsForTheLine) {
   // A new player's visit, then a returning player's, on a slow line: every
   // wait of the door's falls outside the locks, so no other node ever waits
@@ -525,7 +510,7 @@ TEST_F(RemoteVisit, NoFileIsLockedWhileOutputWaitsForTheLine) {
     caller.SetPace(8);
     PlayAndQuit(caller);
     int waits_under_lock = 0;
-    b.OnIdle([&] { waits_under_lock += Locked(b.Path("JOHTH.DAT")) || Locked(b.Path("Lorvo.Win")); });
+    b.OnIdle([&] { waits_under_lock += testing_support::FileLocked(b.Path("JOHTH.DAT")) || testing_support::FileLocked(b.Path("Lorvo.Win")); });
     ASSERT_EQ(b.RunGame(), 0) << visit << b.PendingSteps();
     EXPECT_EQ(waits_under_lock, 0) << visit;
     EXPECT_NE(caller.received().find("WINNERS AS OF"), std::string::npos) << visit;
