@@ -7,8 +7,6 @@
 
 namespace door {
 
-int Door::WholeSecondsNow() { return machine_.clock().WholeSeconds(); }
-
 namespace {
 constexpr float kMinutesPerDay = 1440;
 
@@ -16,6 +14,8 @@ constexpr float kMinutesPerDay = 1440;
 /// minute is kept.
 float WithinTheDay(float minute) { return minute >= kMinutesPerDay ? std::fmod(minute, kMinutesPerDay) : minute; }
 }  // namespace
+
+int Door::WholeSecondsNow() { return machine_.clock().WholeSeconds(); }
 
 float Door::MinuteOfDay() { return std::floor(static_cast<float>(machine_.clock().SecondsSinceMidnight()) / 60.0f); }
 
