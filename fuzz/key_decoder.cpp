@@ -1,6 +1,6 @@
 // The keyboard decoder over arbitrary terminal bytes: every key is one
 // character or a 0 and a scan code; the keys do not depend on how the bytes
-// were split into reads (short of a CR LF pair cut in two); Flush always
+// were split into reads; Flush always
 // leaves it waiting for nothing; printable ASCII comes through as typed.
 
 #include <cstdint>
@@ -21,8 +21,6 @@ std::vector<std::string> Decode(std::string_view bytes, std::string_view cuts) {
   while (at < bytes.size()) {
     size_t piece = bytes.size() - at;
     if (!cuts.empty()) piece = 1 + static_cast<unsigned char>(cuts[cut++ % cuts.size()]) % 16;
-    // A cut right after a CR would part a CR LF pair, which is two Enters.
-    while (at + piece < bytes.size() && bytes[at + piece - 1] == '\r') ++piece;
     decoder.Feed(bytes.substr(at, piece), keys);
     at += piece;
   }

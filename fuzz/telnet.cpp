@@ -1,7 +1,7 @@
 // The telnet decoder over arbitrary wire bytes, read in arbitrary pieces:
 // it never gives the door more bytes than it took, nor answers with more than
-// it was sent; plain bytes pass with only the NVT newline and DEL changed, and
-// whatever the door sends arrives as sent.
+// it was sent; plain bytes pass with only DEL changed, and whatever the door
+// sends arrives as sent.
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,18 +13,10 @@
 
 namespace {
 
-/// What the caller's plain bytes become: CR LF and CR NUL one CR, DEL BS.
+/// What the caller's plain bytes become: DEL is BS, the rest as sent.
 std::string Nvt(std::string_view bytes) {
   std::string out;
-  bool after_cr = false;
-  for (char c : bytes) {
-    if (after_cr && (c == '\n' || c == '\0')) {
-      after_cr = false;
-      continue;
-    }
-    after_cr = c == '\r';
-    out.push_back(c == '\x7F' ? '\b' : c);
-  }
+  for (char c : bytes) out.push_back(c == '\x7F' ? '\b' : c);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,17 @@ std::string ReadFile(const std::string& path) {
 
 bool FileExistsOnHost(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+bool FileLocked(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  bool locked = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  close(fd);
+  return locked;
+}
+
 std::string CrLf(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& line : lines) out += line + "\r\n";
@@ -81,11 +93,7 @@ void PrepareLocalCall(door::Door& d, const std::string& caller, float minutes) {
   ctx.NodeNumber = 1;
   ctx.ShareLoaded = 1;
   ctx.MinutesAllowed = minutes;
-  float now = static_cast<float>(d.machine().clock().WholeSeconds() / 60);
-  ctx.LogoffMinute = now + minutes;
-  if (ctx.LogoffMinute >= 1440) ctx.LogoffMinute -= 1440;
-  ctx.TimeLeft = d.MinutesLeft();
-  ctx.DoorStartTime = d.machine().clock().TimeText().substr(0, 5);
+  d.StartTimeBank();
   ctx.DoorTitle = "Lorvo Trivia";
   ctx.DoorVersion = "1.4b";
 }

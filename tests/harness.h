@@ -39,6 +39,9 @@ class TempDir {
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExistsOnHost(const std::string& path);
+/// True while some process holds a lock on the file (an open file
+/// description lock conflicts even with this process's own record locks).
+bool FileLocked(const std::string& path);
 /// Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
 

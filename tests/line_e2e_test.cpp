@@ -38,6 +38,33 @@ void PlayAVisit(Caller& caller, const std::string& enter) {
   ASSERT_TRUE(caller.WaitFor("Thanks For Playing Lorvo Trivia"));
 }
 
+TEST(EndToEnd, EveryEnterATerminalSendsIsOneEnterOnARawLine) {
+  // ENiGMA's pty gives its caller's CR LF or CR NUL; Synchronet passes its
+  // telnet callers' whole on a socket. Each Enter answers, and no LF or NUL
+  // is left over to answer the next question.
+  struct Case {
+    const char* what;
+    testing_support::LineKind kind;
+    std::string enter;
+  } cases[] = {
+      {"a pty as stdio, CR LF", testing_support::LineKind::kPty, "\r\n"},
+      {"a pty as stdio, CR NUL", testing_support::LineKind::kPty, std::string("\r\0", 2)},
+      {"a socket as stdio, CR LF", testing_support::LineKind::kSocket, "\r\n"},
+      {"a socket as stdio, CR NUL", testing_support::LineKind::kSocket, std::string("\r\0", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    DoorOptions options;
+    testing_support::Call call(board, c.kind, 0, options);
+    ASSERT_TRUE(call.caller && call.door);
+    PlayAVisit(*call.caller, c.enter);
+    ASSERT_TRUE(call.door->WaitExit(10)) << call.door->Stderr();
+    EXPECT_EQ(call.door->status(), 0);
+    EXPECT_NE(board.DropFileLine(18), "9999");  // written back
+  }
+}
+
 TEST(EndToEnd, ATelnetCallerPlaysAVisitThroughListen) {
   std::signal(SIGPIPE, SIG_IGN);
   Board board;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "game/art.h"
 #include "game/bulletin.h"
 #include "game/player_file.h"
 #include "harness.h"
@@ -98,7 +99,7 @@ TEST(RemoteOutput, TheCallerReceivesTheScreenByteForByte) {
     d.RubOutLine();
     d.ClearScreens();
   });
-  EXPECT_EQ(caller.received(), kEsc + "[0;1;33mHello\r\n\r\n" + kEsc + "[0;37mabc\a\b \b\b \b\b \b" + kEsc + "[2J");
+  EXPECT_EQ(caller.received(), kEsc + "[0;1;33mHello\r\n\r\n" + kEsc + "[0;37mabc\a\b \b\b \b\b \b" + kEsc + "[2J" + kEsc + "[H");
 }
 
 TEST(RemoteOutput, APlainTextCallerGetsNoEscapes) {
@@ -134,6 +135,107 @@ TEST(RemoteOutput, TheTransmitWaitGoesAtTheLinesPace) {
   EXPECT_GT(idles, 100u);  // the door waited in Idle(), it did not spin
 }
 
+TEST(RemoteOutput, ALineThatTakesNothingForAMinuteIsALostCarrier) {
+  struct Case {
+    const char* name;
+    size_t pace;       // bytes the terminal takes per pump (0: all it is given)
+    double stall_at;   // seconds after the text began; -1: never
+    double stall_for;  // -1: for good
+    bool lost;
+  };
+  const Case cases[] = {
+      {"stalled from the start", 0, 0, -1, true},
+      {"stalled after ten slow seconds", 1, 10, -1, true},
+      {"stalled for 59 seconds", 0, 0, 59, false},
+      {"slow for two minutes, a byte at a time", 1, -1, -1, false},
+  };
+  const std::string text(4000, 'z');
+  for (const Case& c : cases) {
+    TestBbs bbs;
+    host::LinePeer& caller = bbs.AttachCaller(1);
+    caller.SetPace(c.pace);
+    bool returned = false;
+    double start = 0, now = 0, last_byte = 0;
+    bbs.RunDoor([&](door::Door& d) {
+      PrepareRemoteCall(d);
+      d.ctx().ExitLine1 = "Bye now";
+      caller.ClearReceived();
+      start = bbs.clock.SecondsSinceMidnight();
+      caller.on_byte = [&](uint8_t) { last_byte = now; };
+      auto follow_the_script = [&] {
+        now = bbs.clock.SecondsSinceMidnight() - start;
+        caller.SetStalled(c.stall_at >= 0 && now >= c.stall_at && (c.stall_for < 0 || now < c.stall_at + c.stall_for));
+      };
+      follow_the_script();
+      bbs.OnIdle(follow_the_script);
+      d.SendRemote(text);
+      returned = true;
+      bbs.machine.Idle();  // the terminal takes what it still held
+    });
+    EXPECT_EQ(bbs.Saw("Carrier Dropped..."), c.lost) << c.name;
+    EXPECT_EQ(returned, !c.lost) << c.name;
+    if (c.lost) {
+      // A minute after the line last took a byte, counted in whole seconds.
+      EXPECT_GT(now - last_byte, 59) << c.name;
+      EXPECT_LT(now - last_byte, 61.5) << c.name;
+      EXPECT_LT(caller.received().size(), text.size()) << c.name;
+    } else {
+      EXPECT_EQ(caller.received(), text) << c.name;
+    }
+  }
+}
+
+TEST(RemoteOutput, TheTimeCheckRunsWhileTheOutputWaitsForTheLine) {
+  // A slow line: 6000 bytes take nearly three minutes, two minutes are left.
+  // The warning and the time-up ending come when they are due; their texts
+  // go out after what the line still has to take (the warning's own is cut
+  // short by the time-up ending that comes while it waits).
+  TestBbs bbs(12 * 3600.0);
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  caller.SetPace(1);
+  double warned = 0, time_up = 0;
+  int status = bbs.RunDoor([&](door::Door& d) {
+    PrepareRemoteCall(d);
+    d.ctx().ExitLine1 = "Bye now";
+    d.ctx().LogoffMinute = 12 * 60 + 2;
+    bbs.OnIdle([&] {
+      if (!warned && d.LastWarning == 1) warned = bbs.clock.SecondsSinceMidnight() - 12 * 3600.0;
+      if (!time_up && d.TimeUpStarted) time_up = bbs.clock.SecondsSinceMidnight() - 12 * 3600.0;
+    });
+    caller.ClearReceived();
+    d.SendRemote(std::string(6000, 'z'));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_GE(warned, 60);
+  EXPECT_LT(warned, 61.5);
+  EXPECT_GE(time_up, 120);
+  EXPECT_LT(time_up, 121.5);
+  const std::string& got = caller.received();
+  EXPECT_EQ(got.find_first_not_of('z'), 6000u);
+  EXPECT_NE(got.find("Sorry, but your time is up!"), std::string::npos);
+  EXPECT_NE(got.find("Bye now"), std::string::npos);
+}
+
+TEST(RemoteLine, ASevenBitLineCarriesSevenBitsEachWay) {
+  TestBbs bbs;
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  caller.WhenReceived("Your choice: ", "\xB1\xB2\r");  // '1' and '2' with bit 7 set
+  std::string answer;
+  bbs.RunDoor([&](door::Door& d) {
+    testing_support::PrepareLocalCall(d);
+    d.ctx().ConnectSpeed = 2400;
+    d.ctx().ComPortNumber = 1;
+    d.ctx().DataBits = 7;
+    d.OpenCommPort();
+    for (const std::string& line : game::TitleLogo()) d.Show(line, 0, 1, 12);  // block characters
+    d.AskCaller("Your choice: ", 0, 13);
+    answer = d.ctx().CallerAnswer;
+  });
+  EXPECT_EQ(answer, "12");
+  ASSERT_NE(caller.received().find("Your choice: "), std::string::npos);
+  for (char c : caller.received()) ASSERT_EQ(c & 0x80, 0) << caller.received();
+}
+
 TEST(RemoteInput, TheCallersAnswerIsEchoedInTheEchoColour) {
   struct Case {
     const char* name;
@@ -146,7 +248,6 @@ TEST(RemoteInput, TheCallersAnswerIsEchoedInTheEchoColour) {
       {"backspace frees the place", "4\b3\r", 1, "3", "4\b \b3"},
       {"a second key at the limit is dropped", "45\r", 1, "4", "4"},
       {"no limit", "hello\r", 0, "hello", "hello"},
-      {"LF stays for the next answer", "y\r\n", 0, "y", "y"},
   };
   for (const Case& c : cases) {
     TestBbs bbs;
@@ -163,7 +264,50 @@ TEST(RemoteInput, TheCallersAnswerIsEchoedInTheEchoColour) {
     });
     EXPECT_EQ(answer, c.answer) << c.name;
     EXPECT_EQ(caller.received(), kEsc + "[0;1;35mYour choice: " + kEsc + "[0;1;36m" + c.echo + "\r\n") << c.name;
-    EXPECT_EQ(waiting, c.typed.back() == '\n' ? 1 : 0) << c.name;
+    EXPECT_EQ(waiting, 0) << c.name;
+  }
+}
+
+TEST(RemoteInput, TheLfOrNulRightAfterTheCrOfAnEnterIsPartOfIt) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> answers;
+    bool line_only = false;  // a PC keyboard gives no character 0 but as an extended key
+  };
+  const Case cases[] = {
+      {"CR LF", "3\r\n4\r\n", {"3", "4"}},
+      {"CR NUL", std::string("3\r\0" "4\r\0", 6), {"3", "4"}},
+      {"CR alone", "3\r4\r", {"3", "4"}},
+      {"an LF that follows no CR", "\n3\r", {"\n3"}},
+      {"one LF only", "3\r\n\n4\r", {"3", "\n4"}},
+      {"a NUL inside an answer", std::string("a\0b\r", 4), {std::string("a\0b", 3)}, true},
+  };
+  for (bool on_the_line : {true, false}) {
+    for (const Case& c : cases) {
+      if (c.line_only && !on_the_line) continue;
+      TestBbs bbs;
+      host::LinePeer& caller = bbs.AttachCaller(1);
+      std::vector<std::string> answers;
+      bbs.RunDoor([&](door::Door& d) {
+        PrepareRemoteCall(d);
+        if (on_the_line)
+          caller.Type(c.typed);
+        else
+          bbs.Type(c.typed);
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+          d.AskCaller("? ", 0, 13);
+          answers.push_back(d.ctx().CallerAnswer);
+        }
+        // Nothing of the Enters is left over for a further answer.
+        bbs.Type("z\r");
+        d.AskCaller("? ", 0, 13);
+        answers.push_back(d.ctx().CallerAnswer);
+      });
+      std::vector<std::string> expected = c.answers;
+      expected.push_back("z");
+      EXPECT_EQ(answers, expected) << c.name << (on_the_line ? ", on the line" : ", at the local keyboard");
+    }
   }
 }
 
@@ -307,7 +451,7 @@ TEST_F(RemoteVisit, TheCallerPlaysAWholeVisit) {
   int status = bbs.RunGame();
   ASSERT_EQ(status, 0) << bbs.PendingSteps();
   const std::string& got = caller.received();
-  EXPECT_EQ(got.rfind(kEsc + "[2J", 0), 0u) << "the visit starts on a clear screen";
+  EXPECT_EQ(got.rfind(kEsc + "[2J" + kEsc + "[H", 0), 0u) << "the visit starts on a clear screen, from the top";
   EXPECT_NE(got.find("Sends A Lorvo Howdy To JOHN SMITH!"), std::string::npos);
   EXPECT_NE(got.find("\xC9\xCD\xCD"), std::string::npos);  // the instruction box, in CP437
   EXPECT_NE(got.find("Thanks For Playing Lorvo Trivia"), std::string::npos);
@@ -351,6 +495,27 @@ TEST_F(RemoteVisit, AHangUpLeavesTheGamesFilesAsTheyWere) {
     EXPECT_EQ(GameFiles(again), files) << c.name;
     EXPECT_NE(DropFileLine(again, 18), "9999") << c.name;
     ExpectLeftOpenWithVectorsBack(again);
+  }
+}
+
+TEST_F(RemoteVisit, NoFileIsLockedWhileOutputWaitsForTheLine) {
+  // A new player's visit, then a returning player's, on a slow line: every
+  // wait of the door's falls outside the locks, so no other node ever waits
+  // on this caller's line.
+  std::map<std::string, std::string> files;
+  for (const char* visit : {"new player", "returning player"}) {
+    TestBbs b;
+    Prepare(b);
+    for (const auto& [name, bytes] : files) b.Write(name, bytes);
+    host::LinePeer& caller = b.AttachCaller(1);
+    caller.SetPace(8);
+    PlayAndQuit(caller);
+    int waits_under_lock = 0;
+    b.OnIdle([&] { waits_under_lock += testing_support::FileLocked(b.Path("JOHTH.DAT")) || testing_support::FileLocked(b.Path("Lorvo.Win")); });
+    ASSERT_EQ(b.RunGame(), 0) << visit << b.PendingSteps();
+    EXPECT_EQ(waits_under_lock, 0) << visit;
+    EXPECT_NE(caller.received().find("WINNERS AS OF"), std::string::npos) << visit;
+    files = GameFiles(b);
   }
 }
 

@@ -82,6 +82,9 @@ class Door {
   float MinutesLeft();
   /// Adds m minutes to LogoffMinute (wrapping at 1440) and to MinutesCredited.
   void AddMinutes(float m);
+  /// Starts the time bank from MinutesAllowed at the minute of the day now,
+  /// as every drop-file reader does; sets TimeLeft and DoorStartTime.
+  void StartTimeBank();
   /// Waits s whole seconds, watching the carrier; ends the call when it is lost.
   void TimedPause(float s);
   /// A whole number from lo to hi - 1, drawn afresh from the time of day on every call.
@@ -145,6 +148,10 @@ class Door {
   int CarrierPresent();
   /// "Carrier Dropped..." on the local screen, then EndDoor.
   [[noreturn]] void CarrierLost();
+  /// Waits while `below` or more characters are still to go to the caller,
+  /// running the carrier and time checks on every pass; a line that takes
+  /// nothing for a minute meanwhile is a lost carrier.
+  void WaitForLine(int16_t below);
 
   // --- caller input (terminal/input.cpp) ---
   /// Shows the prompt in the colour and reads the reply, ended by Enter, into CallerAnswer
@@ -201,7 +208,6 @@ class Door {
   struct AskState;
   // Steps common to every drop-file reader and write-back (drop_common.cpp).
   void CheckDropFileExists();
-  void StartTimeBank();
   void OpenPortIfCaller();
   void ReadDropFile(const DropFileKind& kind);
   void WriteDropFile(const DropFileKind& kind);
@@ -211,6 +217,10 @@ class Door {
   void HandleLocalKey(AskState& ask, const std::string& key);
   void HandleRemoteChar(AskState& ask);
   void AcceptChar(AskState& ask, const std::string& c, float chat_colour);
+  /// True for the LF or NUL that a terminal sends right after the CR of its
+  /// Enter: the rest of that Enter, not an answer character. `after_enter`
+  /// is the source's own memory of its last character.
+  static bool RestOfEnter(bool& after_enter, const std::string& c);
   void AnswerComplete(AskState& ask);
   void StartChat(AskState& ask);
   void EndChat(AskState& ask);
@@ -223,9 +233,14 @@ class Door {
   uint32_t NextMinuteTick();
   /// The first tick of a whole second of the day, counted on past midnight.
   static uint32_t TickOfSecond(int second);
+  float MinuteOfDay();
+  /// Whole minutes since the time bank started, counting the midnights passed.
+  float MinutesSinceStart(float minute_now);
   std::string TimeOfDay(bool with_seconds);
   /// The serial port number as the driver takes it.
   int16_t PortNumber() const;
+  /// Characters still in the transmit ring; notes whether the line moved.
+  int16_t TransmitQueued();
 
   pc::Machine& machine_;
   serial::Driver& driver_;
@@ -235,6 +250,21 @@ class Door {
   std::string drop_file_path_;
   std::function<void()> on_started_;
   std::vector<std::string> faults_;
+  /// Whether the last character taken from the line, and from the local
+  /// keyboard, was the CR of an Enter (kept from one answer to the next).
+  bool line_after_enter_ = false;
+  bool keyboard_after_enter_ = false;
+  /// The transmit ring's count at the last look, and the whole second since
+  /// which the line has taken nothing of it.
+  int16_t line_queued_ = 0;
+  int line_moved_at_ = 0;
+  /// The call's own minute count: the minute of the day the time bank
+  /// started, the minute last looked at and the midnights passed since.
+  struct CallMinutes {
+    float start = 0;
+    float last_seen = 0;
+    int midnights = 0;
+  } call_minutes_;
 };
 
 }  // namespace door

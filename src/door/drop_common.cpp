@@ -2,8 +2,6 @@
 // tables of drop_file.h: the file test, reading, working out, the port, the
 // time bank; at exit, reading the file again and putting it back.
 
-#include <cmath>
-
 #include "door/door.h"
 #include "door/drop_file.h"
 #include "pc/machine.h"
@@ -23,14 +21,6 @@ void Door::CheckDropFileExists() {
 
 void Door::OpenPortIfCaller() {
   if (ctx_.ConnectSpeed != 1) OpenCommPort();
-}
-
-void Door::StartTimeBank() {
-  float minute_now = std::floor(static_cast<float>(machine_.clock().SecondsSinceMidnight()) / 60.0f);
-  ctx_.LogoffMinute = minute_now + ctx_.MinutesAllowed;
-  if (ctx_.LogoffMinute >= 1440) ctx_.LogoffMinute -= 1440;
-  ctx_.TimeLeft = MinutesLeft();
-  ctx_.DoorStartTime = TimeOfDay(false);
 }
 
 void Door::ReadDropFile(const DropFileKind& kind) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "door/drop_file.h"
 #include "drop_files.h"
 
@@ -91,6 +93,53 @@ TEST(DropFileExit, WritesTheFileBack) {
   ASSERT_EQ(lines.size(), 30u);
   EXPECT_EQ(lines[18], " 60 ");
   EXPECT_EQ(lines[9], "JANE DOE");
+}
+
+TEST(DropFileExit, TheMinutesComeBackAsTheyStand) {
+  // Each text is shown, so the time check runs as in a visit: a bank of a
+  // day or more is no time up, and credited minutes are written once.
+  struct Case {
+    const char* what;
+    int minutes;
+    float credited;
+    float written;  // DOOR.SYS line 19, or PCBoard 12's seconds / 60
+  } cases[] = {
+      {"DOOR.SYS of 9999 minutes", 9999, 0, 9999},
+      {"DOOR.SYS of a day", 1440, 0, 1440},
+      {"DOOR.SYS of a day less 5, and one right answer", 1435, 5, 1440},
+      {"PCBoard 12 of an hour, and one right answer", 60, 5, 65},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool pcboard = std::string(c.what).rfind("PCBoard", 0) == 0;
+    TestBbs bbs;
+    std::string pcboard12 = testing_support::ReadFile(testing_support::SourcePath("examples/pcboard12-com1/PCBOARD.SYS"));
+    float seconds = static_cast<float>(c.minutes * 60);
+    pcboard12.replace(76, 4, reinterpret_cast<const char*>(&seconds), 4);
+    bbs.WriteConfig(pcboard ? "PCBOARD.SYS" : "DOOR.SYS");
+    bbs.Write("PCBOARD.SYS", pcboard12);
+    bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(c.minutes)));
+    bool played = false;
+    int status = StartAndEnd(bbs, pcboard ? "DOORCONF.CFG PCB121" : "DOORCONF.CFG", [&](door::Door& d) {
+      d.Show("Right!", 0, 1, 10);
+      d.AddMinutes(c.credited);
+      d.Show("Next question", 0, 1, 10);
+      played = true;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(played) << bbs.screen().Dump();
+    EXPECT_FALSE(bbs.Saw("Sorry, but your time is up!"));
+    if (pcboard) {
+      float written = 0;
+      std::memcpy(&written, bbs.Read("PCBOARD.SYS").data() + 76, 4);
+      EXPECT_EQ(written, c.written * 60);
+    } else {
+      std::vector<std::string> lines = testing_support::SplitLines(bbs.Read("DOOR.SYS"));
+      ASSERT_EQ(lines.size(), 30u);
+      EXPECT_EQ(lines[17], door::NumberText(c.written * 60) + " ");
+      EXPECT_EQ(lines[18], door::NumberText(c.written) + " ");
+    }
+  }
 }
 
 TEST(DropFileExit, VanishedFileIsReportedAndTheExitGoesOn) {

@@ -129,11 +129,9 @@ const DropFileKind kPcb12{
           if (c.BbsType == "PCB122") c.ComPortName = "COM2:";
           SetPortNumber(c);
         },
-    .at_exit =
-        [](const ExitFacts& f) {
-          f.ctx.TimeLeft = f.minutes_left < 0 ? 0 : f.minutes_left;
-          f.ctx.TimeLeft += f.ctx.MinutesCredited;
-        },
+    // The minutes left already hold those credited during the call: they
+    // are not added a second time.
+    .at_exit = [](const ExitFacts& f) { f.ctx.TimeLeft = f.minutes_left < 0 ? 0 : f.minutes_left; },
 };
 
 const DropFileKind kPcb14{

@@ -161,8 +161,9 @@ TEST(Pcb12Write, SecondsLeftFlagsInPlace) {
     float seconds;
     std::string flags;  // offsets 4 to 9
   };
-  for (const Case& c : {Case{20, 5, -1, 0, 0, 0, 1500, "-10   "}, Case{0, 5, 0, -1, -1, 0, 300, "0 -1N "},
-                        Case{12, 0, 0, 0, -1, -1, 720, "0 0 X "}}) {
+  // The minutes left hold those credited: 25 left of which 5 were credited give 25 minutes.
+  for (const Case& c : {Case{25, 5, -1, 0, 0, 0, 1500, "-10   "}, Case{0, 5, 0, -1, -1, 0, 0, "0 -1N "},
+                        Case{12, 0, 0, 0, -1, -1, 720, "0 0 X "}, Case{-3, 0, 0, 0, 0, 0, 0, "0 0   "}}) {
     std::string original = Pcb12();
     auto p = Parse(kPcb12, original, "PCB121");
     p.ctx.MinutesCredited = c.credited;

@@ -10,6 +10,12 @@ namespace door {
 namespace {
 /// The minute of the day as the time bank counts it, in single precision.
 float BankMinute(uint32_t tick) { return std::floor(static_cast<float>(pc::TickSeconds(tick)) / 60.0f); }
+
+constexpr float kMinutesPerDay = 1440;
+
+/// A minute count of a day or more brought within the day, as the logoff
+/// minute is kept.
+float WithinTheDay(float minute) { return minute >= kMinutesPerDay ? std::fmod(minute, kMinutesPerDay) : minute; }
 }  // namespace
 
 int Door::WholeSecondsNow() { return machine_.clock().WholeSeconds(); }
@@ -26,16 +32,37 @@ uint32_t Door::NextMinuteTick() {
   return tick;
 }
 
+float Door::MinuteOfDay() { return BankMinute(machine_.clock().TickOfDay()); }
+
+float Door::MinutesSinceStart(float minute_now) {
+  // The minute of the day falls back at midnight; a fall of half a day or
+  // less is the host clock set back, not a day gone by.
+  if (minute_now < call_minutes_.last_seen - kMinutesPerDay / 2) ++call_minutes_.midnights;
+  call_minutes_.last_seen = minute_now;
+  return minute_now + kMinutesPerDay * static_cast<float>(call_minutes_.midnights) - call_minutes_.start;
+}
+
+void Door::StartTimeBank() {
+  float now = MinuteOfDay();
+  call_minutes_ = {now, now, 0};
+  ctx_.LogoffMinute = WithinTheDay(now + ctx_.MinutesAllowed);
+  ctx_.TimeLeft = MinutesLeft();
+  ctx_.DoorStartTime = TimeOfDay(false);
+}
+
 float Door::MinutesLeft() {
-  float now = BankMinute(machine_.clock().TickOfDay());
+  float now = MinuteOfDay();
+  // A logoff minute tells at most a day less a minute: a bank of a day or
+  // more is counted from the start of the call instead.
+  float bank = ctx_.MinutesAllowed + ctx_.MinutesCredited - MinutesSinceStart(now);
+  if (bank >= kMinutesPerDay) return bank;
   if (now <= ctx_.LogoffMinute) return ctx_.LogoffMinute - now;
-  return 1440 - now + ctx_.LogoffMinute;
+  return kMinutesPerDay - now + ctx_.LogoffMinute;
 }
 
 void Door::AddMinutes(float m) {
   ctx_.MinutesCredited += m;
-  ctx_.LogoffMinute += m;
-  if (ctx_.LogoffMinute >= 1440) ctx_.LogoffMinute -= 1440;
+  ctx_.LogoffMinute = WithinTheDay(ctx_.LogoffMinute + m);
 }
 
 void Door::TimedPause(float s) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
+
 #include "harness.h"
 
 namespace door {
@@ -37,6 +39,33 @@ TEST(TimeBank, AddMinutesKeepsTheDeadlineWithinTheDay) {
     EXPECT_EQ(d.ctx().LogoffMinute, 0);
     EXPECT_EQ(d.ctx().MinutesCredited, 10);
   });
+}
+
+TEST(TimeBank, ADayOrMoreIsCountedFromTheStartOfTheCall) {
+  struct Case {
+    float allowed, credited;
+    int elapsed;  // whole minutes since the start, at 23:00
+    float left;
+  } cases[] = {
+      {9999, 0, 0, 9999},    {9999, 0, 90, 9909},   {9999, 5, 1560, 8444},  // past one and two midnights
+      {1440, 0, 0, 1440},    {1440, 0, 1, 1439},    {1435, 5, 0, 1440},     {1435, 5, 1, 1439},
+      {1500, 0, 100, 1400},  // below a day again: the logoff minute holds it
+      {60, 0, 10, 50},       {60, 0, 61, 1439},     // a missed logoff minute reads as ever
+  };
+  for (const Case& c : cases) {
+    const double start = 23 * 3600.0;
+    TestBbs bbs(start);
+    bbs.RunDoor([&](Door& d) {
+      PrepareLocalCall(d, "JOHN SMITH", c.allowed);
+      d.AddMinutes(c.credited);
+      // The door looks at the time at least every minute while it runs.
+      for (int minute = 1; minute <= c.elapsed; ++minute) {
+        bbs.clock.Set(std::fmod(start + minute * 60.0, 86400.0));
+        d.MinutesLeft();
+      }
+      EXPECT_EQ(d.MinutesLeft(), c.left) << c.allowed << " + " << c.credited << " after " << c.elapsed;
+    });
+  }
 }
 
 TEST(TimedPause, EndsAtTheWholeSecondAcrossMidnight) {

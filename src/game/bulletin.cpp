@@ -149,15 +149,19 @@ void Trivia::ShowBulletinHeading() {
   Centred(std::string(54, '*'), 12);
 }
 
-void Trivia::PostScore(double total, const std::string& file_name) {
+std::vector<BulletinRecord> Trivia::StoreTotal(double total, const std::string& file_name) {
   door::DoorContext& ctx = door_.ctx();
   int error = pc::doserr::kNone;
   std::vector<BulletinRecord> table =
       StoreScore(door_.machine().files(), file_name, ctx.CallerName, total, door_.machine().clock().Date(), &error);
   if (error != pc::doserr::kNone) ReportWriteFault(file_name, error);
+  return table;
+}
+
+void Trivia::PostScore(double total, const std::string& file_name) {
   // The file is closed before the listing goes out, so another node never
   // waits on a slow line.
-  ListBulletin(std::move(table));
+  ListBulletin(StoreTotal(total, file_name));
 }
 
 void Trivia::ListBulletin(std::vector<BulletinRecord> table) {

@@ -64,8 +64,8 @@ class PlayerFile {
 /// 2, holding the file locked throughout so that another node's update of the
 /// same file waits. `post`, when given, runs with the total before the lock
 /// goes, so that nodes closing for the same player post their totals in the
-/// order they added them. Returns the total the file holds afterwards (never
-/// negative).
+/// order they added them; it must not wait for the caller's line (store, do
+/// not show). Returns the total the file holds afterwards (never negative).
 ///
 /// Nothing is half-done: when record 3 cannot be written (a full disk, a
 /// read-only file) the date is not written either, the total stays as stored,

@@ -49,6 +49,10 @@ class Trivia {
   /// caller's total stored and every player's listed highest first.
   void ShowBulletinHeading();
   void PostScore(double total, const std::string& file_name);
+  /// Stores the caller's total and returns the bulletin's records; shows
+  /// nothing on the caller's line (a failed write is told on the local
+  /// screen), so it may run while a file is locked.
+  std::vector<BulletinRecord> StoreTotal(double total, const std::string& file_name);
   /// Lists records highest first, each line from column 15.
   void ListBulletin(std::vector<BulletinRecord> table);
 

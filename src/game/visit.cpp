@@ -156,13 +156,16 @@ void Trivia::ReturningPlayer() {
   door_.TimedPause(3);
   door_.ClearScreens();
 
-  // The player file stays locked until the total is posted, so that a closing
-  // for the same player on another node cannot post between the two.
+  // The player file stays locked until the total is stored in the bulletin,
+  // so that a closing for the same player on another node cannot post
+  // between the two; the listing goes out once both files are let go, so no
+  // node waits on this caller's line.
+  ShowBulletinHeading();
   player_.Open(files, visit_.playerFile, false, true);
   visit_.previousTotal = static_cast<float>(door::TextValue(player_.ReadPlayerRecord(3)));
-  ShowBulletinHeading();
-  PostScore(visit_.previousTotal, kBulletinFileName);
+  std::vector<BulletinRecord> table = StoreTotal(visit_.previousTotal, kBulletinFileName);
   player_.Close();
+  ListBulletin(std::move(table));
 
   door_.BlankLines(2);
   door_.AskCaller(kStartPrompt, 0, 12);
@@ -193,19 +196,23 @@ void Trivia::Closing() {
   pc::DosFiles& files = door_.machine().files();
   int error = pc::doserr::kNone;
   bool posted = false;
+  std::vector<BulletinRecord> table;
+  // The total goes into the bulletin while the player file is still locked;
+  // the listing waits until both are let go.
   AddToPlayerTotal(
       files, visit_.playerFile, door_.ctx().CallerName, visit_.visitScore, visit_.today,
       [&](float total) {
         if (error != pc::doserr::kNone) ReportWriteFault(visit_.playerFile, error);
         posted = true;
-        PostScore(total, kBulletinFileName);
+        table = StoreTotal(total, kBulletinFileName);
       },
       &error);
   if (!posted) {
     // No player file holds a total: the bulletin is listed as it stands.
     ReportWriteFault(visit_.playerFile, error);
-    ListBulletin(ReadBulletin(files, kBulletinFileName));
+    table = ReadBulletin(files, kBulletinFileName);
   }
+  ListBulletin(std::move(table));
   door_.BlankLines(1);
   door_.AskCaller(kExitPrompt, 0, 12);
   door_.ClearScreens();

@@ -56,9 +56,9 @@ void Uart::TryTransmit() {
   if (Loopback()) {
     // The transmitter feeds the receiver directly; a byte not yet read is overrun.
     if (data_ready_) line_errors_ |= kLsrOe;
-    rbr_ = thr_;
+    rbr_ = thr_ & DataMask();
     data_ready_ = true;
-  } else if (!line_.Transmit(thr_)) {
+  } else if (!line_.Transmit(thr_ & DataMask())) {
     return;
   }
   thr_empty_ = true;
@@ -69,7 +69,7 @@ void Uart::TryReceive() {
   if (data_ready_ || Loopback()) return;
   uint8_t byte = 0;
   if (line_.NextReceived(byte)) {
-    rbr_ = byte;
+    rbr_ = byte & DataMask();
     data_ready_ = true;
   }
 }

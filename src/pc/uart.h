@@ -64,6 +64,9 @@ class Uart : public IoDevice {
 
  private:
   bool Loopback() const { return mcr_ & uart::kMcrLoop; }
+  /// The bits of a character that the word length holds: the shift register
+  /// sends no more, and RBR reads the bits above as 0.
+  uint8_t DataMask() const { return static_cast<uint8_t>(0xFF >> (3 - (lcr_ & uart::kLcrWordLength))); }
   uint8_t Lsr() const;
   /// The pending interrupt of highest priority, from the state alone.
   uint8_t Iir() const;

@@ -48,6 +48,8 @@ class FakeLine : public pc::UartLine {
 };
 
 constexpr uint16_t kBase = 0x3F8;
+/// 8 data bits, no parity, 1 stop bit: every bit of a byte is a data bit.
+constexpr uint8_t k8N1 = 0x03;
 
 class UartTest : public ::testing::Test {
  protected:
@@ -107,6 +109,7 @@ TEST_F(UartTest, OnlyEnabledSourcesInterrupt) {
 }
 
 TEST_F(UartTest, TransmitterEmptyInterruptRules) {
+  Out(kLcr, k8N1);
   Out(kMcr, kMcrOut2);
   Out(kIer, kIerThre);  // enabling it while THR is empty raises it at once
   EXPECT_EQ(uart.iir(), kIirThre);
@@ -134,6 +137,7 @@ TEST_F(UartTest, TransmitterEmptyInterruptRules) {
 }
 
 TEST_F(UartTest, ReceivesOnlyIntoAFreeRegisterSoNothingIsOverrun) {
+  Out(kLcr, k8N1);
   Out(kMcr, kMcrOut2);
   Out(kIer, kIerRda | kIerRls);
   line.incoming = {'a', 'b', 'c'};
@@ -151,6 +155,7 @@ TEST_F(UartTest, ReceivesOnlyIntoAFreeRegisterSoNothingIsOverrun) {
 }
 
 TEST_F(UartTest, ReadingLsrClearsTheErrorBits) {
+  Out(kLcr, k8N1);
   Out(kMcr, kMcrLoop);
   Out(kIer, kIerRls);
   Out(kRbrThr, '1');
@@ -197,6 +202,7 @@ TEST_F(UartTest, Out2GatesTheInterruptLine) {
 }
 
 TEST_F(UartTest, LoopbackKeepsTheLineOutOfIt) {
+  Out(kLcr, k8N1);
   Out(kMcr, kMcrLoop | kMcrOut2 | kMcrDtr);
   EXPECT_EQ(line.control, 0);  // the outputs to the line are held inactive
   Out(kIer, kIerRda);
@@ -225,6 +231,30 @@ TEST_F(UartTest, DivisorLatchAndLineFormat) {
   EXPECT_EQ(line.formats, 1);  // unchanged: not told twice
   Out(kScr, 0x5A);
   EXPECT_EQ(In(kScr), 0x5A);
+}
+
+TEST_F(UartTest, TheWordLengthHoldsTheBitsSentAndReceived) {
+  struct Case {
+    uint8_t lcr;  // the word length, with parity and stop bits that do not matter here
+    uint8_t mask;
+  } cases[] = {{0x00, 0x1F}, {0x05, 0x3F}, {0x1A, 0x7F}, {0x03, 0xFF}};
+  for (const Case& c : cases) {
+    FakeLine wire;
+    pc::Pic controller;
+    pc::Uart u{kBase, controller, 4, wire};
+    u.Out(kBase + kLcr, c.lcr);
+    u.Out(kBase + kRbrThr, 0xC1);
+    u.Out(kBase + kRbrThr, 0xFF);
+    EXPECT_EQ(wire.sent, std::string({static_cast<char>(0xC1 & c.mask), static_cast<char>(c.mask)}))
+        << "LCR " << int{c.lcr};
+    wire.incoming = {0xE9, 0x80};
+    u.LineChanged();
+    EXPECT_EQ(u.In(kBase + kRbrThr), 0xE9 & c.mask) << "LCR " << int{c.lcr};
+    EXPECT_EQ(u.In(kBase + kRbrThr), 0x80 & c.mask) << "LCR " << int{c.lcr};
+    u.Out(kBase + kMcr, kMcrLoop);
+    u.Out(kBase + kRbrThr, 0xB3);
+    EXPECT_EQ(u.In(kBase + kRbrThr), 0xB3 & c.mask) << "loopback, LCR " << int{c.lcr};
+  }
 }
 
 TEST_F(UartTest, ControlLinesFollowMcr) {

@@ -17,6 +17,8 @@ constexpr int kInactivityLimit = 300;
 constexpr size_t kAnswerRoom = 32767;
 constexpr float kEchoColour = 11;
 constexpr char kEnter = 13;
+constexpr char kLineFeed = 10;
+constexpr char kNul = 0;
 constexpr char kBackspace = 8;
 constexpr char kEscape = 27;
 }  // namespace
@@ -79,7 +81,14 @@ void Door::WaitPass(AskState& ask) {
   HandleRemoteChar(ask);
 }
 
+bool Door::RestOfEnter(bool& after_enter, const std::string& c) {
+  bool rest = after_enter && c.size() == 1 && (c[0] == kLineFeed || c[0] == kNul);
+  after_enter = c.size() == 1 && c[0] == kEnter;
+  return rest;
+}
+
 void Door::HandleLocalKey(AskState& ask, const std::string& key) {
+  if (RestOfEnter(keyboard_after_enter_, key)) return;
   if (key == pc::ExtendedKey(pc::scan::kF10) && !ask.chat) {
     StartChat(ask);
   } else if (key[0] == '\0') {
@@ -98,6 +107,7 @@ void Door::HandleLocalKey(AskState& ask, const std::string& key) {
 void Door::HandleRemoteChar(AskState& ask) {
   std::string c = " ";
   ReadRemoteChar(c);
+  if (RestOfEnter(line_after_enter_, c)) return;
   if (c[0] == kEnter) {
     AnswerComplete(ask);
     return;

@@ -14,6 +14,9 @@ namespace door {
 namespace {
 /// SendRemote waits while this many characters or more are still to go.
 constexpr int16_t kTransmitHighWater = 4096;
+/// A line that has taken no character for this long while the door has
+/// output for it is taken as a lost carrier: nobody reads it any more.
+constexpr int kLineStallSeconds = 60;
 }  // namespace
 
 void Door::ShowText(std::string& text, int bell, int line_end, float& colour) {
@@ -65,20 +68,36 @@ void Door::SetColour(std::string& escape, float& colour) {
 void Door::SendRemote(const std::string& text) {
   if (ctx_.ConnectSpeed == 1) return;
   if (CarrierPresent() == 0) CarrierLost();
-  int16_t port = PortNumber();
-  int16_t queued = 0, status = 0;
-  for (;;) {
-    driver_.PortSendQueued(port, queued, status);
-    if (queued < kTransmitHighWater) break;
-    machine_.Idle();
-  }
+  WaitForLine(kTransmitHighWater);
   std::string out = text;
+  int16_t port = PortNumber(), status = 0;
   driver_.PortSend(port, out, status);
-  for (;;) {
-    driver_.PortSendQueued(port, queued, status);
-    if (queued == 0) break;
+  WaitForLine(1);
+}
+
+void Door::WaitForLine(int16_t below) {
+  // Each pass keeps the call in check as the answer prompt does: a caller
+  // whose line stops taking output cannot hold the node past his time, nor
+  // for more than a minute.
+  while (TransmitQueued() >= below) {
+    int still = WholeSecondsNow() - line_moved_at_;
+    if (still < 0) still += 86400;
+    if (still >= kLineStallSeconds) CarrierLost();
     machine_.Idle();
+    if (CarrierPresent() == 0) CarrierLost();
+    ctx_.TimeLeft = MinutesLeft();
+    WarnTimeLeft(ctx_.TimeLeft);
   }
+}
+
+int16_t Door::TransmitQueued() {
+  int16_t port = PortNumber(), queued = 0, status = 0;
+  driver_.PortSendQueued(port, queued, status);
+  // The line is moving when it took a character since the last look, or when
+  // the door had nothing for it then.
+  if (queued == 0 || line_queued_ == 0 || queued < line_queued_) line_moved_at_ = WholeSecondsNow();
+  line_queued_ = queued;
+  return queued;
 }
 
 void Door::SendBell() { SendRemote("\a"); }
@@ -101,7 +120,9 @@ void Door::ClearScreens() {
   machine_.screen().ClearTextArea();
   if (ctx_.ConnectSpeed != 1) {
     if (ctx_.GraphicsMode == 1) {
-      SendRemote("\x1B[2J");
+      // ESC[2J alone leaves the cursor where it was on ANSI terminals other
+      // than DOS's: home it, so each screen is drawn from the top everywhere.
+      SendRemote("\x1B[2J\x1B[H");
     } else if (ctx_.GraphicsMode == 0) {
       std::string lines;
       for (int i = 0; i < 25; ++i) lines += "\r\n";

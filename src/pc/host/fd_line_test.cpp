@@ -100,7 +100,7 @@ TEST_F(SocketLine, ARawLinePassesBytesAsTheyCome) {
   EXPECT_EQ(ReadAvailable(caller_fd()), "Hi\xFF\r\n");
   WriteAll(caller_fd(), "3\r\n\x7F");
   bench.Idle();
-  EXPECT_EQ(bench.Received(), "3\r\n\x7F");  // the LF waits for the next answer
+  EXPECT_EQ(bench.Received(), "3\r\n\x7F");  // raw: the door itself takes CR LF as one Enter
 }
 
 TEST_F(SocketLine, ATelnetLineSpeaksTelnet) {
@@ -112,7 +112,7 @@ TEST_F(SocketLine, ATelnetLineSpeaksTelnet) {
   EXPECT_EQ(ReadAvailable(caller_fd()), "\xFF\xFF");
   WriteAll(caller_fd(), "\xFF\xFD\x01" "3\r\n\x7F");
   bench.Idle();
-  EXPECT_EQ(bench.Received(), "3\r\b");
+  EXPECT_EQ(bench.Received(), "3\r\n\b");  // the door takes CR LF as one Enter
 }
 
 TEST_F(SocketLine, EndOfFileDropsTheCarrier) {

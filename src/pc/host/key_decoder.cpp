@@ -53,7 +53,6 @@ void UnicodeKey(char32_t code_point, std::vector<std::string>& keys) {
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes, std::vector<std::string>& keys) {
-  after_cr_ = false;
   for (char c : bytes) {
     auto b = static_cast<uint8_t>(c);
     switch (state_) {
@@ -100,14 +99,10 @@ void KeyDecoder::Flush(std::vector<std::string>& keys) {
 }
 
 void KeyDecoder::Ground(uint8_t b, std::vector<std::string>& keys) {
-  bool cr = false;
+  // CR is Enter and LF is LF, as on the PC's keyboard (Ctrl-Enter); the LF
+  // of a terminal's CR LF is the door's to drop, as on every line.
   if (b == kEsc) {
     state_ = State::kEscape;
-  } else if (b == '\r') {
-    Char('\r', keys);
-    cr = true;
-  } else if (b == '\n') {
-    if (!after_cr_) Char('\r', keys);
   } else if (b == 0x7F || b == 0x08) {
     Char(0x08, keys);
   } else if (b < 0x80) {
@@ -115,7 +110,6 @@ void KeyDecoder::Ground(uint8_t b, std::vector<std::string>& keys) {
   } else {
     HighByte(b, keys);
   }
-  after_cr_ = cr;
 }
 
 void KeyDecoder::HighByte(uint8_t b, std::vector<std::string>& keys) {

@@ -94,7 +94,6 @@ class KeyDecoder {
   void CodeKey(int code, int modifiers, std::vector<std::string>& keys);
 
   State state_ = State::kGround;
-  bool after_cr_ = false;  // a LF right after CR in the same read is the same Enter
 
   // The sequence being read.
   bool alt_ = false;        // introduced by ESC ESC

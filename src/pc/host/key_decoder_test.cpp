@@ -77,8 +77,8 @@ const std::vector<Case> kTerminalCases = {
     {"kitty Ctrl-a", "\x1b[97;5u", {"\x01"}},
     // Enter and Backspace
     {"CR", "\r", {kEnter}},
-    {"LF", "\n", {kEnter}},
-    {"CR LF as one Enter", "\r\n", {kEnter}},
+    {"LF is Ctrl-Enter's LF", "\n", {"\n"}},
+    {"CR LF comes as both (the door takes the LF as the rest of the Enter)", "\r\n", {kEnter, "\n"}},
     {"two Enters", "\r\r", {kEnter, kEnter}},
     {"keypad Enter", "\x1bOM", {kEnter}},
     {"keypad 3 in application mode", "\x1bOs", {"3"}},
@@ -158,7 +158,6 @@ TEST(KeyDecoder, DecodesWhatTerminalsSend) {
 
 TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeTheSame) {
   for (const Case& c : kTerminalCases) {
-    if (c.bytes == "\r\n") continue;  // CR and LF in separate reads are two Enters
     for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
       KeyDecoder decoder;
       Keys keys;

@@ -16,7 +16,7 @@ const telnet_telopt_t kOptions[] = {
 };
 
 constexpr char kIac = '\xFF';
-constexpr char kCr = 13, kLf = 10, kNul = 0, kDel = 127, kBs = 8;
+constexpr char kDel = 127, kBs = 8;
 
 }  // namespace
 
@@ -75,11 +75,6 @@ void TelnetCodec::Data(const char* bytes, size_t size) {
   if (!data_) return;
   for (size_t i = 0; i < size; ++i) {
     char c = bytes[i];
-    if (after_cr_ && (c == kLf || c == kNul)) {
-      after_cr_ = false;
-      continue;
-    }
-    after_cr_ = c == kCr;
     data_->push_back(c == kDel ? kBs : c);
   }
 }

@@ -2,7 +2,9 @@
 // The telnet side of a caller's own telnet connection, on top of libtelnet:
 // the server offers to echo and to suppress go-ahead and accepts binary both
 // ways; commands and subnegotiations never reach the door; a 255 going out is
-// doubled; the NVT newlines CR LF and CR NUL arrive as one CR, and DEL as BS.
+// doubled; DEL arrives as BS. The NVT newlines CR LF and CR NUL pass as they
+// came: the door takes the LF or NUL after a CR as the rest of that Enter, on
+// every line alike.
 //
 // It only transforms bytes, so it can be tested and fuzzed on its own.
 
@@ -38,9 +40,6 @@ class TelnetCodec {
   telnet_t* telnet_ = nullptr;
   std::string* data_ = nullptr;
   std::string* to_wire_ = nullptr;
-  /// The last character given to the door was a CR: an LF or NUL after it is
-  /// the rest of the same newline.
-  bool after_cr_ = false;
   /// libtelnet has begun to inflate: the parser must be replaced.
   bool inflating_ = false;
   /// The last byte from the wire was an IAC.

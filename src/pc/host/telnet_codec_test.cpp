@@ -70,23 +70,21 @@ TEST(TelnetCodec, SequencesSplitAcrossReadsAreStillRecognised) {
   std::string wire = "x" + Bytes({kIac, kSb, kTtype, 0, 'V', 'T', kIac, kSe}) + "y\r\n";
   std::string data, replies;
   for (char c : wire) codec.Decode(std::string(1, c), data, replies);
-  EXPECT_EQ(data, "xy\r");
+  EXPECT_EQ(data, "xy\r\n");
 }
 
-TEST(TelnetCodec, NewlinesAndDeleteAsTheDoorWantsThem) {
+TEST(TelnetCodec, NewlinesPassAsSentAndDeleteIsBackspace) {
+  // The door drops the LF or NUL of an Enter, on telnet lines as on the others.
   struct Case {
     const char* name;
     std::string wire, data;
   };
   const Case cases[] = {
-      {"CR LF is one Enter", "3\r\n", "3\r"},
-      {"CR NUL is one Enter", std::string("3\r\0", 3), "3\r"},
-      {"a lone CR stays", "\rz", "\rz"},
-      {"LF alone stays", "\n", "\n"},
-      {"CR CR LF", "\r\r\n", "\r\r"},
+      {"CR LF", "3\r\n", "3\r\n"},
+      {"CR NUL", std::string("3\r\0", 3), std::string("3\r\0", 3)},
       {"DEL is backspace", "ab\x7F", "ab\b"},
       {"BS stays", "\b", "\b"},
-      {"a command between CR and LF", "\r" + Bytes({kIac, '\xF1'}) + "\n", "\r"},
+      {"a command between CR and LF", "\r" + Bytes({kIac, '\xF1'}) + "\n", "\r\n"},
   };
   for (const Case& c : cases) {
     host::TelnetCodec codec;
@@ -94,11 +92,6 @@ TEST(TelnetCodec, NewlinesAndDeleteAsTheDoorWantsThem) {
     codec.Decode(c.wire, data, replies);
     EXPECT_EQ(data, c.data) << c.name;
   }
-  host::TelnetCodec split;
-  std::string data, replies;
-  split.Decode("ok\r", data, replies);
-  split.Decode("\nnext", data, replies);
-  EXPECT_EQ(data, "ok\rnext");
 }
 
 TEST(TelnetCodec, A255GoingOutIsDoubled) {
