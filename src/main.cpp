@@ -14,8 +14,11 @@
 
 #include "door/door.h"
 #include "game/trivia.h"
+#include "door/number_text.h"
 #include "pc/clock.h"
+#include "pc/host/console.h"
 #include "pc/host/cp437.h"
+#include "pc/host/signal_watch.h"
 #include "pc/host/wiring.h"
 #include "pc/machine.h"
 #include "pc/program_end.h"
@@ -43,14 +46,16 @@ bool Utf8Locale() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-/// After a start-up error the sysop must see why, whatever the console was.
-/// The rows go out as glyphs, so that no byte on the screen acts on the terminal.
-void ReportLocalScreen(pc::Screen& screen) {
-  bool utf8 = Utf8Locale();
+/// The local screen's rows that hold anything, written out: after a start-up
+/// error, so that the sysop sees why whatever the console was, and at the end
+/// of a call on a console whose terminal wiped it. The rows go out as glyphs,
+/// so that no byte on the screen acts on the terminal.
+void ReportLocalScreen(const pc::Screen& screen, std::FILE* out, bool utf8) {
   for (int row = 1; row <= pc::Screen::kRows; ++row) {
     std::string text = host::Cp437ToDisplay(screen.RowTrimmed(row), utf8);
-    if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
+    if (!text.empty()) std::fprintf(out, "%s\n", text.c_str());
   }
+  std::fflush(out);
 }
 
 /// The faults the door met during the call (files it could not write), once
@@ -62,13 +67,45 @@ void ReportFaults(const std::vector<std::string>& faults) {
     std::fprintf(stderr, "lorvo: %s\n", host::Cp437ToDisplay(fault, utf8).c_str());
 }
 
+/// A number as the door writes it, without the space before one that is not negative.
+std::string Figure(float value) {
+  std::string text = door::NumberText(value);
+  return text.rfind(' ', 0) == 0 ? text.substr(1) : text;
+}
+
+std::string EndingText(door::EndReason reason, const std::string& end_cause) {
+  switch (reason) {
+    case door::EndReason::kLeft: return "left";
+    case door::EndReason::kCarrierLost: return "carrier lost";
+    case door::EndReason::kTimeUp: return "time up";
+    case door::EndReason::kKeyboardTime: return "keyboard time";
+    case door::EndReason::kSysop: return "sysop";
+    case door::EndReason::kSignal: return end_cause.empty() ? "signal" : end_cause;
+    case door::EndReason::kCannotPlay: return "no questions";
+    case door::EndReason::kNone: break;
+  }
+  return {};
+}
+
+/// One line for the board's log on how the call ended, such as
+///   lorvo: node 1, JOHN SMITH, 23 minutes left: carrier lost
+/// `end_cause` names what asked for an orderly end from outside, if anything did.
+void ReportCallEnd(door::Door& door, const std::string& end_cause) {
+  if (door.EndedBy == door::EndReason::kNone) return;
+  const door::DoorContext& ctx = door.ctx();
+  std::string name = host::Cp437ToDisplay(ctx.CallerName, Utf8Locale());
+  std::fprintf(stderr, "lorvo: node %s, %s, %s minute%s left: %s\n", Figure(ctx.NodeNumber).c_str(), name.c_str(),
+               Figure(door.MinutesLeftAtEnd).c_str(), door.MinutesLeftAtEnd == 1 ? "" : "s",
+               EndingText(door.EndedBy, end_cause).c_str());
+}
+
 /// The call has ended: from here a signal (a BBS's second SIGTERM, a hang-up
 /// after the end) waits, blocked, and goes with the process, so that it can
 /// neither cut the last steps short nor change the exit status.
 void HoldEndingSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  for (int signo : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, signo);
+  for (int signo : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) sigaddset(&signals, signo);
   sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
@@ -92,6 +129,7 @@ int main(int argc, char** argv) {
       trivia.RunTrivia();
     } catch (const pc::ShutdownRequest&) {
       // The node is being shut down: end the call in order, as any ending does.
+      door.NoteEnding(door::EndReason::kSignal);
       door.EndDoor();
     }
   } catch (const pc::ProgramEnd& end) {
@@ -99,9 +137,14 @@ int main(int argc, char** argv) {
   }
   HoldEndingSignals();
   machine.Shutdown();
-  if (status != 0)
-    ReportLocalScreen(machine.screen());
-  else
-    ReportFaults(door.faults());
+  if (status != 0) {
+    ReportLocalScreen(machine.screen(), stderr, Utf8Locale());
+    return status;
+  }
+  // Without a console stderr may be the board's log: the one line says enough there.
+  if (std::FILE* terminal = wiring->console ? wiring->console->WipedTerminal() : nullptr)
+    ReportLocalScreen(machine.screen(), terminal, wiring->console->utf8());
+  ReportFaults(door.faults());
+  ReportCallEnd(door, wiring->signals ? wiring->signals->end_cause() : std::string());
   return status;
 }

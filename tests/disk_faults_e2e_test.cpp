@@ -135,7 +135,9 @@ TEST(DiskFaults, EachFailedWriteIsToldAndLeavesTheOldFileWhole) {
         EXPECT_NE(found, std::string::npos) << "missing: " << message << "\nstderr:\n" << err;
         if (found != std::string::npos) at = found + 1;
       }
-      EXPECT_EQ(Count(err, "lorvo: "), static_cast<int>(dc.messages.size())) << err;
+      EXPECT_EQ(Count(err, "lorvo: "), static_cast<int>(dc.messages.size()) + 1) << err;
+      EXPECT_EQ(testing_support::CallEndLine(err.substr(at)), "lorvo: node 1, JANE CALLER, # minutes left: left")
+          << "how the call ended comes last";
       // The caller heard nothing of it.
       EXPECT_EQ(call.caller->seen().find("Could not write"), std::string::npos);
 

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <thread>
 #include <atomic>
 
@@ -193,6 +194,16 @@ bool Caller::WaitForPlain(const std::string& text, double seconds) {
     ReadSome(static_cast<int>(left * 1000) + 1);
   }
   return true;
+}
+
+std::string CallEndLine(const std::string& stderr_text) {
+  static const std::regex kLine(R"(lorvo: node [^\n]*, (\d+) minutes? left: [^\n]*)");
+  std::string last;
+  for (std::sregex_iterator it(stderr_text.begin(), stderr_text.end(), kLine), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    last = m.str(0).replace(static_cast<size_t>(m.position(1) - m.position(0)), static_cast<size_t>(m.length(1)), "#");
+  }
+  return last;
 }
 
 std::string WithoutColours(const std::string& text) {

@@ -124,6 +124,11 @@ ListenAddress FreeListenAddress();
 /// Connects to the door's telnet server, retrying while it starts; -1 if it never answers.
 int ConnectTo(const ListenAddress& address);
 
+/// The line on how the call ended that the door writes last on stderr, with
+/// its minutes shown as #: "lorvo: node 1, JANE CALLER, # minutes left: left";
+/// empty when the text has none.
+std::string CallEndLine(const std::string& stderr_text);
+
 /// A text with its ANSI colour sequences (ESC [ ... m) left out.
 std::string WithoutColours(const std::string& text);
 /// Lines of a DOS text file (CR LF ends).

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -21,6 +22,7 @@
 
 namespace {
 
+using testing_support::CallEndLine;
 using testing_support::Caller;
 using testing_support::CrLf;
 using testing_support::DoorOptions;
@@ -103,7 +105,11 @@ TEST(ManyNodes, FiftyDoorsAtOnceKeepEveryScore) {
     EXPECT_TRUE(visit.ok) << visit.caller->seen().substr(visit.caller->seen().size() > 400 ? visit.caller->seen().size() - 400 : 0);
     ASSERT_TRUE(visit.door->WaitExit(10));
     EXPECT_EQ(visit.door->status(), 0) << visit.door->Stderr();
-    EXPECT_EQ(visit.door->Stderr(), "");
+    // No fault to report: stderr has only the line on how the call ended.
+    const std::string& err = visit.door->Stderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(CallEndLine(err),
+              "lorvo: node " + std::to_string(visit.node) + ", " + CallerName(visit.node) + ", # minutes left: left");
     expected[CallerName(visit.node)] += 10 * RightAnswers(visit.node);
     std::vector<std::string> drop = TextLines(ReadFile(dir.path() + "/" + NodeName(visit.node) + "/DOOR.SYS"));
     ASSERT_EQ(drop.size(), 30u);

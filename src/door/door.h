@@ -25,6 +25,18 @@ namespace door {
 
 struct DropFileKind;
 
+/// How a call ended, as the door knows it: the program reports it after the end.
+enum class EndReason {
+  kNone,          ///< the call has not ended
+  kLeft,          ///< the game's own ending: the caller left
+  kCarrierLost,   ///< the caller's line dropped
+  kTimeUp,        ///< the caller's time ran out
+  kKeyboardTime,  ///< the caller typed nothing for too long
+  kSysop,         ///< the sysop's F8
+  kSignal,        ///< an orderly end asked from outside: a signal, ^C at the console
+  kCannotPlay,    ///< the game could not be played: its files are missing
+};
+
 class Door {
  public:
   /// `command_tail` is the command line after the program's name.
@@ -68,6 +80,10 @@ class Door {
 
   // --- exit and write-back (exit.cpp and the drop-file files) ---
   [[noreturn]] void EndDoor();
+  /// Notes how the call ends, and the minutes left at that moment, before the
+  /// ending runs; the first cause counts (a carrier lost during the closing
+  /// of a time-up ending leaves it time up). EndDoor notes kLeft.
+  void NoteEnding(EndReason reason);
   void WritePcb12();
   void WritePcb14();
   void WriteDoorSys();
@@ -122,6 +138,9 @@ class Door {
   /// Time warnings.
   float LastWarning = 0;
   bool TimeUpStarted = false;
+  /// How the call ended and the minutes left then (see NoteEnding).
+  EndReason EndedBy = EndReason::kNone;
+  float MinutesLeftAtEnd = 0;
 
   /// The DOS name of the configuration file, from the command line.
   std::string ConfigFileName;

@@ -14,7 +14,14 @@ std::string TrimmedRight(const std::string& text) {
 }
 }  // namespace
 
+void Door::NoteEnding(EndReason reason) {
+  if (EndedBy != EndReason::kNone) return;
+  EndedBy = reason;
+  MinutesLeftAtEnd = MinutesLeft();
+}
+
 void Door::EndDoor() {
+  NoteEnding(EndReason::kLeft);
   machine_.BeginEnding();
   if (TrimmedRight(ctx_.ExitLine1).empty()) {
     Show("Closing Door ", 0, 0, 10);

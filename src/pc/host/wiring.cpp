@@ -123,6 +123,9 @@ bool WireLocalConsole(pc::Machine& machine, Wiring& wiring) {
     wiring.error = setting + ": " + error + "; LORVO_LOCAL=none runs the door without the console";
     return false;
   }
+  // ^C at the console ends the call as SIGINT does.
+  if (SignalWatch* signals = wiring.signals) console->OnInterrupt([signals] { signals->RequestEnd("^C at the console"); });
+  wiring.console = console.get();
   wiring.parts.push_back(std::move(console));
   return true;
 }
@@ -175,7 +178,11 @@ std::unique_ptr<Wiring> WireMachine(pc::Machine& machine) {
   if (!WireLines(machine, *wiring, Environment)) return wiring;
   wiring->ok = WireLocalConsole(machine, *wiring);
   // On failure give the terminal back at once, so that the message is seen.
-  if (!wiring->ok) wiring->parts.clear();
+  if (!wiring->ok) {
+    wiring->parts.clear();
+    wiring->signals = nullptr;
+    wiring->console = nullptr;
+  }
   for (auto& part : wiring->parts) machine.AddHostPart(*part);
   return wiring;
 }

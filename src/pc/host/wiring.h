@@ -15,6 +15,7 @@ class Machine;
 
 namespace host {
 
+class Console;
 class SignalWatch;
 
 /// Everything the wiring made; kept alive for the run, released at the end.
@@ -28,8 +29,10 @@ class Wiring {
   bool stdio_line = false;
   /// The host parts, owned here, attached to the machine.
   std::vector<std::unique_ptr<pc::HostPart>> parts;
-  /// The watch on SIGTERM, SIGINT and SIGHUP (one of the parts).
+  /// The watch on SIGTERM, SIGINT, SIGQUIT and SIGHUP (one of the parts).
   SignalWatch* signals = nullptr;
+  /// The sysop's console (one of the parts), or null when there is none.
+  Console* console = nullptr;
 };
 
 /// Reads the settings and attaches the host parts to the machine.
