@@ -17,8 +17,12 @@ using testing_support::SampleBbs;
 using testing_support::TextLines;
 using testing_support::TmuxDoor;
 
-/// The door's clock runs ten times as fast: pauses and timeouts pass at once.
-constexpr char kFastClock[] = "faketime -f '+0 x10'";
+/// The settings of FastClock as words of the door's command line.
+std::string FastClockWords() {
+  std::string words;
+  for (const auto& [name, value] : testing_support::FastClock()) words += name + "='" + value + "' ";
+  return words;
+}
 
 TEST(ConsoleKeys, FlagKeysShowOnTheStatusLineAndF8EndsTheCall) {
   SampleBbs bbs;
@@ -56,7 +60,7 @@ TEST(ConsoleKeys, FlagKeysShowOnTheStatusLineAndF8EndsTheCall) {
 // shows the last screen again (tmux has an alternate screen) and how the call ended.
 TEST(ConsoleKeys, ControlKeysReachTheAnswerAndCtrlCEndsTheCallInOrder) {
   SampleBbs bbs;
-  TmuxDoor door(bbs, std::string("LANG=C.UTF-8 ") + kFastClock);
+  TmuxDoor door(bbs, "LANG=C.UTF-8 " + FastClockWords());
   ASSERT_TRUE(door.WaitFor("Press Enter To Start Playing", 30)) << door.Screen();
 
   door.Keys("'C-\\' C-z C-v");

@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -20,7 +22,6 @@
 #include <fstream>
 #include <mutex>
 #include <random>
-#include <regex>
 #include <thread>
 #include <atomic>
 
@@ -30,6 +31,21 @@ double NowSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+std::vector<std::pair<std::string, std::string>> FastClock() {
+  glob_t found{};
+  std::string library;
+  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
+    library = found.gl_pathv[0];
+  globfree(&found);
+  if (library.empty()) library = "/usr/lib/faketime/libfaketime.so.1";
+  std::vector<std::pair<std::string, std::string>> settings = {{"LD_PRELOAD", library}, {"FAKETIME", "+0 x10"}};
+  // A sanitized door loads its runtime after the preloaded library.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  settings.emplace_back("ASAN_OPTIONS", std::string(asan && *asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                            "verify_asan_link_order=0");
+  return settings;
 }
 
 DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
@@ -197,13 +213,14 @@ bool Caller::WaitForPlain(const std::string& text, double seconds) {
 }
 
 std::string CallEndLine(const std::string& stderr_text) {
-  static const std::regex kLine(R"(lorvo: node [^\n]*, (\d+) minutes? left: [^\n]*)");
-  std::string last;
-  for (std::sregex_iterator it(stderr_text.begin(), stderr_text.end(), kLine), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    last = m.str(0).replace(static_cast<size_t>(m.position(1) - m.position(0)), static_cast<size_t>(m.length(1)), "#");
-  }
-  return last;
+  size_t start = stderr_text.rfind("lorvo: node ");
+  if (start == std::string::npos) return {};
+  std::string line = stderr_text.substr(start, stderr_text.find('\n', start) - start);
+  size_t left = line.find(" left: ");
+  size_t unit = line.rfind(" minute", left);
+  size_t figure = unit == std::string::npos ? unit : line.rfind(", ", unit);
+  if (left == std::string::npos || figure == std::string::npos) return line;
+  return line.substr(0, figure + 2) + "#" + line.substr(unit);
 }
 
 std::string WithoutColours(const std::string& text) {
@@ -528,6 +545,13 @@ std::vector<std::pair<std::string, std::string>> PtyConsole::Environment() {
 void PtyConsole::Type(const std::string& keys) const {
   if (master_ >= 0 && write(master_, keys.data(), keys.size()) < 0) {
   }
+}
+
+void PtyConsole::Resize(int rows, int columns) const {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);
 }
 
 std::string PtyConsole::Output() const {
