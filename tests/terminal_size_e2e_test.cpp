@@ -47,8 +47,9 @@ TEST(TerminalSize, AStormOfSizesKeepsTheDoorPlaying) {
     size_t before = console.Output().size();
     console.Resize(rows, columns);
     call.door->Signal(SIGWINCH);
-    if (rows != 0 && columns != 0)
+    if (rows != 0 && columns != 0) {
       EXPECT_TRUE(console.WaitFor("", 10, before)) << rows << " x " << columns << " was not painted";
+    }
   }
   for (int round = 0; round < 40; ++round) {
     for (auto [rows, columns] : sizes) {

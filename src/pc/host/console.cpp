@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,7 +15,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <cwchar>
+#include <optional>
+#include <string>
 
 #include "pc/host/cp437.h"
 #include "pc/machine.h"
@@ -56,6 +60,55 @@ bool EnvironmentWantsUtf8() {
 }
 
 std::string ErrnoText() { return std::strerror(errno); }
+
+/// A positive number from the environment, or 0.
+int EnvironmentSize(const char* name) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  return *end == '\0' && value > 0 ? static_cast<int>(std::min<long>(value, 1L << 20)) : 0;
+}
+
+/// Holds LINES and COLUMNS at the terminal's size, clamped, while newterm
+/// takes its first size from them, and then puts them back as they were. The
+/// size is the terminal's own, else what LINES and COLUMNS say, else the PC's
+/// 25 x 80.
+class StartingSize {
+ public:
+  explicit StartingSize(int fd) {
+    winsize size{};
+    int rows = 0, columns = 0;
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0) {
+      rows = size.ws_row;
+      columns = size.ws_col;
+    } else {
+      rows = EnvironmentSize("LINES");
+      columns = EnvironmentSize("COLUMNS");
+    }
+    Set("LINES", rows ? rows : pc::Screen::kRows, lines_);
+    Set("COLUMNS", columns ? columns : pc::Screen::kColumns, columns_);
+  }
+  ~StartingSize() {
+    Restore("LINES", lines_);
+    Restore("COLUMNS", columns_);
+  }
+  StartingSize(const StartingSize&) = delete;
+  StartingSize& operator=(const StartingSize&) = delete;
+
+ private:
+  static void Set(const char* name, int value, std::optional<std::string>& saved) {
+    if (const char* old = std::getenv(name)) saved = old;
+    setenv(name, std::to_string(std::clamp(value, 1, Console::kMaxSide)).c_str(), 1);
+  }
+  static void Restore(const char* name, const std::optional<std::string>& saved) {
+    if (saved)
+      setenv(name, saved->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  std::optional<std::string> lines_, columns_;
+};
 
 }  // namespace
 
@@ -118,10 +171,15 @@ bool Console::Start(const Settings& settings, std::string& error) {
     error = "the terminal type is not set (TERM is empty)";
     return false;
   }
-  // The size comes from FollowSize alone, clamped: left to itself, newterm
-  // would take whatever the terminal or LINES and COLUMNS claim.
-  use_env(FALSE);
-  term_ = newterm(type.c_str(), out_.get(), in_.get());
+  // Left to itself ncurses takes whatever size the terminal, or LINES and
+  // COLUMNS, claim: newterm gets the clamped size, and ncurses does not follow
+  // SIGWINCH itself (the console follows the size on its own, clamped).
+  struct sigaction winch {};
+  if (sigaction(SIGWINCH, nullptr, &winch) == 0 && winch.sa_handler == SIG_DFL) std::signal(SIGWINCH, SIG_IGN);
+  {
+    StartingSize size(write_fd_);
+    term_ = newterm(type.c_str(), out_.get(), in_.get());
+  }
   if (!term_) {
     error = "the terminal type " + type + " is not known";
     return false;

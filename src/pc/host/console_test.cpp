@@ -37,9 +37,9 @@ class PtyConsole : public ::testing::Test {
     if (slave_ >= 0) close(slave_);
   }
 
-  void OpenConsole(const std::string& locale) {
+  void OpenConsole(const std::string& locale, const std::string& type = "xterm-256color") {
     std::string error;
-    console_ = Console::Open(machine_, {slave_name_, "xterm-256color", locale}, error);
+    console_ = Console::Open(machine_, {slave_name_, type, locale}, error);
     ASSERT_TRUE(console_) << error;
   }
 
@@ -184,6 +184,41 @@ TEST_F(PtyConsole, AnyTerminalSizeIsSafe) {
   EXPECT_NE(ReceivedNow().find("Lorvo Trivia"), std::string::npos);
 }
 
+// ncurses takes its first size from the terminal or from LINES and COLUMNS;
+// whatever they claim, or when neither knows one, the console starts.
+TEST_F(PtyConsole, StartsWhateverSizeTheTerminalOrTheEnvironmentClaims) {
+  struct Case {
+    int rows, columns;
+    const char* lines;
+    const char* columns_env;
+  };
+  const Case cases[] = {{65535, 65535, nullptr, nullptr}, {0, 0, "70000", "70000"}, {0, 0, "many", "-3"},
+                        {0, 0, nullptr, nullptr},         {40, 120, "70000", "70000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns) + ", LINES " +
+                 (c.lines ? c.lines : "unset") + ", COLUMNS " + (c.columns_env ? c.columns_env : "unset"));
+    TearDown();
+    SetUp();
+    SetSize(c.rows, c.columns);
+    for (auto [name, value] : {std::pair{"LINES", c.lines}, std::pair{"COLUMNS", c.columns_env}}) {
+      if (value)
+        setenv(name, value, 1);
+      else
+        unsetenv(name);
+    }
+    OpenConsole("C.UTF-8", "linux");  // a type that gives no size of its own
+    const char* lines_after = getenv("LINES");
+    EXPECT_EQ(std::string(lines_after ? lines_after : "unset"), c.lines ? c.lines : "unset") << "LINES is put back";
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    if (!console_) continue;
+    machine_.screen().Write("Lorvo Trivia");
+    std::vector<pollfd> fds;
+    console_->PrepareWait(fds);
+    EXPECT_NE(ReceivedNow().find("Lorvo Trivia"), std::string::npos);
+  }
+}
+
 TEST_F(PtyConsole, ShowsAsciiLookAlikesWithoutUtf8) {
   OpenConsole("C");
   EXPECT_FALSE(console_->utf8());
@@ -254,6 +289,36 @@ TEST_F(PtyConsole, ShutdownGivesTheTerminalBack) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+// Giving the terminal back wipes the door's screen where the terminal type
+// has an alternate screen: only then is the terminal offered for the last
+// screen once more, and never once it went away.
+TEST_F(PtyConsole, OffersTheTerminalAfterTheEndWhereItsScreenWasWiped) {
+  struct Case {
+    const char* type;
+    bool hang_up;
+    bool offered;
+  };
+  for (const Case& c : {Case{"xterm-256color", false, true}, Case{"linux", false, false},
+                        Case{"xterm-256color", true, false}}) {
+    SCOPED_TRACE(std::string(c.type) + (c.hang_up ? ", hung up" : ""));
+    TearDown();
+    SetUp();
+    OpenConsole("C.UTF-8", c.type);
+    if (c.hang_up) {
+      close(master_);
+      master_ = -1;
+      WaitPass();
+    }
+    console_->Shutdown();
+    std::FILE* terminal = console_->WipedTerminal();
+    EXPECT_EQ(terminal != nullptr, c.offered);
+    if (!terminal) continue;
+    std::fputs("after the end\n", terminal);
+    std::fflush(terminal);
+    EXPECT_NE(Received().find("after the end"), std::string::npos);
+  }
 }
 
 TEST(Console, ReportsADeviceThatIsNoTerminal) {
