@@ -70,9 +70,11 @@ void ReportFaults(const std::vector<std::string>& faults) {
 /// A number as the door writes it, without the space before one that is not negative.
 std::string Figure(float value) {
   std::string text = door::NumberText(value);
-  return text.rfind(' ', 0) == 0 ? text.substr(1) : text;
+  door::Door::TrimText(text);
+  return text;
 }
 
+/// The words for how the call ended, in the end-of-call line.
 std::string EndingText(door::EndReason reason, const std::string& end_cause) {
   switch (reason) {
     case door::EndReason::kLeft: return "left";

@@ -4,8 +4,8 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,7 +15,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -67,7 +66,7 @@ int EnvironmentSize(const char* name) {
   if (!text || !*text) return 0;
   char* end = nullptr;
   long value = std::strtol(text, &end, 10);
-  return *end == '\0' && value > 0 ? static_cast<int>(std::min<long>(value, 1L << 20)) : 0;
+  return *end == '\0' && value > 0 ? static_cast<int>(std::min<long>(value, Console::kMaxSide)) : 0;
 }
 
 /// Holds LINES and COLUMNS at the terminal's size, clamped, while newterm
@@ -175,7 +174,7 @@ bool Console::Start(const Settings& settings, std::string& error) {
   // COLUMNS, claim: newterm gets the clamped size, and ncurses does not follow
   // SIGWINCH itself (the console follows the size on its own, clamped).
   struct sigaction winch {};
-  if (sigaction(SIGWINCH, nullptr, &winch) == 0 && winch.sa_handler == SIG_DFL) std::signal(SIGWINCH, SIG_IGN);
+  if (sigaction(SIGWINCH, nullptr, &winch) == 0 && winch.sa_handler == SIG_DFL) signal(SIGWINCH, SIG_IGN);
   {
     StartingSize size(write_fd_);
     term_ = newterm(type.c_str(), out_.get(), in_.get());
