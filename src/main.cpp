@@ -21,10 +21,13 @@
 #include "door/door.h"
 #include "door/drop_line.h"
 #include "game/trivia.h"
+#include "door/number_text.h"
 #include "pc/clock.h"
 #include "pc/host/command_line.h"
+#include "pc/host/console.h"
 #include "pc/host/cp437.h"
 #include "pc/host/host_waiter.h"
+#include "pc/host/signal_watch.h"
 #include "pc/host/sysop_log.h"
 #include "pc/host/wiring.h"
 #include "pc/machine.h"
@@ -44,14 +47,27 @@ bool Utf8Locale() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-/// After a start-up error the sysop must see why, whatever the console was.
-/// The rows go out as glyphs, so that no byte on the screen acts on the terminal.
-void ReportLocalScreen(host::SysopLog& log, pc::Screen& screen) {
-  bool utf8 = Utf8Locale();
+/// The local screen's rows that hold anything, as glyphs, so that no byte on
+/// the screen acts on the terminal.
+std::vector<std::string> ScreenRows(const pc::Screen& screen, bool utf8) {
+  std::vector<std::string> rows;
   for (int row = 1; row <= pc::Screen::kRows; ++row) {
     std::string text = host::Cp437ToDisplay(screen.RowTrimmed(row), utf8);
-    if (!text.empty()) log.Write(text);
+    if (!text.empty()) rows.push_back(text);
   }
+  return rows;
+}
+
+/// After a start-up error the sysop must see why, whatever the console was.
+void ReportLocalScreen(host::SysopLog& log, const pc::Screen& screen) {
+  for (const std::string& row : ScreenRows(screen, Utf8Locale())) log.Write(row);
+}
+
+/// At the end of a call on a console whose terminal wiped its screen (an
+/// alternate screen), the last screen again on that terminal.
+void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8) {
+  for (const std::string& row : ScreenRows(screen, utf8)) std::fprintf(terminal, "%s\n", row.c_str());
+  std::fflush(terminal);
 }
 
 /// The faults the door met during the call (files it could not write), once
@@ -76,13 +92,49 @@ std::string SettingText(const host::Setting& settings, const char* name) {
   return value ? value : "";
 }
 
+/// A number as the door writes it, without the space before one that is not negative.
+std::string Figure(float value) {
+  std::string text = door::NumberText(value);
+  door::Door::TrimText(text);
+  return text;
+}
+
+/// The words for how the call ended, in the end-of-call line.
+std::string EndingText(door::EndReason reason, const std::string& end_cause) {
+  switch (reason) {
+    case door::EndReason::kLeft: return "left";
+    case door::EndReason::kCarrierLost: return "carrier lost";
+    case door::EndReason::kTimeUp: return "time up";
+    case door::EndReason::kKeyboardTime: return "keyboard time";
+    case door::EndReason::kSysop: return "sysop";
+    case door::EndReason::kSignal: return end_cause.empty() ? "signal" : end_cause;
+    case door::EndReason::kCannotPlay: return "no questions";
+    case door::EndReason::kNone: break;
+  }
+  return {};
+}
+
+/// One line for the board's log on how the call ended, such as
+///   lorvo: node 1, JOHN SMITH, 23 minutes left: carrier lost
+/// `end_cause` names what asked for an orderly end from outside, if anything did.
+void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end_cause) {
+  if (door.EndedBy == door::EndReason::kNone) return;
+  const door::DoorContext& ctx = door.ctx();
+  std::string name = host::Cp437ToDisplay(ctx.CallerName, Utf8Locale());
+  float minutes = door.MinutesLeftAtEnd;
+  // Syslog and a log file name the node on every line already.
+  std::string node = log.names_node() ? "" : "node " + Figure(ctx.NodeNumber) + ", ";
+  log.Write(node + name + ", " + Figure(minutes) + (minutes == 1 ? " minute" : " minutes") +
+            " left: " + EndingText(door.EndedBy, end_cause));
+}
+
 /// The call has ended: from here a signal (a BBS's second SIGTERM, a hang-up
 /// after the end) waits, blocked, and goes with the process, so that it can
 /// neither cut the last steps short nor change the exit status.
 void HoldEndingSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  for (int signo : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, signo);
+  for (int signo : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) sigaddset(&signals, signo);
   sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
@@ -128,6 +180,7 @@ int main(int argc, char** argv) {
       trivia.RunTrivia();
     } catch (const pc::ShutdownRequest&) {
       // The node is being shut down: end the call in order, as any ending does.
+      door.NoteEnding(door::EndReason::kSignal);
       door.EndDoor();
     }
   } catch (const pc::ProgramEnd& end) {
@@ -138,10 +191,16 @@ int main(int argc, char** argv) {
   log.SetNode(static_cast<int>(door.ctx().NodeNumber));
   if (console_failed) {
     log.Write(wiring->error);
-  } else if (status != 0) {
-    ReportLocalScreen(log, machine.screen());
-  } else {
-    ReportFaults(log, door.faults());
+    return status;
   }
+  if (status != 0) {
+    ReportLocalScreen(log, machine.screen());
+    return status;
+  }
+  // Without a console stderr may be the board's log: the one line says enough there.
+  if (std::FILE* terminal = wiring->console ? wiring->console->WipedTerminal() : nullptr)
+    RepaintWipedScreen(machine.screen(), terminal, wiring->console->utf8());
+  ReportFaults(log, door.faults());
+  ReportCallEnd(log, door, wiring->signals ? wiring->signals->end_cause() : std::string());
   return status;
 }

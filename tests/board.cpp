@@ -141,6 +141,11 @@ Call::Call(const Board& board, LineKind kind, int buffer, DoorOptions options) {
   }
   options.com1 = "stdio";
   options.stdio = fds[0];
+  // With the caller on stdio the sysop's messages go to syslog; the test
+  // reads them from a log that is its own pipe instead.
+  bool logged = false;
+  for (const auto& [name, value] : options.env) logged = logged || name == "LORVO_LOG";
+  if (!logged) options.env.emplace_back("LORVO_LOG", "/dev/stderr");
   door = std::make_unique<DoorProcess>(board.path(), options);
   close(fds[0]);
   caller = std::make_unique<Caller>(fds[1]);

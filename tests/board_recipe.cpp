@@ -14,7 +14,8 @@
 namespace testing_support {
 
 std::vector<std::string> FastClock() {
-  std::vector<std::string> env = {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+  if (*LORVO_FAKETIME_LIB == '\0') return {};
+  std::vector<std::string> env = {std::string("LD_PRELOAD=") + LORVO_FAKETIME_LIB,
                                   // At the start of a minute: a visit's minutes come out the same in every run.
                                   "FAKETIME=@2026-12-21 12:00:00 x10"};
 #if defined(__SANITIZE_ADDRESS__)

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "built_door.h"
 
 namespace {
 
+using testing_support::CallEndLine;
 using testing_support::ReadFile;
 using testing_support::SampleBbs;
+using testing_support::TextLines;
 using testing_support::TmuxDoor;
 
 TEST(ConsoleKeys, FlagKeysShowOnTheStatusLineAndF8EndsTheCall) {
@@ -34,9 +39,38 @@ TEST(ConsoleKeys, FlagKeysShowOnTheStatusLineAndF8EndsTheCall) {
 
   door.Keys("F8");
   ASSERT_TRUE(door.WaitFor("LORVO-EXIT=0", 10)) << door.Screen();
+  std::string screen = door.Screen();
+  EXPECT_NE(screen.find("Sysop requested you return to PCBoard."), std::string::npos) << "the last screen, shown again";
+  EXPECT_EQ(CallEndLine(screen), "lorvo: node 1, JANE DOE, # minutes left: sysop");
   // The caller alarm went on: DOOR.SYS line 9 says so; the page bell is off again.
   std::string drop = ReadFile(bbs.Path("DOOR.SYS"));
   EXPECT_NE(drop.find("\r\n 0 \r\n-1 \r\nJANE DOE\r\n"), std::string::npos) << drop;
+}
+
+// ^\ and ^Z once killed and stopped the door; now, as ^V, they are keys that
+// reach the answer. ^C ends the call in order, and after the end the terminal
+// shows the last screen again (tmux has an alternate screen) and how the call ended.
+TEST(ConsoleKeys, ControlKeysReachTheAnswerAndCtrlCEndsTheCallInOrder) {
+  SampleBbs bbs;
+  TmuxDoor door(bbs, "LANG=C.UTF-8");
+  ASSERT_TRUE(door.WaitFor("Press Enter To Start Playing", 30)) << door.Screen();
+
+  door.Keys("'C-\\' C-z C-v");
+  ASSERT_TRUE(door.WaitFor("Lorvo Trivia!\u221f\u2192\u25ac", 5)) << door.Screen();  // their PC glyphs
+  EXPECT_FALSE(door.Ended());
+
+  door.Keys("C-c");
+  ASSERT_TRUE(door.WaitFor("LORVO-EXIT=0", 10)) << door.Screen();
+  std::string screen = door.Screen();
+  EXPECT_NE(screen.find("Lorvo Trivia!\u221f\u2192\u25acThanks For Playing"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\nRETURNING TO Lorvo Sample BBS\n"), std::string::npos) << screen;
+  EXPECT_EQ(CallEndLine(screen), "lorvo: node 1, JANE DOE, # minutes left: ^C at the console") << screen;
+  EXPECT_NE(screen.find(" left: ^C at the console\nLORVO-EXIT=0\n"), std::string::npos) << "the terminal's modes are back";
+  // The drop file went back, with the seconds and minutes left as numbers.
+  std::vector<std::string> drop = TextLines(ReadFile(bbs.Path("DOOR.SYS")));
+  ASSERT_EQ(drop.size(), 30u);
+  EXPECT_GT(std::stoi(drop[18]), 50);
+  EXPECT_EQ(std::stoi(drop[17]), 60 * std::stoi(drop[18]));
 }
 
 }  // namespace

@@ -104,7 +104,9 @@ TEST(DiskFaults, ReadOnlyFilesStayAsTheyWereAndEachFailureIsRepeatedOnStderr) {
     EXPECT_NE(found, std::string::npos) << "missing: " << message << "\nstderr:\n" << err;
     if (found != std::string::npos) at = found + 1;
   }
-  EXPECT_EQ(Count(err, "lorvo: "), 4) << err;
+  EXPECT_EQ(Count(err, "lorvo: "), 5) << err;
+  EXPECT_EQ(testing_support::CallEndLine(err.substr(at)), "lorvo: node 1, JANE CALLER, # minutes left: left")
+      << "how the call ended comes last";
 
   EXPECT_EQ(FileOrAbsent(board, kPlayerFile), seed.player);
   EXPECT_EQ(FileOrAbsent(board, kBulletin), seed.bulletin);

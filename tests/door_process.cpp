@@ -237,6 +237,25 @@ bool Caller::WaitForPlain(const std::string& text, double seconds) {
   return true;
 }
 
+std::string CallEndLine(const std::string& stderr_text) {
+  // On stderr "lorvo: node 1, NAME, ..."; in a log file "... lorvo[PID] node 1: NAME, ...".
+  size_t left = stderr_text.rfind(" left: ");
+  if (left == std::string::npos) return {};
+  size_t start = stderr_text.rfind('\n', left);
+  start = start == std::string::npos ? 0 : start + 1;
+  std::string line = stderr_text.substr(start, stderr_text.find('\n', left) - start);
+  size_t node = line.find("node ");
+  if (node == std::string::npos) return line;
+  size_t node_end = line.find_first_of(",:", node);
+  if (node_end == std::string::npos) return line;
+  line = "lorvo: " + line.substr(node, node_end - node) + "," + line.substr(node_end + 1);
+  left = line.find(" left: ");
+  size_t unit = line.rfind(" minute", left);
+  size_t figure = unit == std::string::npos ? unit : line.rfind(", ", unit);
+  if (figure == std::string::npos) return line;
+  return line.substr(0, figure + 2) + "#" + line.substr(unit);
+}
+
 std::string WithoutColours(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -127,6 +127,11 @@ class Caller {
   bool closed_ = false;
 };
 
+/// The line on how the call ended that the door writes last on stderr (or in
+/// a log file), in the stderr form with its minutes shown as #:
+/// "lorvo: node 1, JANE CALLER, # minutes left: left"; empty when there is none.
+std::string CallEndLine(const std::string& stderr_text);
+
 /// A text with its ANSI colour sequences (ESC [ ... m) left out.
 std::string WithoutColours(const std::string& text);
 

@@ -21,6 +21,7 @@ namespace {
 using testing_support::Board;
 using testing_support::BulletinBytes;
 using testing_support::Call;
+using testing_support::CallEndLine;
 using testing_support::Caller;
 using testing_support::DoorOptions;
 using testing_support::LineKind;
@@ -259,17 +260,20 @@ struct SignalCase {
   bool stalled;
   /// The orderly ending's closing lines reach the caller.
   bool closing_lines_sent;
+  /// How the call ended, as stderr tells it at the end.
+  const char* ending;
 };
 
 TEST(Signals, EndTheDoorInOrderAndCreditTheMinutesOnce) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<SignalCase> cases = {
-      {"SIGHUP", {SIGHUP}, false, false},
-      {"SIGTERM", {SIGTERM}, false, true},
-      {"SIGINT", {SIGINT}, false, true},
-      {"two SIGTERMs", {SIGTERM, SIGTERM}, false, true},
-      {"SIGTERM, then SIGHUP", {SIGTERM, SIGHUP}, false, false},
-      {"SIGTERM while the caller reads nothing", {SIGTERM}, true, false},
+      {"SIGHUP", {SIGHUP}, false, false, "carrier lost"},
+      {"SIGTERM", {SIGTERM}, false, true, "signal SIGTERM"},
+      {"SIGINT", {SIGINT}, false, true, "signal SIGINT"},
+      {"SIGQUIT", {SIGQUIT}, false, true, "signal SIGQUIT"},
+      {"two SIGTERMs", {SIGTERM, SIGTERM}, false, true, "signal SIGTERM"},
+      {"SIGTERM, then SIGHUP", {SIGTERM, SIGHUP}, false, false, "signal SIGTERM"},
+      {"SIGTERM while the caller reads nothing", {SIGTERM}, true, false, "signal SIGTERM"},
   };
   RunEachAtOnce<SignalCase>(cases, [](const SignalCase& sc) {
     SCOPED_TRACE(sc.what);
@@ -300,6 +304,7 @@ TEST(Signals, EndTheDoorInOrderAndCreditTheMinutesOnce) {
     caller.ReadToEnd(1);
     Report(std::string("signal to exit, ") + sc.what, call.door->exit_time() - sent);
     EXPECT_EQ(call.door->status(), 0) << call.door->Stderr();
+    EXPECT_EQ(CallEndLine(call.door->Stderr()), std::string("lorvo: node 1, JANE CALLER, # minutes left: ") + sc.ending);
     if (sc.closing_lines_sent) {
       EXPECT_NE(caller.seen().find("Thanks For Playing Lorvo Trivia"), std::string::npos);
     }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -21,6 +22,7 @@
 
 namespace {
 
+using testing_support::CallEndLine;
 using testing_support::Caller;
 using testing_support::CrLf;
 using testing_support::DoorOptions;
@@ -88,7 +90,7 @@ TEST(ManyNodes, FiftyDoorsAtOnceKeepEveryScore) {
     DoorOptions options;
     options.com1 = "stdio";
     options.stdio = fds[0];
-    options.args = {NodeName(node) + ".CFG"};
+    options.args = {NodeName(node) + ".CFG", "--log", dir.path() + "/" + NodeName(node) + ".LOG"};
     visit.door = std::make_unique<DoorProcess>(dir.path(), options);
     close(fds[0]);
     visit.caller = std::make_unique<Caller>(fds[1]);
@@ -103,7 +105,14 @@ TEST(ManyNodes, FiftyDoorsAtOnceKeepEveryScore) {
     EXPECT_TRUE(visit.ok) << visit.caller->seen().substr(visit.caller->seen().size() > 400 ? visit.caller->seen().size() - 400 : 0);
     ASSERT_TRUE(visit.door->WaitExit(10));
     EXPECT_EQ(visit.door->status(), 0) << visit.door->Stderr();
+    // With the caller on stdio nothing goes to stderr; no fault to report:
+    // the log has only the line on how the call ended.
     EXPECT_EQ(visit.door->Stderr(), "");
+    std::string log = ReadFile(dir.path() + "/" + NodeName(visit.node) + ".LOG");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    const std::string end = "node " + std::to_string(visit.node) + ": " + CallerName(visit.node) + ", ";
+    EXPECT_NE(log.find(end), std::string::npos) << log;
+    EXPECT_NE(log.find(" minutes left: left\n"), std::string::npos) << log;
     expected[CallerName(visit.node)] += 10 * RightAnswers(visit.node);
     std::vector<std::string> drop = TextLines(ReadFile(dir.path() + "/" + NodeName(visit.node) + "/DOOR.SYS"));
     ASSERT_EQ(drop.size(), 30u);

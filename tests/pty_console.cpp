@@ -1,5 +1,6 @@
 #include "pty_console.h"
 
+#include <sys/ioctl.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -65,6 +66,13 @@ std::vector<std::pair<std::string, std::string>> PtyConsole::Environment() {
 void PtyConsole::Type(const std::string& keys) const {
   if (master_ >= 0 && write(master_, keys.data(), keys.size()) < 0) {
   }
+}
+
+void PtyConsole::Resize(int rows, int columns) const {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);
 }
 
 std::string PtyConsole::Output() const {

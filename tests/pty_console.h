@@ -23,6 +23,9 @@ class PtyConsole {
   static std::vector<std::pair<std::string, std::string>> Environment();
   /// Types keys at the console.
   void Type(const std::string& keys) const;
+  /// Sets the terminal's size, as a terminal emulator does when its window
+  /// changes (the door, not in the pty's session, gets no SIGWINCH from it).
+  void Resize(int rows, int columns) const;
   /// Every byte the console wrote so far.
   std::string Output() const;
   /// Waits until the console's output, from byte `from` on, holds the text.

@@ -52,17 +52,6 @@ int Sysop(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-/// The door on a clock ten times as fast, where libfaketime is installed.
-void FastClock(DoorOptions& options) {
-  const char* lib = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-  if (access(lib, R_OK) != 0) return;
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  options.env.emplace_back("LD_PRELOAD", lib);
-  options.env.emplace_back("FAKETIME", "+0 x10");
-  // A sanitized door with the library preloaded ahead of its runtime.
-  options.env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
-}
-
 std::string Name(int node) { return "PLAYER NUMBER " + std::to_string(node); }
 
 TEST(SysopToolE2E, RewritesTheBulletinWhileDoorsPostIntoIt) {
@@ -93,7 +82,6 @@ TEST(SysopToolE2E, RewritesTheBulletinWhileDoorsPostIntoIt) {
     options.com1 = "stdio";
     options.stdio = fds[0];
     options.args = {node + ".CFG"};
-    FastClock(options);
     nodes[static_cast<size_t>(n)].door = std::make_unique<DoorProcess>(dir.path(), options);
     close(fds[0]);
     nodes[static_cast<size_t>(n)].caller = std::make_unique<Caller>(fds[1]);
@@ -151,7 +139,6 @@ TEST(SysopToolE2E, ADoorThatReadTheQuestionsPlaysOnWhenTheFileIsReplaced) {
   DoorOptions options;
   options.com1 = "stdio";
   options.stdio = fds[0];
-  FastClock(options);
   DoorProcess door(board.dir.path(), options);
   close(fds[0]);
   Caller caller(fds[1]);

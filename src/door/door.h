@@ -34,6 +34,17 @@ std::string ConfigFileNameOf(const std::string& tail);
 /// The BBS type for a drop file and a command tail (in capitals): a key in
 /// the tail wins, else the file's name; null when neither chooses one.
 const BbsType* ChooseBbsType(const std::string& drop_file_path, const std::string& tail);
+/// How a call ended, as the door knows it: the program reports it after the end.
+enum class EndReason {
+  kNone,          ///< the call has not ended
+  kLeft,          ///< the game's own ending: the caller left
+  kCarrierLost,   ///< the caller's line dropped
+  kTimeUp,        ///< the caller's time ran out
+  kKeyboardTime,  ///< the caller typed nothing for too long
+  kSysop,         ///< the sysop's F8
+  kSignal,        ///< an orderly end asked from outside: a signal, ^C at the console
+  kCannotPlay,    ///< the game could not be played: its files are missing
+};
 
 class Door {
  public:
@@ -111,6 +122,10 @@ class Door {
   [[noreturn]] void EndDoor();
   /// Each writes its drop file back with the caller's time left and the flags as they stand;
   /// a write that fails is reported (ReportFault), never fatal.
+  /// Notes how the call ends, and the minutes left at that moment, before the
+  /// ending runs; the first cause counts (a carrier lost during the closing
+  /// of a time-up ending leaves it time up). EndDoor notes kLeft.
+  void NoteEnding(EndReason reason);
   void WritePcb12();
   void WritePcb14();
   void WriteDoorSys();
@@ -198,6 +213,9 @@ class Door {
   /// Time warnings.
   float LastWarning = 0;
   bool TimeUpStarted = false;
+  /// How the call ended and the minutes left then (see NoteEnding).
+  EndReason EndedBy = EndReason::kNone;
+  float MinutesLeftAtEnd = 0;
 
   /// The DOS name of the configuration file, from the command line.
   std::string ConfigFileName;

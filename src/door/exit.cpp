@@ -9,7 +9,14 @@
 
 namespace door {
 
+void Door::NoteEnding(EndReason reason) {
+  if (EndedBy != EndReason::kNone) return;
+  EndedBy = reason;
+  MinutesLeftAtEnd = MinutesLeft();
+}
+
 void Door::EndDoor() {
+  NoteEnding(EndReason::kLeft);
   machine_.BeginEnding();
   if (pc::Trimmed(ctx_.ExitLine1).empty()) {
     Show("Closing Door ", 0, 0, 10);

@@ -47,6 +47,7 @@ void Trivia::OpenQuestions() {
   if (questions_.Open(door_.machine().files(), kQuestionFileName) == 0) return;
   // Without questions there is no game: tell both ends and hand the caller
   // back to the BBS with nothing changed.
+  door_.NoteEnding(door::EndReason::kCannotPlay);
   door::DoorContext& ctx = door_.ctx();
   door_.ClearScreens();
   door_.BlankLines(9);

@@ -48,6 +48,7 @@ void Door::WaitPass(AskState& ask) {
   int elapsed = WholeSecondsNow() - ask.last_key_time;
   if (elapsed < 0) elapsed += 86400;
   if (elapsed >= kInactivityLimit) {
+    NoteEnding(EndReason::kKeyboardTime);
     Show("Sorry, but your keyboard time has expired!", 1, 1, 12);
     EndDoor();
   }

@@ -152,6 +152,7 @@ int Door::CarrierPresent() {
 }
 
 void Door::CarrierLost() {
+  NoteEnding(EndReason::kCarrierLost);
   pc::Screen& screen = machine_.screen();
   screen.SetForeground(12);
   screen.NewLine();

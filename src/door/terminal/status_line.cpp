@@ -38,6 +38,7 @@ void Door::WarnTimeLeft(float m) {
   }
   if (m <= 0) {
     TimeUpStarted = true;
+    NoteEnding(EndReason::kTimeUp);
     BlankLines(2);
     Show("Sorry, but your time is up!", 1, 1, 12);
     EndDoor();

@@ -24,6 +24,7 @@ void Door::HandleSysopKey(const std::string& key) {
   bool switched = false;
   switch (key[1]) {
     case pc::scan::kF8:
+      NoteEnding(EndReason::kSysop);
       BlankLines(3);
       Show("Sysop requested you return to PCBoard.", 1, 1, 12);
       EndDoor();

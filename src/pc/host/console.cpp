@@ -4,6 +4,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
+#include <string>
 
 #include "pc/host/cp437.h"
 #include "pc/machine.h"
@@ -25,6 +28,7 @@ namespace host {
 namespace {
 
 constexpr std::chrono::milliseconds kEscapeTimeout{KeyDecoder::kEscapeTimeoutMs};
+constexpr char kInterruptKey[] = "\x03";  // ^C
 
 /// The curses colour of a PC colour 0-15 (the PC counts blue as 1, curses red).
 short CursesColour(int pc_colour) {
@@ -56,6 +60,55 @@ bool EnvironmentWantsUtf8() {
 }
 
 std::string ErrnoText() { return std::strerror(errno); }
+
+/// A positive number from the environment, or 0.
+int EnvironmentSize(const char* name) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  return *end == '\0' && value > 0 ? static_cast<int>(std::min<long>(value, Console::kMaxSide)) : 0;
+}
+
+/// Holds LINES and COLUMNS at the terminal's size, clamped, while newterm
+/// takes its first size from them, and then puts them back as they were. The
+/// size is the terminal's own, else what LINES and COLUMNS say, else the PC's
+/// 25 x 80.
+class StartingSize {
+ public:
+  explicit StartingSize(int fd) {
+    winsize size{};
+    int rows = 0, columns = 0;
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0) {
+      rows = size.ws_row;
+      columns = size.ws_col;
+    } else {
+      rows = EnvironmentSize("LINES");
+      columns = EnvironmentSize("COLUMNS");
+    }
+    Set("LINES", rows ? rows : pc::Screen::kRows, lines_);
+    Set("COLUMNS", columns ? columns : pc::Screen::kColumns, columns_);
+  }
+  ~StartingSize() {
+    Restore("LINES", lines_);
+    Restore("COLUMNS", columns_);
+  }
+  StartingSize(const StartingSize&) = delete;
+  StartingSize& operator=(const StartingSize&) = delete;
+
+ private:
+  static void Set(const char* name, int value, std::optional<std::string>& saved) {
+    if (const char* old = std::getenv(name)) saved = old;
+    setenv(name, std::to_string(std::clamp(value, 1, Console::kMaxSide)).c_str(), 1);
+  }
+  static void Restore(const char* name, const std::optional<std::string>& saved) {
+    if (saved)
+      setenv(name, saved->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  std::optional<std::string> lines_, columns_;
+};
 
 }  // namespace
 
@@ -121,7 +174,15 @@ bool Console::Start(const Settings& settings, std::string& error) {
     error = "the terminal type is not set (TERM is empty)";
     return false;
   }
-  term_ = newterm(type.c_str(), out_.get(), in_.get());
+  // Left to itself ncurses takes whatever size the terminal, or LINES and
+  // COLUMNS, claim: newterm gets the clamped size, and ncurses does not follow
+  // SIGWINCH itself (the console follows the size on its own, clamped).
+  struct sigaction winch {};
+  if (sigaction(SIGWINCH, nullptr, &winch) == 0 && winch.sa_handler == SIG_DFL) signal(SIGWINCH, SIG_IGN);
+  {
+    StartingSize size(write_fd_);
+    term_ = newterm(type.c_str(), out_.get(), in_.get());
+  }
   if (!term_) {
     error = "the terminal type " + type + " is not known";
     return false;
@@ -132,19 +193,24 @@ bool Console::Start(const Settings& settings, std::string& error) {
     error = "the terminal type " + type + " cannot place the cursor";
     return false;
   }
+  const char* smcup = tigetstr("smcup");
+  alternate_screen_ = smcup && smcup != reinterpret_cast<const char*>(-1) && *smcup;
 
-  cbreak();  // keys come at once; ^C and ^Z still act as signals
+  cbreak();  // keys come at once
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   typeahead(-1);  // the console reads the keys itself; never hold a paint back for them
-  // ^S and ^Q are keys too: a stray ^S must not freeze the sysop's screen, and
-  // with it the door.
+  // Every key is a key: ^S must not freeze the sysop's screen, and with it the
+  // door; ^\ and ^Z must neither kill nor stop it, ^V quotes nothing; ^C comes
+  // as a key too and is turned into the orderly end (see OnInterrupt), so it
+  // reaches this door alone, whichever terminal the console is on.
   termios modes{};
   if (tcgetattr(write_fd_, &modes) == 0) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | IEXTEN);
     tcsetattr(write_fd_, TCSANOW, &modes);
     def_prog_mode();
   }
@@ -185,14 +251,21 @@ void Console::SetUpGlyphs() {
 
 bool Console::FollowSize() {
   winsize size{};
-  if (ioctl(write_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    if (rows_ != 0) return false;
-    size.ws_row = static_cast<unsigned short>(LINES);  // the terminal type's own size
-    size.ws_col = static_cast<unsigned short>(COLS);
+  int rows = rows_, columns = columns_;
+  if (ioctl(write_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0) {
+    rows = size.ws_row;
+    columns = size.ws_col;
+  } else if (rows_ == 0) {
+    rows = LINES;  // no size known yet: the terminal type's own
+    columns = COLS;
   }
-  if (size.ws_row == rows_ && size.ws_col == columns_) return false;
-  rows_ = size.ws_row;
-  columns_ = size.ws_col;
+  // ncurses keeps sizes in shorts and a cell array per window: a terminal
+  // claiming more than any real one has is painted as if it had kMaxSide.
+  rows = std::clamp(rows, 1, kMaxSide);
+  columns = std::clamp(columns, 1, kMaxSide);
+  if (rows == rows_ && columns == columns_ && rows == LINES && columns == COLS) return false;
+  rows_ = rows;
+  columns_ = columns;
   resizeterm(rows_, columns_);
   return true;
 }
@@ -265,8 +338,10 @@ double Console::PrepareWait(std::vector<pollfd>& fds) {
   poll_index_ = SIZE_MAX;
   if (!term_ || lost_ || ended_) return kNoDeadline;
   DeliverKeys();
-  // While the keyboard buffer is full the terminal keeps the keys that follow.
-  if (!keys_.empty()) return kNoDeadline;
+  // While the keyboard buffer is full the console reads on, so that a ^C
+  // behind the waiting keys still ends the call; past kMaxWaitingKeys the
+  // terminal keeps the keys that follow.
+  if (keys_.size() >= kMaxWaitingKeys) return kNoDeadline;
   poll_index_ = fds.size();
   fds.push_back(pollfd{read_fd_, POLLIN, 0});
   if (!decoder_.Pending()) return kNoDeadline;
@@ -290,7 +365,7 @@ void Console::FinishWait(const std::vector<pollfd>& fds) {
       last_input_ = Clock::now();
       std::vector<std::string> keys;
       decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), keys);
-      keys_.insert(keys_.end(), keys.begin(), keys.end());
+      TakeKeys(keys);
     } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       Lose();
       return;
@@ -303,9 +378,18 @@ void Console::FinishWait(const std::vector<pollfd>& fds) {
   if (!got_bytes && decoder_.Pending() && Clock::now() - last_input_ >= kEscapeTimeout) {
     std::vector<std::string> keys;
     decoder_.Flush(keys);
-    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    TakeKeys(keys);
   }
   DeliverKeys();
+}
+
+void Console::TakeKeys(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    if (key == kInterruptKey && on_interrupt_)
+      on_interrupt_();
+    else
+      keys_.push_back(key);
+  }
 }
 
 void Console::DeliverKeys() {
@@ -321,24 +405,32 @@ void Console::Lose() {
 void Console::Shutdown() {
   if (ended_) return;
   Paint();
-  Release();
+  EndCurses();
   ended_ = true;
 }
 
-void Console::Release() {
+std::FILE* Console::WipedTerminal() const {
+  return ended_ && !lost_ && alternate_screen_ ? out_.get() : nullptr;
+}
+
+void Console::EndCurses() {
   if (term_) {
     set_term(term_);
     endwin();
     delscreen(term_);
     term_ = nullptr;
   }
-  in_.reset();
-  out_.reset();
-  read_fd_ = write_fd_ = -1;
   if (!saved_locale_.empty()) {
     std::setlocale(LC_CTYPE, saved_locale_.c_str());
     saved_locale_.clear();
   }
+}
+
+void Console::Release() {
+  EndCurses();
+  in_.reset();
+  out_.reset();
+  read_fd_ = write_fd_ = -1;
 }
 
 }  // namespace host

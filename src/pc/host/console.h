@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,24 @@ class Console : public pc::HostPart {
   void FinishWait(const std::vector<pollfd>& fds) override;
   /// Paints a last time and gives the terminal back as it was found.
   void Shutdown() override;
+  /// After Shutdown: the terminal, when giving it back wiped the door's screen
+  /// from it (the terminal has an alternate screen), so that the program can
+  /// show the last screen there once more; null otherwise, or when the
+  /// terminal went away.
+  std::FILE* WipedTerminal() const;
+
+  /// The most rows and columns the console tells ncurses of, whatever the
+  /// terminal reports: beyond any real terminal, well within ncurses' limits.
+  static constexpr int kMaxSide = 1000;
+
+  /// Keys decoded while the keyboard buffer is full, held before the console
+  /// stops reading (the terminal's own queue then holds what follows).
+  static constexpr size_t kMaxWaitingKeys = 1024;
+
+  /// ^C at the console calls `listener` instead of reaching the keyboard: the
+  /// terminal sends no signals while the console has it (it would send them to
+  /// every process in its foreground, or to none of the door's).
+  void OnInterrupt(std::function<void()> listener) { on_interrupt_ = std::move(listener); }
 
   /// Paints what changed, if anything did (everything after a resize).
   void Paint();
@@ -80,9 +99,12 @@ class Console : public pc::HostPart {
   bool FollowSize();
   void PaintCell(int row, int column, const pc::Screen::Cell& cell);
   void ReadKeys();
+  /// Queues decoded keys for the keyboard buffer; ^C goes to the interrupt listener.
+  void TakeKeys(const std::vector<std::string>& keys);
   void DeliverKeys();
   /// The terminal went away: stop painting and reading, as with no console.
   void Lose();
+  void EndCurses();
   void Release();
 
   pc::Machine& machine_;
@@ -97,6 +119,7 @@ class Console : public pc::HostPart {
   bool utf8_ = false;
   bool lost_ = false;
   bool ended_ = false;
+  bool alternate_screen_ = false;  // the terminal type switches screens for curses
   Colours colours_ = Colours::kNone;
   std::array<wchar_t, 256> glyphs_{};
 
@@ -109,6 +132,7 @@ class Console : public pc::HostPart {
 
   KeyDecoder decoder_;
   std::deque<std::string> keys_;  // decoded, waiting for room in the keyboard buffer
+  std::function<void()> on_interrupt_;
   Clock::time_point last_input_{};
   size_t poll_index_ = SIZE_MAX;  // our entry in the poll set, if we asked to be woken
 };

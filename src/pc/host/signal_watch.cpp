@@ -27,9 +27,20 @@ void NoteSignal(int signo) {
   errno = saved;
 }
 
-constexpr int kWatched[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ};
+constexpr int kNoted[] = {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGWINCH};
+constexpr int kWatched[] = {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGWINCH, SIGPIPE, SIGXFSZ};
 // The dispositions found before the watch, put back when it goes.
 struct sigaction g_saved[std::size(kWatched)];
+
+/// The cause of an orderly end a signal asked for.
+const char* EndCause(int signo) {
+  switch (signo) {
+    case SIGTERM: return "signal SIGTERM";
+    case SIGINT: return "signal SIGINT";
+    case SIGQUIT: return "signal SIGQUIT";
+    default: return "signal";
+  }
+}
 
 void Install(int signo, void (*handler)(int)) {
   struct sigaction sa {};
@@ -44,7 +55,7 @@ void Install(int signo, void (*handler)(int)) {
 SignalWatch::SignalWatch(pc::Machine& machine) : machine_(machine) {
   if (g_pipe[0] < 0 && pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_pipe[0] = g_pipe[1] = -1;
   for (size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], nullptr, &g_saved[i]);
-  for (int signo : {SIGTERM, SIGINT, SIGHUP}) Install(signo, NoteSignal);
+  for (int signo : kNoted) Install(signo, NoteSignal);
   // A caller gone from a socket or pipe must show as a lost carrier, not kill the door.
   Install(SIGPIPE, SIG_IGN);
   // A file grown past the host's size limit must fail its write, not kill the door.
@@ -64,16 +75,22 @@ void SignalWatch::Drain() {
     ssize_t n = read(g_pipe[0], buf, sizeof buf);
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) {
-      if (buf[i] == SIGHUP) {
+      if (buf[i] == SIGHUP)
         HangUpLines();
-      } else {
-        if (!shutdown_at_) shutdown_at_ = Clock::now();
-        machine_.RequestShutdown();
-      }
+      else if (buf[i] != SIGWINCH)
+        RequestEnd(EndCause(buf[i]));
     }
   }
   std::optional<double> left = GraceLeft();
   if (left && *left <= 0) HangUpLines();
+}
+
+void SignalWatch::RequestEnd(const std::string& cause) {
+  if (!shutdown_at_) {
+    shutdown_at_ = Clock::now();
+    end_cause_ = cause;
+  }
+  machine_.RequestShutdown();
 }
 
 void SignalWatch::HangUpLines() {
@@ -99,7 +116,7 @@ double SignalWatch::PrepareWait(std::vector<pollfd>& fds) {
 void SignalWatch::FinishWait(const std::vector<pollfd>&) { Drain(); }
 
 void SignalWatch::Shutdown() {
-  // From here on a second SIGTERM or SIGINT changes nothing: the ending runs to its end.
+  // From here on a second SIGTERM, SIGINT or SIGQUIT changes nothing: the ending runs to its end.
 }
 
 }  // namespace host

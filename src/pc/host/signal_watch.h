@@ -1,8 +1,10 @@
 #pragma once
-// The host's signals as the door must take them: SIGTERM and SIGINT ask for an
-// orderly end of the call (a BBS shutting a node down), SIGHUP is a hang-up of
-// the caller's line. The handlers only note the signal in a pipe; the machine's
-// Idle() wakes on it and acts outside the handler.
+// The host's signals as the door must take them: SIGTERM, SIGINT and SIGQUIT
+// ask for an orderly end of the call (a BBS shutting a node down), SIGHUP is a
+// hang-up of the caller's line, SIGWINCH only wakes the machine so that the
+// console follows the terminal's new size at once (and ncurses, finding it
+// caught, leaves it alone). The handlers only note the signal in a pipe; the
+// machine's Idle() wakes on it and acts outside the handler.
 //
 // Signal dispositions are process-wide, so one watch serves the process; the
 // program installs it once.
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pc/host_part.h"
@@ -41,6 +44,12 @@ class SignalWatch : public pc::HostPart {
   void FinishWait(const std::vector<pollfd>& fds) override;
   void Shutdown() override;
 
+  /// Asks for the orderly end, as SIGTERM does; `cause` names what asked
+  /// ("signal SIGTERM", "^C at the console"). The first cause is kept.
+  void RequestEnd(const std::string& cause);
+  /// What first asked for the orderly end; empty when nothing did.
+  const std::string& end_cause() const { return end_cause_; }
+
   /// The descriptor that becomes readable when a signal arrived (for waits outside Idle()).
   int wake_fd() const;
   /// Takes the signals noted so far and acts on them.
@@ -54,6 +63,7 @@ class SignalWatch : public pc::HostPart {
 
   pc::Machine& machine_;
   std::optional<Clock::time_point> shutdown_at_;
+  std::string end_cause_;
   std::vector<std::function<void()>> hangup_listeners_;
   bool hung_up_ = false;
 };

@@ -32,6 +32,8 @@ class SysopLog {
   void Write(const std::string& line);
 
   Sink sink() const { return sink_; }
+  /// True when each line goes out with the node number in front (syslog, the file).
+  bool names_node() const { return sink_ != Sink::kStderr && node_ > 0; }
 
  private:
   std::string NodePrefix() const;

@@ -152,7 +152,7 @@ bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
     wiring.error = setting_text + ": " + error + "; LORVO_LOCAL=none runs the door without the console";
     return false;
   }
-  wiring.console = settings;
+  wiring.console_settings = settings;
   return true;
 }
 
@@ -235,6 +235,7 @@ std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting
   wiring->ok = WireLines(machine, *wiring, setting) && CheckLocalConsole(*wiring, setting);
   if (!wiring->ok) {
     wiring->parts.clear();
+    wiring->signals = nullptr;
     return wiring;
   }
   for (auto& part : wiring->parts) machine.AddHostPart(*part);
@@ -242,13 +243,16 @@ std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting
 }
 
 bool OpenConsole(pc::Machine& machine, Wiring& wiring) {
-  if (!wiring.console) return true;
+  if (!wiring.console_settings) return true;
   std::string error;
-  std::unique_ptr<Console> console = Console::Open(machine, *wiring.console, error);
+  std::unique_ptr<Console> console = Console::Open(machine, *wiring.console_settings, error);
   if (!console) {
-    wiring.error = "the console on " + wiring.console->device + ": " + error;
+    wiring.error = "the console on " + wiring.console_settings->device + ": " + error;
     return false;
   }
+  // ^C at the console ends the call as SIGINT does.
+  if (SignalWatch* signals = wiring.signals) console->OnInterrupt([signals] { signals->RequestEnd("^C at the console"); });
+  wiring.console = console.get();
   machine.AddHostPart(*console);
   wiring.parts.push_back(std::move(console));
   return true;

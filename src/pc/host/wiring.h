@@ -20,6 +20,7 @@ class Machine;
 
 namespace host {
 
+class Console;
 class SignalWatch;
 
 /// Everything the wiring made; kept alive for the run, released at the end.
@@ -33,10 +34,12 @@ class Wiring {
   bool stdio_line = false;
   /// The host parts, owned here, attached to the machine.
   std::vector<std::unique_ptr<pc::HostPart>> parts;
-  /// The watch on SIGTERM, SIGINT and SIGHUP (one of the parts).
+  /// The watch on SIGTERM, SIGINT, SIGQUIT and SIGHUP (one of the parts).
   SignalWatch* signals = nullptr;
   /// The console the settings ask for, checked but not yet open; none for no console.
-  std::optional<Console::Settings> console;
+  std::optional<Console::Settings> console_settings;
+  /// The sysop's console once it is open (one of the parts), or null.
+  Console* console = nullptr;
 
   /// True when the caller may see what goes to stderr: his line is stdio,
   /// or stderr is the same file as one of his lines (inetd hands a socket
