@@ -111,6 +111,9 @@ class Door {
   /// on the local screen in colour 12 and kept, so that the program can
   /// repeat it after the end, when the console is gone.
   void ReportFault(const std::string& text);
+  /// A fault the sysop has seen already (the caller was told too): only kept,
+  /// so that the program repeats it after the end.
+  void KeepFault(const std::string& text) { faults_.push_back(text); }
   /// The faults reported so far, in order.
   const std::vector<std::string>& faults() const { return faults_; }
   /// Ends the program after a start-up error, before any exit processing.

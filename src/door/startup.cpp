@@ -41,7 +41,7 @@ void Door::LocalMessage(const std::string& text, int colour) {
 
 void Door::ReportFault(const std::string& text) {
   LocalMessage(text, 12);
-  faults_.push_back(text);
+  KeepFault(text);
 }
 
 void Door::StartupFailed() { machine_.Terminate(1); }

@@ -57,6 +57,9 @@ class Trivia {
  private:
   void StartUp();
   void TitleScreen();
+  /// The caller's player file: his usual one, or one beside it when that is
+  /// the question file or a file that is not a player file.
+  void PickPlayerFile();
   void NewPlayer();
   void ReturningPlayer();
   void InstructionScreen();
@@ -83,6 +86,8 @@ class Trivia {
   VisitState visit_;
   QuestionFile questions_;
   PlayerFile player_;
+  /// For the sysop, when the caller's usual file was found not to be a player file.
+  std::string refused_player_file_;
 };
 
 }  // namespace game

@@ -211,7 +211,7 @@ int DosFiles::FindFirst(std::string_view dos_name, uint8_t attribute_mask, Found
   return code;
 }
 
-std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* error) const {
+std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* error, size_t max_bytes) const {
   auto fail = [&](int code) -> std::optional<std::string> {
     if (error) *error = code;
     return std::nullopt;
@@ -225,6 +225,10 @@ std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* er
     close(fd);
     return fail(doserr::kAccessDenied);
   }
+  if (static_cast<uintmax_t>(st.st_size) > max_bytes) {
+    close(fd);
+    return fail(doserr::kInsufficientMemory);
+  }
   std::string bytes;
   char buf[8192];
   for (;;) {
@@ -235,6 +239,12 @@ std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* er
       return fail(doserr::kReadFault);
     }
     if (n == 0) break;
+    // The size said at the open is not the last word: a file that grows, or a
+    // device, is cut off at the limit all the same.
+    if (static_cast<size_t>(n) > max_bytes - bytes.size()) {
+      close(fd);
+      return fail(doserr::kInsufficientMemory);
+    }
     bytes.append(buf, static_cast<size_t>(n));
   }
   close(fd);
