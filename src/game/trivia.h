@@ -49,8 +49,9 @@ class Trivia {
   /// caller's total stored and every player's listed highest first.
   void ShowBulletinHeading();
   void PostScore(double total, const std::string& file_name);
-  /// Lists records highest first, each line from column 15.
-  void ListBulletin(std::vector<BulletinRecord> table);
+  /// Lists the highest totals, each line from column 15, and the caller's own
+  /// line with his place when he stands below them.
+  void ListBulletin(const BulletinListing& listing);
 
   VisitState& visit() { return visit_; }
 

@@ -223,7 +223,7 @@ void Trivia::Closing() {
   if (!posted) {
     // No player file holds a total: the bulletin is listed as it stands.
     if (!visit_.playerFile.empty()) ReportWriteFault(visit_.playerFile, error);
-    ListBulletin(ReadBulletin(files, kBulletinFileName));
+    ListBulletin(ReadListing(files, kBulletinFileName, door_.ctx().CallerName));
   }
   door_.BlankLines(1);
   door_.AskCaller(kExitPrompt, 0, 12);

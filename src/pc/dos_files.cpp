@@ -395,6 +395,21 @@ std::string RecordFile::Read(uint32_t k) const {
   return record;
 }
 
+std::string RecordFile::ReadRecords(uint32_t first, uint32_t count) const {
+  if (fd_ < 0 || first == 0 || record_length_ == 0) return {};
+  std::string bytes(static_cast<size_t>(count) * record_length_, '\0');
+  off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(record_length_);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = pread(fd_, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done - done % record_length_);
+  return bytes;
+}
+
 int RecordFile::Write(uint32_t k, std::string_view bytes) {
   if (fd_ < 0 || k == 0) return doserr::kAccessDenied;
   std::string record(bytes.substr(0, record_length_));
