@@ -18,7 +18,6 @@
 #include "pc/host/cp437.h"
 #include "pc/host/wiring.h"
 #include "pc/machine.h"
-#include "pc/program_end.h"
 #include "serial/driver.h"
 
 namespace {
@@ -86,20 +85,12 @@ int main(int argc, char** argv) {
   door::Door door(machine, driver, CommandTail(argc, argv));
   game::Trivia trivia(door);
 
-  int status = 0;
-  try {
-    try {
-      trivia.RunTrivia();
-    } catch (const pc::ShutdownRequest&) {
-      // The node is being shut down: end the call in order, as any ending does.
-      door.EndDoor();
-    }
-  } catch (const pc::ProgramEnd& end) {
-    status = end.status;
-  }
+  int status = door.RunCall([&] { trivia.RunTrivia(); });
   HoldEndingSignals();
   machine.Shutdown();
-  if (status != 0)
+  if (status == door::kOutOfMemoryStatus)
+    std::fputs("lorvo: out of memory while the call was ending\n", stderr);
+  else if (status != 0)
     ReportLocalScreen(machine.screen());
   else
     ReportFaults(door.faults());

@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,17 @@
 
 namespace testing_support {
 
+bool BuiltWithAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
 double NowSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -35,6 +47,7 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
   int err_pipe[2] = {-1, -1};
   if (pipe2(err_pipe, O_CLOEXEC) != 0) return;
   std::vector<std::string> argv_text = {LORVO_BINARY};
+  if (options.fast_clock) argv_text = {"faketime", "-f", "+0 x10", LORVO_BINARY};
   argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -54,11 +67,21 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
     if (!replaced) env_text.push_back(entry);
   }
   for (const auto& [name, value] : settings) env_text.push_back(name + "=" + value);
+  // faketime comes in through LD_PRELOAD, ahead of a sanitizer's runtime.
+  if (options.fast_clock) {
+    auto asan = std::find_if(env_text.begin(), env_text.end(),
+                             [](const std::string& e) { return e.rfind("ASAN_OPTIONS=", 0) == 0; });
+    if (asan == env_text.end())
+      env_text.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    else
+      *asan += ":verify_asan_link_order=0";
+  }
   std::vector<char*> envp;
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
   const char* directory = dir.c_str();
   rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+  rlimit memory{static_cast<rlim_t>(options.memory_limit), static_cast<rlim_t>(options.memory_limit)};
 
   pid_ = fork();
   if (pid_ == 0) {
@@ -78,7 +101,8 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.file_size_limit >= 0) setrlimit(RLIMIT_FSIZE, &limit);
-    execve(LORVO_BINARY, argv.data(), envp.data());
+    if (options.memory_limit >= 0) setrlimit(RLIMIT_AS, &memory);
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(err_pipe[1]);

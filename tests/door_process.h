@@ -35,7 +35,16 @@ struct DoorOptions {
   std::vector<std::pair<std::string, std::string>> env;
   /// RLIMIT_FSIZE for the door in bytes (a full disk), or -1 for none.
   long file_size_limit = -1;
+  /// RLIMIT_AS for the door in bytes (ulimit -v), or -1 for none.
+  long memory_limit = -1;
+  /// Runs the door under faketime, its clock ten times as fast: for tests
+  /// that measure no seconds, so that its pauses pass quickly.
+  bool fast_clock = false;
 };
+
+/// True when the tests (and so the door they start) are built with
+/// AddressSanitizer, which cannot run under a small memory limit.
+bool BuiltWithAddressSanitizer();
 
 /// The door as a child process in a directory; its stderr is collected.
 class DoorProcess {

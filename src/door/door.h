@@ -7,6 +7,7 @@
 // driver; each piece of the door is its own source file.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ class Driver;
 namespace door {
 
 struct DropFileKind;
+
+/// The largest configuration or drop file the door reads (each holds a few
+/// dozen lines): a larger one is refused before it fills memory.
+inline constexpr size_t kDoorFileLimit = 1 << 20;
+
+/// The exit status when memory ran out while the call was ending: the drop
+/// file is then as the BBS wrote it or as the door wrote it back, never half.
+inline constexpr int kOutOfMemoryStatus = 3;
 
 class Door {
  public:
@@ -67,6 +76,12 @@ class Door {
   void OpenCommPort();
 
   // --- exit and write-back (exit.cpp and the drop-file files) ---
+  /// Runs a whole call (the game's visit, which starts the door and ends it)
+  /// and returns the exit status. A shutdown request, or memory running out,
+  /// ends the call in order through EndDoor, the drop file written back;
+  /// memory running out before the call has started ends it as a start-up
+  /// error, and running out in the ending itself gives kOutOfMemoryStatus.
+  int RunCall(const std::function<void()>& visit);
   [[noreturn]] void EndDoor();
   void WritePcb12();
   void WritePcb14();
@@ -162,6 +177,8 @@ class Door {
   KeptValues kept_;
   std::string raw_tail_;
   std::vector<std::string> faults_;
+  bool call_started_ = false;  ///< StartDoor has filled the door context
+  bool ending_ = false;        ///< EndDoor has begun
 };
 
 }  // namespace door

@@ -1,8 +1,11 @@
 // Door exit: the closing text, the drop-file write-back, the sharing retries,
 // the port, and the end of the program. Every ending of a call comes here.
 
+#include <new>
+
 #include "door/door.h"
 #include "pc/machine.h"
+#include "pc/program_end.h"
 #include "serial/driver.h"
 
 namespace door {
@@ -14,7 +17,35 @@ std::string TrimmedRight(const std::string& text) {
 }
 }  // namespace
 
+int Door::RunCall(const std::function<void()>& visit) {
+  try {
+    try {
+      visit();
+    } catch (const pc::ShutdownRequest&) {
+      // The node is being shut down: end the call in order, as any ending does.
+      EndDoor();
+    } catch (const std::bad_alloc&) {
+      // What was being built is gone with the unwinding, so the ending has
+      // room. Once the ending has begun it is not begun again: the drop file
+      // is written back once.
+      if (ending_) return kOutOfMemoryStatus;
+      if (!call_started_) {
+        LocalMessage("Out of memory!", 12);
+        StartupFailed();
+      }
+      ReportFault("Out of memory: the call was ended!");
+      EndDoor();
+    }
+  } catch (const pc::ProgramEnd& end) {
+    return end.status;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemoryStatus;
+  }
+  return 0;
+}
+
 void Door::EndDoor() {
+  ending_ = true;
   machine_.BeginEnding();
   if (TrimmedRight(ctx_.ExitLine1).empty()) {
     Show("Closing Door ", 0, 0, 10);

@@ -69,9 +69,12 @@ void Door::StartDoor() {
 
   // The file test says "Y" for a search DOS could not make; a file that then
   // cannot be read stops here with its own message.
-  std::optional<std::string> config = machine_.files().ReadFile(ConfigFileName);
+  int error = pc::doserr::kNone;
+  std::optional<std::string> config = machine_.files().ReadFile(ConfigFileName, &error, kDoorFileLimit);
   if (!config) {
-    LocalMessage("Configuration file ( " + ConfigFileName + " ) could not be read!", 12);
+    LocalMessage("Configuration file ( " + ConfigFileName + " ) " +
+                     (error == pc::doserr::kInsufficientMemory ? "is over 1 MB" : "could not be read") + "!",
+                 12);
     StartupFailed();
   }
   // Lines the file does not have read as empty text.
@@ -109,6 +112,7 @@ void Door::StartDoor() {
   }
 
   ctx_.MinutesCredited = 0;
+  call_started_ = true;
 }
 
 void Door::BuildEscapes() {
