@@ -55,7 +55,6 @@ bool Ahead(double key, size_t position, double other_key, size_t other_position)
 
 }  // namespace
 
-
 std::string BulletinRecordBytes(const BulletinRecord& record) {
   uint64_t bits = 0;
   std::memcpy(&bits, &record.score, sizeof bits);
@@ -83,35 +82,36 @@ BulletinRanking::BulletinRanking(std::optional<size_t> own_position, double own_
   kept_.reserve(listed);
 }
 
-bool BulletinRanking::Keeps(double key, size_t position) const {
+bool BulletinRanking::Next(double key, size_t& position) {
+  position = count_++;
   if (position == own_position_) return true;
+  if (own_position_ && Ahead(key, position, own_key_, *own_position_)) ++ahead_of_own_;
   return kept_.size() < listed_ || (!kept_.empty() && Ahead(key, position, kept_.front().key, kept_.front().position));
 }
 
 void BulletinRanking::Keep(BulletinRecord record, double key, size_t position) {
   if (position == own_position_) own_ = record;
+  Entry entry{std::move(record), key, position};
   if (kept_.size() < listed_) {
-    kept_.push_back({std::move(record), key, position});
+    kept_.push_back(std::move(entry));
     std::push_heap(kept_.begin(), kept_.end(), EntryAhead);
-  } else if (!kept_.empty() && Ahead(key, position, kept_.front().key, kept_.front().position)) {
+  } else if (!kept_.empty() && EntryAhead(entry, kept_.front())) {
     std::pop_heap(kept_.begin(), kept_.end(), EntryAhead);
-    kept_.back() = {std::move(record), key, position};
+    kept_.back() = std::move(entry);
     std::push_heap(kept_.begin(), kept_.end(), EntryAhead);
   }
 }
 
 void BulletinRanking::Add(const BulletinRecord& record) {
-  size_t position = count_++;
   double key = RankKey(record.score);
-  if (own_position_ && position != *own_position_ && Ahead(key, position, own_key_, *own_position_)) ++ahead_of_own_;
-  if (Keeps(key, position)) Keep(record, key, position);
+  size_t position = 0;
+  if (Next(key, position)) Keep(record, key, position);
 }
 
 void BulletinRanking::AddBytes(std::string_view bytes) {
-  size_t position = count_++;
   double key = RankKey(ScoreOf(bytes));
-  if (own_position_ && position != *own_position_ && Ahead(key, position, own_key_, *own_position_)) ++ahead_of_own_;
-  if (Keeps(key, position)) Keep(ParseBulletinRecord(bytes), key, position);
+  size_t position = 0;
+  if (Next(key, position)) Keep(ParseBulletinRecord(bytes), key, position);
 }
 
 BulletinListing BulletinRanking::Finish() {
@@ -240,7 +240,10 @@ BulletinListing StoreScore(const pc::DosFiles& files, const std::string& file_na
     own = at;
   } else {
     failed(written);  // the listing is of the file as it still stands
-    if (found) own = at, own_score = found->record.score;
+    if (found) {
+      own = at;
+      own_score = found->record.score;
+    }
   }
   BulletinListing listing = RankFile(file, own, own_score);
   file.Close();

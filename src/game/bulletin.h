@@ -73,8 +73,9 @@ class BulletinRanking {
     double key;
     size_t position;
   };
-  /// True when the record at this place in the file, with this total, is to be kept.
-  bool Keeps(double key, size_t position) const;
+  /// Takes the next record's place in the file and counts it against the
+  /// caller's; true when it is to be kept (listed so far, or the caller's).
+  bool Next(double key, size_t& position);
   void Keep(BulletinRecord record, double key, size_t position);
   /// The heap's order: true when `a` ranks before `b`.
   static bool EntryAhead(const Entry& a, const Entry& b);

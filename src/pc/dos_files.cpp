@@ -218,7 +218,8 @@ std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* er
   };
   Resolved r = Resolve(dos_name);
   if (r.error != doserr::kNone) return fail(r.error);
-  int fd = open(r.host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a FIFO under a file's name must not hold the door up.
+  int fd = open(r.host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail(errno == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied);
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

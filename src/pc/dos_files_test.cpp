@@ -110,6 +110,9 @@ TEST_F(DosFilesTest, ReadFileRefusesAFileOverItsLimit) {
   // A device says no size: it is cut off at the limit all the same.
   EXPECT_EQ(files.ReadFile("/dev/zero", &error, 100000), std::nullopt);
   EXPECT_EQ(error, doserr::kInsufficientMemory);
+  // A FIFO nobody writes to reads as empty, at once.
+  ASSERT_EQ(mkfifo((dir.path() + "/FIFO.DAT").c_str(), 0644), 0);
+  EXPECT_EQ(files.ReadFile("FIFO.DAT", &error), "");
 }
 
 TEST_F(DosFilesTest, ReplaceFileKeepsPermissionsAndLeavesNoTemporary) {
