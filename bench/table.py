@@ -117,6 +117,20 @@ def main():
                      f"std::find over {n:,} numbers: {ns('BM_FindInAnArrayOfNumbers', 'item'):.2f} ns per number",
                      "", f"{rel}/bench/question_search --benchmark_filter=/{n}$"))
 
+    progress("the winners bulletin in a visit (100, 10,000 and 100,000 players)")
+    bv = google_benchmark(build, "bulletin_visit")
+    for n in (100, 10000, 100000):
+        after = bv[f"BM_BulletinVisit/{n}"]
+        before = bv.get(f"BM_BulletinVisitBefore/{n}") or bv.get(f"BM_BulletinVisitBefore/{n}/iterations:1")
+        if before is None or before.get("error_occurred"):
+            reference = "the listing before (every record, exchange passes): not run, quadratic; " \
+                        "LORVO_BENCH_SLOW=1 runs it"
+        else:
+            reference = f"the listing before (every record, exchange passes): {before['real_time']:,.2f} ms"
+        rows.append((f"Winners bulletin in a returning visit, {n:,} players (both showings: store, rank, "
+                     f"list to a caller on a socket)", f"{after['real_time']:.2f} ms", reference, "",
+                     f"{rel}/bench/bulletin_visit --benchmark_filter=/{n}/"))
+
     minimal = f"; minimal C++ program: {i['minimal_rss_kb']:,} kB" if "minimal_rss_kb" in i else ""
     rows.append(("Peak memory of one door, VmHWM (telnet caller after the first question; local console "
                  "at a prompt)", f"{ln['rss_kb']:,} kB; {i['local_rss_kb']:,} kB",

@@ -1,13 +1,16 @@
 // The winners bulletin over arbitrary bytes: every whole 43-byte record reads
 // and writes back to the same bytes, a caller's score replaces his own record
 // or is added after the last, the listing order keeps every record and puts
-// higher scores first with equal ones in file order, and each listing line is
-// the stored name and a number.
+// higher scores first with equal ones in file order, the listing is that
+// order's head with the caller's place counted, and each listing line is the
+// stored name and a number.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // A later record with an equal score listed before an earlier one.
       for (size_t j = 0; j < k; ++j)
         if (!used[j] && file[j].score == file[k].score) std::abort();
+    }
+  }
+  // The listing is the sorted order's head, and the caller's place his in it.
+  for (std::optional<size_t> own : {std::optional<size_t>{}, std::optional<size_t>{file.size() / 2}}) {
+    game::BulletinListing listing = game::RankBulletin(file, own, 3);
+    if (listing.count != file.size() || listing.highest.size() != std::min<size_t>(3, file.size())) std::abort();
+    for (size_t k = 0; k < listing.highest.size(); ++k)
+      if (!SameRecord(listing.highest[k].record, order[k]) || listing.highest[k].place != k + 1) std::abort();
+    if (listing.own.has_value() != (own && *own < file.size())) std::abort();
+    if (listing.own) {
+      const game::RankedRecord& mine = *listing.own;
+      if (!SameRecord(mine.record, file[*own])) std::abort();
+      size_t ahead = 0;
+      for (size_t k = 0; k < file.size(); ++k) {
+        double a = std::isnan(file[k].score) ? -INFINITY : file[k].score;
+        double b = std::isnan(mine.record.score) ? -INFINITY : mine.record.score;
+        ahead += k != *own && (a > b || (a == b && k < *own));
+      }
+      if (mine.place != ahead + 1) std::abort();
     }
   }
   for (const auto& r : order) {

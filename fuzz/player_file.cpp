@@ -1,7 +1,8 @@
 // The player file over arbitrary bytes: each 128-byte record gives at most
 // the text a record has room for, a text written reads back as written, the
-// total read from record 3 is written back as a number that reads again, and
-// no name makes a file name that leaves the door's directory.
+// total read from record 3 is written back as a number that reads again, a
+// file the door writes is taken for a player file, and no name makes a file
+// name that leaves the door's directory.
 
 #include <cmath>
 #include <cstdint>
@@ -49,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CheckRoundTrip(bytes);
   CheckFileName(bytes);
+  // A file the door writes is always taken for a player file, whatever the
+  // name; one whose size is not whole records never is.
+  std::string written = game::PlayerRecordBytes(bytes) + game::PlayerRecordBytes("12-01-2026");
+  if (!game::IsPlayerFileBytes(written)) std::abort();
+  if (size % game::kPlayerRecordLength != 0 && game::IsPlayerFileBytes(bytes)) std::abort();
 
   // The returning player's total and the closing's new one.
   float stored = static_cast<float>(door::TextValue(game::PlayerRecordText(RecordAt(bytes, 3))));

@@ -31,7 +31,6 @@
 #include "pc/host/sysop_log.h"
 #include "pc/host/wiring.h"
 #include "pc/machine.h"
-#include "pc/program_end.h"
 #include "serial/driver.h"
 
 namespace {
@@ -174,23 +173,16 @@ int main(int argc, char** argv) {
   });
   game::Trivia trivia(door);
 
-  int status = 0;
-  try {
-    try {
-      trivia.RunTrivia();
-    } catch (const pc::ShutdownRequest&) {
-      // The node is being shut down: end the call in order, as any ending does.
-      door.NoteEnding(door::EndReason::kSignal);
-      door.EndDoor();
-    }
-  } catch (const pc::ProgramEnd& end) {
-    status = end.status;
-  }
+  int status = door.RunCall([&] { trivia.RunTrivia(); });
   HoldEndingSignals();
   machine.Shutdown();
   log.SetNode(static_cast<int>(door.ctx().NodeNumber));
   if (console_failed) {
     log.Write(wiring->error);
+    return status;
+  }
+  if (status == door::kOutOfMemoryStatus) {
+    log.Write("out of memory while the call was ending");
     return status;
   }
   if (status != 0) {

@@ -47,6 +47,11 @@ std::string EasyQuestions() {
   return CrLf(lines);
 }
 
+std::string LongQuestions(size_t length) {
+  return CrLf({"1", std::string(length, 'Q'), std::string(length, '1'), std::string(length, '3'),
+               std::string(length, 'A'), "1", "200", "-", "-", "-", "-", "2"});
+}
+
 std::string BulletinBytes(const std::string& name, double score, const std::string& date) {
   std::string bytes = name.substr(0, 25);
   bytes.resize(25, ' ');

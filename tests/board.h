@@ -22,6 +22,11 @@ std::vector<std::string> TextLines(const std::string& text);
 
 /// Questions 1 to 199 whose right choice is always 1, and record 200.
 std::string EasyQuestions();
+/// Question 1 alone (right choice 1) and record 200, its question, choices and
+/// answer each `length` characters long: a caller who types wrong replies
+/// ahead and reads nothing soon has more to come than every buffer on the way
+/// to him holds (the driver's ring, the line's, the kernel's).
+std::string LongQuestions(size_t length = 4000);
 
 /// A bulletin record's 43 bytes.
 std::string BulletinBytes(const std::string& name, double score, const std::string& date);

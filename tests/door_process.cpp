@@ -19,6 +19,17 @@
 
 namespace testing_support {
 
+bool BuiltWithAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
 double NowSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -95,6 +106,7 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
   envp.push_back(nullptr);
   const char* directory = dir.c_str();
   rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+  rlimit memory{static_cast<rlim_t>(options.memory_limit), static_cast<rlim_t>(options.memory_limit)};
   // The fast clock's library makes a small shared-memory file as the door
   // starts, which a file size limit refuses with SIGXFSZ: a limited door on
   // the fast clock starts with SIGXFSZ ignored. The door ignores it anyway
@@ -120,6 +132,7 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.file_size_limit >= 0) setrlimit(RLIMIT_FSIZE, &limit);
+    if (options.memory_limit >= 0) setrlimit(RLIMIT_AS, &memory);
     execve(LORVO_BINARY, argv.data(), envp.data());
     _exit(127);
   }

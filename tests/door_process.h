@@ -18,6 +18,10 @@ inline std::string LorvoBinary() { return LORVO_BINARY; }
 /// Seconds on the monotonic clock (the test's own: never the fast one).
 double NowSeconds();
 
+/// True when the tests (and so the door they start) are built with
+/// AddressSanitizer, which cannot run under a small memory limit.
+bool BuiltWithAddressSanitizer();
+
 /// How fast the door's clock runs in tests that do not measure seconds: its
 /// pauses, inactivity limit and poll() timeouts all pass this many times
 /// faster (libfaketime on the door alone). At 20 the inactivity limit is 15
@@ -40,6 +44,8 @@ struct DoorOptions {
   std::vector<std::pair<std::string, std::string>> env;
   /// RLIMIT_FSIZE for the door in bytes (a full disk), or -1 for none.
   long file_size_limit = -1;
+  /// RLIMIT_AS for the door in bytes (ulimit -v), or -1 for none.
+  long memory_limit = -1;
   /// How many times faster than the host's the door's clock runs: kRealClock
   /// for tests that measure seconds (hang-up and signal timings, the
   /// shutdown's grace), a slower rate for a test whose door must sit through

@@ -37,9 +37,7 @@ using testing_support::kLongAgo;
 using testing_support::kPlayerFile;
 using testing_support::Seed;
 using testing_support::SeedReturningPlayer;
-/// Players enough for a listing far longer than every buffer on the way to
-/// the caller (the driver's ring, the line's, the kernel's).
-constexpr int kLongListing = 2000;
+using testing_support::LongQuestions;
 
 /// The caller's Enter on a raw line.
 constexpr char kEnter[] = "\r";
@@ -134,8 +132,8 @@ void Report(const std::string& what, double seconds) {
 struct HangUpCase {
   const char* moment;
   LineKind line;
-  bool returning;  // the caller has a player file and a bulletin record
-  int extra_players;
+  bool returning;   // the caller has a player file and a bulletin record
+  bool long_texts;  // the question and its answer are far longer than the buffers
   int buffer;  // the line's kernel buffers (0: the system's own)
   /// The sysop's console is a pty the test types on (for a chat).
   bool console;
@@ -161,46 +159,47 @@ void RightAnswerThenQuit(Caller& c) {
   ASSERT_TRUE(c.Send(std::string("5") + kEnter));
 }
 
+/// With LongQuestions: at the start prompt, Enter and eight replies " " typed
+/// ahead (each shows the question again, without a pause), and nothing read
+/// from then on: the nine showings are far more than the buffers hold, so the
+/// door's output backs up and waits.
+void SkipsAhead(Caller& c) {
+  ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing"));
+  std::string ahead = kEnter;
+  for (int i = 0; i < 8; ++i) ahead += std::string(" ") + kEnter;
+  ASSERT_TRUE(c.Send(ahead));
+  usleep(3000000);  // the first question's pause, then the showings
+}
+
 TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<HangUpCase> cases = {
-      {"in the title's timed pause (telnet)", LineKind::kTelnet, false, 0, 0, false,
+      {"in the title's timed pause (telnet)", LineKind::kTelnet, false, false, 0, false,
        [](Caller& c, PtyConsole*) { ASSERT_TRUE(c.WaitFor("Sends A Lorvo Howdy To JANE CALLER!")); }, After::kAbsent,
        After::kAbsent, 0},
-      {"in the new player's pauses, his file just made", LineKind::kSocket, false, 0, 0, false,
+      {"in the new player's pauses, his file just made", LineKind::kSocket, false, false, 0, false,
        [](Caller& c, PtyConsole*) { ASSERT_TRUE(c.WaitFor("We Will Create A Player Data File For You!")); }, After::kCreated,
        After::kAbsent, 0},
-      {"at the start prompt (pty)", LineKind::kPty, true, 0, 0, false,
+      {"at the start prompt (pty)", LineKind::kPty, true, false, 0, false,
        [](Caller& c, PtyConsole*) { ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing")); }, After::kBefore,
        After::kStartPosted, 0},
-      {"while a long listing waits for a slow reader", LineKind::kSocket, true, kLongListing, 4096, false,
-       [](Caller& c, PtyConsole*) {
-         ASSERT_TRUE(c.WaitFor("LORVO TRIVIA WINNERS AS OF"));
-         usleep(1500000);  // reads nothing more: the door's output backs up and waits
-         EXPECT_EQ(c.seen().find("PLAYER 0 "), std::string::npos) << "the listing was not held up";
-       },
-       After::kBefore, After::kStartPosted, 0},
-      {"with the answer's echo and the banner still to go", LineKind::kSocket, true, 0, 0, false,
+      {"while long questions wait for a slow reader", LineKind::kSocket, true, true, 4096, false,
+       [](Caller& c, PtyConsole*) { SkipsAhead(c); }, After::kBefore, After::kStartPosted, 0},
+      {"with the answer's echo and the banner still to go", LineKind::kSocket, true, false, 0, false,
        [](Caller& c, PtyConsole*) {
          ToFirstQuestion(c);
          ASSERT_TRUE(c.Send(std::string("1") + kEnter));
        },
        After::kBefore, After::kStartPosted, 0},
-      {"at the exit prompt, after the closing's update", LineKind::kSocket, true, 0, 0, false,
+      {"at the exit prompt, after the closing's update", LineKind::kSocket, true, false, 0, false,
        [](Caller& c, PtyConsole*) {
          RightAnswerThenQuit(c);
          ASSERT_TRUE(c.WaitFor("Press Enter To Exit"));
        },
        After::kClosed, After::kClosed, 10},
-      {"while the closing's listing waits for a slow reader", LineKind::kSocket, true, kLongListing, 4096, false,
-       [](Caller& c, PtyConsole*) {
-         RightAnswerThenQuit(c);
-         ASSERT_TRUE(c.WaitFor("LORVO TRIVIA WINNERS AS OF"));
-         usleep(1500000);
-         EXPECT_EQ(c.seen().find("Press Enter To Exit"), std::string::npos) << "the listing was not held up";
-       },
-       After::kClosed, After::kClosed, 10},
-      {"in a chat", LineKind::kSocket, true, 0, 0, true,
+      {"while long questions wait for a slow reader (pty)", LineKind::kPty, true, true, 0, false,
+       [](Caller& c, PtyConsole*) { SkipsAhead(c); }, After::kBefore, After::kStartPosted, 0},
+      {"in a chat", LineKind::kSocket, true, false, 0, true,
        [](Caller& c, PtyConsole* console) {
          ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing"));
          console->Type("\x1b[21~");  // F10: the sysop starts a chat
@@ -209,7 +208,7 @@ TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
          ASSERT_TRUE(c.WaitForPlain("hello sysop"));
        },
        After::kBefore, After::kStartPosted, 0},
-      {"during the closing lines (telnet)", LineKind::kTelnet, true, 0, 0, false,
+      {"during the closing lines (telnet)", LineKind::kTelnet, true, false, 0, false,
        [](Caller& c, PtyConsole*) {
          RightAnswerThenQuit(c);
          ASSERT_TRUE(c.WaitFor("Press Enter To Exit"));
@@ -222,7 +221,8 @@ TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
     SCOPED_TRACE(hc.moment);
     Board board;
     Seed seed;
-    if (hc.returning) seed = SeedReturningPlayer(board, hc.extra_players);
+    if (hc.returning) seed = SeedReturningPlayer(board);
+    if (hc.long_texts) board.Write("LORVO.DAT", LongQuestions());
     std::unique_ptr<PtyConsole> console = hc.console ? std::make_unique<PtyConsole>() : nullptr;
     DoorOptions options;
     if (console) {
@@ -256,7 +256,7 @@ int Pcboard14Minutes(const std::string& record) {
 struct SignalCase {
   const char* what;
   std::vector<int> signals;
-  /// The caller reads nothing from the start listing on (his line backs up).
+  /// The caller reads nothing from a long question on (his line backs up).
   bool stalled;
   /// The orderly ending's closing lines reach the caller.
   bool closing_lines_sent;
@@ -278,14 +278,14 @@ TEST(Signals, EndTheDoorInOrderAndCreditTheMinutesOnce) {
   RunEachAtOnce<SignalCase>(cases, [](const SignalCase& sc) {
     SCOPED_TRACE(sc.what);
     Board board("JANE CALLER", Board::Drop::kPcboard14);
-    Seed seed = SeedReturningPlayer(board, sc.stalled ? kLongListing : 0);
+    Seed seed = SeedReturningPlayer(board);
+    if (sc.stalled) board.Write("LORVO.DAT", LongQuestions());
     Call call(board, LineKind::kSocket, sc.stalled ? 4096 : 0, RealClock());
     ASSERT_TRUE(call.door && call.caller);
     Caller& caller = *call.caller;
     int credited = 0;
     if (sc.stalled) {
-      ASSERT_TRUE(caller.WaitFor("LORVO TRIVIA WINNERS AS OF"));
-      usleep(1000000);
+      SkipsAhead(caller);
     } else {
       ToFirstQuestion(caller);
       ASSERT_TRUE(caller.Send(std::string("1") + kEnter));  // five minutes more

@@ -45,6 +45,13 @@ enum class EndReason {
   kSignal,        ///< an orderly end asked from outside: a signal, ^C at the console
   kCannotPlay,    ///< the game could not be played: its files are missing
 };
+/// The largest configuration or drop file the door reads (each holds a few
+/// dozen lines): a larger one is refused before it fills memory.
+inline constexpr size_t kDoorFileLimit = 1 << 20;
+
+/// The exit status when memory ran out while the call was ending: the drop
+/// file is then as the BBS wrote it or as the door wrote it back, never half.
+inline constexpr int kOutOfMemoryStatus = 3;
 
 class Door {
  public:
@@ -117,15 +124,21 @@ class Door {
   void OpenCommPort();
 
   // --- exit and write-back (exit.cpp and the drop-file files) ---
+  /// Runs a whole call (the game's visit, which starts the door and ends it)
+  /// and returns the exit status. A shutdown request, or memory running out,
+  /// ends the call in order through EndDoor, the drop file written back;
+  /// memory running out before the call has started ends it as a start-up
+  /// error, and running out in the ending itself gives kOutOfMemoryStatus.
+  int RunCall(const std::function<void()>& visit);
   /// Shows the closing lines, writes the drop file back, restores the sharing retries, closes
   /// a caller's port and ends the program.
   [[noreturn]] void EndDoor();
-  /// Each writes its drop file back with the caller's time left and the flags as they stand;
-  /// a write that fails is reported (ReportFault), never fatal.
   /// Notes how the call ends, and the minutes left at that moment, before the
   /// ending runs; the first cause counts (a carrier lost during the closing
   /// of a time-up ending leaves it time up). EndDoor notes kLeft.
   void NoteEnding(EndReason reason);
+  /// Each writes its drop file back with the caller's time left and the flags as they stand;
+  /// a write that fails is reported (ReportFault), never fatal.
   void WritePcb12();
   void WritePcb14();
   void WriteDoorSys();
@@ -202,6 +215,9 @@ class Door {
   /// on the local screen in colour 12 and kept, so that the program can
   /// repeat it after the end, when the console is gone.
   void ReportFault(const std::string& text);
+  /// A fault the sysop has seen already (the caller was told too): only kept,
+  /// so that the program repeats it after the end.
+  void KeepFault(const std::string& text) { faults_.push_back(text); }
   /// The faults reported so far, in order.
   const std::vector<std::string>& faults() const { return faults_; }
   /// Ends the program after a start-up error, before any exit processing.
@@ -283,6 +299,8 @@ class Door {
     float last_seen = 0;
     int midnights = 0;
   } call_minutes_;
+  bool call_started_ = false;  ///< StartDoor has filled the door context
+  bool ending_ = false;        ///< EndDoor has begun
 };
 
 }  // namespace door

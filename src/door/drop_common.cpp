@@ -29,9 +29,12 @@ void Door::ReadDropFile(const DropFileKind& kind) {
   CheckDropFileExists();
 
   const std::string& path = ctx_.DropFilePath;
-  std::optional<std::string> bytes = machine_.files().ReadFile(path);
+  int error = pc::doserr::kNone;
+  std::optional<std::string> bytes = machine_.files().ReadFile(path, &error, kDoorFileLimit);
   if (!bytes) {
-    LocalMessage("Could not read ( " + path + " )!", 12);
+    LocalMessage(error == pc::doserr::kInsufficientMemory ? "Drop file ( " + path + " ) is over 1 MB!"
+                                                          : "Could not read ( " + path + " )!",
+                 12);
     StartupFailed();
   }
   // The call is worked out on a copy, so that a file found wanting changes nothing.
@@ -75,9 +78,10 @@ void Door::WriteDropFile(const DropFileKind& kind) {
   }
 
   int error = pc::doserr::kNone;
-  std::optional<std::string> bytes = files.ReadFile(path, &error);
+  std::optional<std::string> bytes = files.ReadFile(path, &error, kDoorFileLimit);
   if (!bytes) {
     return failed(error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "the file is gone"
+                  : error == pc::doserr::kInsufficientMemory                               ? "it is over 1 MB"
                                                                                           : "it cannot be read");
   }
   std::optional<std::string> updated = FormatDropFile(kind, *bytes, ctx_, kept_, MinutesLeft(), fault);

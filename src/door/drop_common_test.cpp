@@ -84,6 +84,38 @@ TEST(DropFileStart, FileFoundButUnreadable) {
   EXPECT_EQ(ColourOf(bbs.screen(), "Could not read ( DOOR.SYS )!"), 12) << bbs.screen().Dump();
 }
 
+TEST(DropFileStart, AConfigurationOrDropFileOverAMegabyteIsRefusedUnread) {
+  // A real file's lines, then filler lines up to the limit or one byte past it.
+  auto padded = [](const std::string& text, size_t size) { return text + std::string(size - text.size(), '\n'); };
+  const std::string config = CrLf({"DOOR.SYS", "TEST BBS", "SAM", "SYSOP"});
+  const std::string drop = CrLf(LocalDoorSys(60));
+  struct Case {
+    size_t config_size, drop_size;
+    std::string message;  // empty: the door starts
+  };
+  const std::vector<Case> cases = {
+      {door::kDoorFileLimit, door::kDoorFileLimit, ""},
+      {door::kDoorFileLimit + 1, drop.size(), "Configuration file ( DOORCONF.CFG ) is over 1 MB!"},
+      {config.size(), door::kDoorFileLimit + 1, "Drop file ( DOOR.SYS ) is over 1 MB!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TestBbs bbs;
+    bbs.Write("DOORCONF.CFG", padded(config, c.config_size));
+    bbs.Write("DOOR.SYS", padded(drop, c.drop_size));
+    int status = bbs.RunDoor([](door::Door& d) { d.StartDoor(); });
+    if (c.message.empty()) {
+      EXPECT_EQ(status, 0) << bbs.screen().Dump();
+      EXPECT_EQ(bbs.door().ctx().CallerName, "JANE DOE");
+      continue;
+    }
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(ColourOf(bbs.screen(), c.message), 12) << bbs.screen().Dump();
+    EXPECT_EQ(bbs.door().ctx().CallerName, "");
+    EXPECT_EQ(bbs.Read("DOOR.SYS"), padded(drop, c.drop_size));
+  }
+}
+
 TEST(DropFileExit, WritesTheFileBack) {
   TestBbs bbs;
   bbs.WriteConfig();
@@ -140,6 +172,18 @@ TEST(DropFileExit, TheMinutesComeBackAsTheyStand) {
       EXPECT_EQ(lines[18], door::NumberText(c.written) + " ");
     }
   }
+}
+
+TEST(DropFileExit, AFileGrownPastAMegabyteIsReportedAndLeftAlone) {
+  TestBbs bbs;
+  bbs.WriteConfig();
+  bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(60)));
+  const std::string grown = CrLf(LocalDoorSys(60)) + std::string(door::kDoorFileLimit, '\n');
+  int status = StartAndEnd(bbs, "DOORCONF.CFG", [&](door::Door&) { bbs.Write("DOOR.SYS", grown); });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ColourOf(bbs.screen(), "Could not write back ( DOOR.SYS ): it is over 1 MB!"), 12)
+      << bbs.screen().Dump();
+  EXPECT_EQ(bbs.Read("DOOR.SYS"), grown);
 }
 
 TEST(DropFileExit, VanishedFileIsReportedAndTheExitGoesOn) {

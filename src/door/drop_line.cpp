@@ -13,12 +13,12 @@ DropLine PeekDropLine(const pc::DosFiles& files, const std::string& command_tail
   std::string tail = CapitalTail(command_tail);
   std::string path = drop_file_path;
   if (path.empty()) {
-    std::optional<std::string> config = files.ReadFile(ConfigFileNameOf(tail));
+    std::optional<std::string> config = files.ReadFile(ConfigFileNameOf(tail), nullptr, kDoorFileLimit);
     if (!config) return line;
     path = pc::TextReader(*config).ReadLine();
   }
   const BbsType* type = ChooseBbsType(path, tail);
-  std::optional<std::string> bytes = type ? files.ReadFile(path) : std::nullopt;
+  std::optional<std::string> bytes = type ? files.ReadFile(path, nullptr, kDoorFileLimit) : std::nullopt;
   if (!bytes) return line;
 
   DoorContext ctx;

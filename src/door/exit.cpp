@@ -1,9 +1,12 @@
 // Door exit: the closing text, the drop-file write-back, the sharing retries,
 // the port, and the end of the program. Every ending of a call comes here.
 
+#include <new>
+
 #include "door/bbs_type.h"
 #include "door/door.h"
 #include "pc/machine.h"
+#include "pc/program_end.h"
 #include "pc/text.h"
 #include "serial/driver.h"
 
@@ -15,8 +18,37 @@ void Door::NoteEnding(EndReason reason) {
   MinutesLeftAtEnd = MinutesLeft();
 }
 
+int Door::RunCall(const std::function<void()>& visit) {
+  try {
+    try {
+      visit();
+    } catch (const pc::ShutdownRequest&) {
+      // The node is being shut down: end the call in order, as any ending does.
+      NoteEnding(EndReason::kSignal);
+      EndDoor();
+    } catch (const std::bad_alloc&) {
+      // What was being built is gone with the unwinding, so the ending has
+      // room. Once the ending has begun it is not begun again: the drop file
+      // is written back once.
+      if (ending_) return kOutOfMemoryStatus;
+      if (!call_started_) {
+        LocalMessage("Out of memory!", 12);
+        StartupFailed();
+      }
+      ReportFault("Out of memory: the call was ended!");
+      EndDoor();
+    }
+  } catch (const pc::ProgramEnd& end) {
+    return end.status;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemoryStatus;
+  }
+  return 0;
+}
+
 void Door::EndDoor() {
   NoteEnding(EndReason::kLeft);
+  ending_ = true;
   machine_.BeginEnding();
   if (pc::Trimmed(ctx_.ExitLine1).empty()) {
     Show("Closing Door ", 0, 0, 10);

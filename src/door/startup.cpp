@@ -46,7 +46,7 @@ void Door::LocalMessage(const std::string& text, int colour) {
 
 void Door::ReportFault(const std::string& text) {
   LocalMessage(text, 12);
-  faults_.push_back(text);
+  KeepFault(text);
 }
 
 void Door::StartupFailed() { machine_.Terminate(1); }
@@ -77,9 +77,12 @@ void Door::StartDoor() {
 
   // The file test says "Y" for a search DOS could not make; a file that then
   // cannot be read stops here with its own message.
-  std::optional<std::string> config = machine_.files().ReadFile(ConfigFileName);
+  int error = pc::doserr::kNone;
+  std::optional<std::string> config = machine_.files().ReadFile(ConfigFileName, &error, kDoorFileLimit);
   if (!config) {
-    LocalMessage("Configuration file ( " + ConfigFileName + " ) could not be read!", 12);
+    LocalMessage("Configuration file ( " + ConfigFileName + " ) " +
+                     (error == pc::doserr::kInsufficientMemory ? "is over 1 MB" : "could not be read") + "!",
+                 12);
     StartupFailed();
   }
   // Lines the file does not have read as empty text.
@@ -108,6 +111,7 @@ void Door::StartDoor() {
   ReadDropFile(*type->kind);
 
   ctx_.MinutesCredited = 0;
+  call_started_ = true;
   if (on_started_) on_started_();
 }
 

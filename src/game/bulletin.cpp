@@ -2,7 +2,9 @@
 
 #include "game/bulletin.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "door/door.h"
@@ -20,6 +22,24 @@ namespace {
 /// Column at which every listing line starts.
 constexpr float kListingColumn = 15;
 
+/// The total of a record's bytes: the eight bytes after the name, little-endian.
+double ScoreOf(std::string_view bytes) {
+  constexpr size_t kEnd = kBulletinNameLength + 8;
+  if (bytes.size() >= kEnd) return pc::GetLittleEndian<double>(bytes, kBulletinNameLength);
+  std::string whole(bytes);
+  whole.resize(kEnd, '\0');
+  return pc::GetLittleEndian<double>(whole, kBulletinNameLength);
+}
+
+/// A total as the ranking orders it: one that is not a number comes last.
+double RankKey(double score) { return std::isnan(score) ? -std::numeric_limits<double>::infinity() : score; }
+
+/// True when a record ranks before another: a higher total, or an equal one
+/// earlier in the file.
+bool Ahead(double key, size_t position, double other_key, size_t other_position) {
+  return key > other_key || (key == other_key && position < other_position);
+}
+
 }  // namespace
 
 std::string BulletinRecordBytes(const BulletinRecord& record) {
@@ -28,24 +48,133 @@ std::string BulletinRecordBytes(const BulletinRecord& record) {
   return pc::Fit(record.name, kBulletinNameLength) + score + pc::Fit(record.date, kBulletinDateLength);
 }
 
-BulletinRecord ParseBulletinRecord(const std::string& bytes) {
-  std::string whole = bytes;
+BulletinRecord ParseBulletinRecord(std::string_view bytes) {
+  std::string whole(bytes.substr(0, kBulletinRecordLength));
   whole.resize(kBulletinRecordLength, '\0');
   BulletinRecord record;
   record.name = whole.substr(0, kBulletinNameLength);
-  record.score = pc::GetLittleEndian<double>(whole, kBulletinNameLength);
+  record.score = ScoreOf(whole);
   record.date = whole.substr(kBulletinNameLength + 8, kBulletinDateLength);
   return record;
 }
 
+bool BulletinRanking::EntryAhead(const Entry& a, const Entry& b) {
+  return Ahead(a.key, a.position, b.key, b.position);
+}
+
+BulletinRanking::BulletinRanking(std::optional<size_t> own_position, double own_score, size_t listed)
+    : listed_(listed), own_position_(own_position), own_key_(RankKey(own_score)) {
+  kept_.reserve(listed);
+}
+
+bool BulletinRanking::Next(double key, size_t& position) {
+  position = count_++;
+  if (position == own_position_) return true;
+  if (own_position_ && Ahead(key, position, own_key_, *own_position_)) ++ahead_of_own_;
+  return kept_.size() < listed_ || (!kept_.empty() && Ahead(key, position, kept_.front().key, kept_.front().position));
+}
+
+void BulletinRanking::Keep(BulletinRecord record, double key, size_t position) {
+  if (position == own_position_) own_ = record;
+  Entry entry{std::move(record), key, position};
+  if (kept_.size() < listed_) {
+    kept_.push_back(std::move(entry));
+    std::push_heap(kept_.begin(), kept_.end(), EntryAhead);
+  } else if (!kept_.empty() && EntryAhead(entry, kept_.front())) {
+    std::pop_heap(kept_.begin(), kept_.end(), EntryAhead);
+    kept_.back() = std::move(entry);
+    std::push_heap(kept_.begin(), kept_.end(), EntryAhead);
+  }
+}
+
+void BulletinRanking::Add(const BulletinRecord& record) {
+  double key = RankKey(record.score);
+  size_t position = 0;
+  if (Next(key, position)) Keep(record, key, position);
+}
+
+void BulletinRanking::AddBytes(std::string_view bytes) {
+  double key = RankKey(ScoreOf(bytes));
+  size_t position = 0;
+  if (Next(key, position)) Keep(ParseBulletinRecord(bytes), key, position);
+}
+
+BulletinListing BulletinRanking::Finish() {
+  std::sort_heap(kept_.begin(), kept_.end(), EntryAhead);
+  BulletinListing listing;
+  listing.count = count_;
+  listing.highest.reserve(kept_.size());
+  for (Entry& entry : kept_) listing.highest.push_back({std::move(entry.record), listing.highest.size() + 1});
+  kept_.clear();
+  if (own_) listing.own = RankedRecord{std::move(*own_), ahead_of_own_ + 1};
+  return listing;
+}
+
+BulletinListing RankBulletin(const std::vector<BulletinRecord>& records, std::optional<size_t> own, size_t listed) {
+  if (own && *own >= records.size()) own.reset();
+  BulletinRanking ranking(own, own ? records[*own].score : 0, listed);
+  for (const BulletinRecord& record : records) ranking.Add(record);
+  return ranking.Finish();
+}
+
 namespace {
 
+/// Calls `each(position, bytes)` for every whole record of an open bulletin in
+/// file order, reading a block of records at a time, until it returns false.
+template <typename Each>
+void ForEachRecord(const pc::RecordFile& file, Each each) {
+  constexpr uint32_t kBlock = 1024;
+  const uint32_t count = file.RecordCount();
+  size_t position = 0;
+  for (uint32_t first = 1; first <= count; first += kBlock) {
+    const std::string block = file.ReadRecords(first, std::min(kBlock, count - first + 1));
+    for (size_t at = 0; at + kBulletinRecordLength <= block.size(); at += kBulletinRecordLength)
+      if (!each(position++, std::string_view(block).substr(at, kBulletinRecordLength))) return;
+    if (block.size() < static_cast<size_t>(std::min(kBlock, count - first + 1)) * kBulletinRecordLength) return;
+  }
+}
+
+/// A name with the spaces around it left out.
+std::string_view Unpadded(std::string_view name) {
+  size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+/// The first record whose name, spaces around it aside, is `name`'s.
+struct Found {
+  size_t position;
+  BulletinRecord record;
+};
+std::optional<Found> FindByName(const pc::RecordFile& file, const std::string& name) {
+  const std::string_view wanted = Unpadded(std::string_view(name).substr(0, kBulletinNameLength));
+  std::optional<Found> found;
+  ForEachRecord(file, [&](size_t position, std::string_view bytes) {
+    if (Unpadded(bytes.substr(0, kBulletinNameLength)) != wanted) return true;
+    found = Found{position, ParseBulletinRecord(bytes)};
+    return false;
+  });
+  return found;
+}
+
+/// The listing of an open bulletin, the caller's record at `own` with its total.
+BulletinListing RankFile(const pc::RecordFile& file, std::optional<size_t> own, double own_score) {
+  BulletinRanking ranking(own, own_score);
+  ForEachRecord(file, [&](size_t, std::string_view bytes) {
+    ranking.AddBytes(bytes);
+    return true;
+  });
+  return ranking.Finish();
+}
+
 /// Loads every whole record of an open bulletin.
-std::vector<BulletinRecord> LoadRecords(const pc::RecordFile& file, size_t room_for_more) {
-  uint32_t count = file.RecordCount();
+std::vector<BulletinRecord> LoadRecords(const pc::RecordFile& file) {
   std::vector<BulletinRecord> table;
-  table.reserve(count + room_for_more);
-  for (uint32_t k = 1; k <= count; ++k) table.push_back(ParseBulletinRecord(file.Read(k)));
+  table.reserve(file.RecordCount());
+  ForEachRecord(file, [&](size_t, std::string_view bytes) {
+    table.push_back(ParseBulletinRecord(bytes));
+    return true;
+  });
   return table;
 }
 
@@ -63,9 +192,8 @@ size_t PlaceScore(std::vector<BulletinRecord>& table, const BulletinRecord& mine
   return table.size() - 1;
 }
 
-std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::string& file_name,
-                                       const std::string& caller_name, double total, const std::string& date,
-                                       int* error) {
+BulletinListing StoreScore(const pc::DosFiles& files, const std::string& file_name, const std::string& caller_name,
+                           double total, const std::string& date, int* error) {
   BulletinRecord mine{pc::Fit(caller_name, kBulletinNameLength), total, pc::Fit(date, kBulletinDateLength)};
   auto failed = [&](int code) {
     if (error) *error = code;
@@ -77,7 +205,7 @@ std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::str
     // The first posting makes the file, whole, with the caller's record; a
     // file another node made meanwhile is updated as any other.
     int made = files.CreateNewFile(file_name, BulletinRecordBytes(mine));
-    if (made == pc::doserr::kNone) return {mine};
+    if (made == pc::doserr::kNone) return RankBulletin({mine}, 0);
     if (made != pc::doserr::kFileExists) {
       failed(made);
       return {};
@@ -88,22 +216,37 @@ std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::str
     failed(opened);
     return {};
   }
-  std::vector<BulletinRecord> table = LoadRecords(file, 1);
-  std::vector<BulletinRecord> updated = table;
-  size_t at = PlaceScore(updated, mine);
+  std::optional<Found> found = FindByName(file, mine.name);
+  size_t at = found ? found->position : file.RecordCount();
   int written = file.Write(static_cast<uint32_t>(at + 1), BulletinRecordBytes(mine));
-  file.Close();
-  if (written != pc::doserr::kNone) {
-    failed(written);
-    return table;  // as the file still holds it
+  std::optional<size_t> own;
+  double own_score = total;
+  if (written == pc::doserr::kNone) {
+    own = at;
+  } else {
+    failed(written);  // the listing is of the file as it still stands
+    if (found) {
+      own = at;
+      own_score = found->record.score;
+    }
   }
-  return updated;
+  BulletinListing listing = RankFile(file, own, own_score);
+  file.Close();
+  return listing;
+}
+
+BulletinListing ReadListing(const pc::DosFiles& files, const std::string& file_name, const std::string& caller_name) {
+  pc::RecordFile file;
+  if (file.Open(files, file_name, kBulletinRecordLength, false, false) != pc::doserr::kNone) return {};
+  std::optional<Found> found = FindByName(file, pc::Fit(caller_name, kBulletinNameLength));
+  if (!found) return RankFile(file, std::nullopt, 0);
+  return RankFile(file, found->position, found->record.score);
 }
 
 std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::string& file_name) {
   pc::RecordFile file;
   if (file.Open(files, file_name, kBulletinRecordLength, false, false) != pc::doserr::kNone) return {};
-  return LoadRecords(file, 0);
+  return LoadRecords(file);
 }
 
 std::string ShownName(std::string name) {
@@ -113,18 +256,9 @@ std::string ShownName(std::string name) {
 }
 
 void SortHighestFirst(std::vector<BulletinRecord>& table) {
-  const size_t count = table.size();
-  if (count < 2) return;
-  for (size_t pass = 0; pass < count; ++pass) {
-    bool exchanged = false;
-    for (size_t i = 0; i + 1 < count; ++i) {
-      if (table[i].score < table[i + 1].score) {
-        std::swap(table[i], table[i + 1]);
-        exchanged = true;
-      }
-    }
-    if (!exchanged) break;  // the later passes would change nothing
-  }
+  std::stable_sort(table.begin(), table.end(), [](const BulletinRecord& a, const BulletinRecord& b) {
+    return RankKey(a.score) > RankKey(b.score);
+  });
 }
 
 std::string BulletinLine(const BulletinRecord& record) {
@@ -149,13 +283,13 @@ void Trivia::ShowBulletinHeading() {
   Centred(std::string(54, '*'), 12);
 }
 
-std::vector<BulletinRecord> Trivia::StoreTotal(double total, const std::string& file_name) {
+BulletinListing Trivia::StoreTotal(double total, const std::string& file_name) {
   door::DoorContext& ctx = door_.ctx();
   int error = pc::doserr::kNone;
-  std::vector<BulletinRecord> table =
+  BulletinListing listing =
       StoreScore(door_.machine().files(), file_name, ctx.CallerName, total, door_.machine().clock().Date(), &error);
   if (error != pc::doserr::kNone) ReportWriteFault(file_name, error);
-  return table;
+  return listing;
 }
 
 void Trivia::PostScore(double total, const std::string& file_name) {
@@ -164,11 +298,17 @@ void Trivia::PostScore(double total, const std::string& file_name) {
   ListBulletin(StoreTotal(total, file_name));
 }
 
-void Trivia::ListBulletin(std::vector<BulletinRecord> table) {
-  SortHighestFirst(table);
-  for (const BulletinRecord& entry : table) {
+void Trivia::ListBulletin(const BulletinListing& listing) {
+  for (const RankedRecord& entry : listing.highest) {
     door_.PendingColumn = kListingColumn;
-    door_.Show(ShownName(entry.name) + "   " + door::NumberText(entry.score), 0, 1, 11);
+    door_.Show(BulletinLine(entry.record), 0, 1, 11);
+  }
+  // A caller below the listed ones sees where he stands: his place before
+  // his line, which keeps the listing's columns.
+  if (listing.own && listing.own->place > listing.highest.size()) {
+    std::string place = "#" + std::to_string(listing.own->place) + "  ";
+    door_.PendingColumn = kListingColumn - static_cast<float>(place.size());
+    door_.Show(place + BulletinLine(listing.own->record), 0, 1, 11);
   }
 }
 

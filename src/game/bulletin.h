@@ -4,6 +4,7 @@
 // score (an IEEE double, little-endian) and the date of the last update.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ inline constexpr const char* kBulletinFileName = "Lorvo.Win";
 inline constexpr size_t kBulletinRecordLength = 43;
 inline constexpr size_t kBulletinNameLength = 25;
 inline constexpr size_t kBulletinDateLength = 10;
+/// How many of the highest totals the listing shows.
+inline constexpr size_t kBulletinListed = 100;
 
 /// One record of the bulletin.
 struct BulletinRecord {
@@ -29,7 +32,67 @@ struct BulletinRecord {
 /// The record's 43 bytes: the name cut or space-filled to 25 characters, the
 /// score's eight bytes little-endian, the date cut or space-filled to 10.
 std::string BulletinRecordBytes(const BulletinRecord& record);
-BulletinRecord ParseBulletinRecord(const std::string& bytes);
+BulletinRecord ParseBulletinRecord(std::string_view bytes);
+
+/// A record and its place in the ranking, from 1.
+struct RankedRecord {
+  BulletinRecord record;
+  size_t place = 0;
+};
+
+/// What callers are shown of the bulletin.
+struct BulletinListing {
+  /// The highest totals, at most kBulletinListed, highest first, equal totals
+  /// in file order.
+  std::vector<RankedRecord> highest;
+  /// The caller's own record with his place, when he has one.
+  std::optional<RankedRecord> own;
+  /// Records in the file.
+  size_t count = 0;
+};
+
+/// Ranks records given one by one in file order, keeping only the highest, so
+/// that a bulletin of any size costs the same memory. The order is by total,
+/// highest first, then by place in the file: equal totals stand in file order
+/// (and a total that is not a number counts as the lowest).
+class BulletinRanking {
+ public:
+  /// `own_position` (from 0) and `own_score`: the caller's record, when he has
+  /// one, whose place is counted.
+  explicit BulletinRanking(std::optional<size_t> own_position = std::nullopt, double own_score = 0,
+                           size_t listed = kBulletinListed);
+  /// The next record in file order.
+  void Add(const BulletinRecord& record);
+  /// The next record as the file holds it, 43 bytes: read whole only when kept.
+  void AddBytes(std::string_view bytes);
+  BulletinListing Finish();
+
+ private:
+  struct Entry {
+    BulletinRecord record;
+    double key;
+    size_t position;
+  };
+  /// Takes the next record's place in the file and counts it against the
+  /// caller's; true when it is to be kept (listed so far, or the caller's).
+  bool Next(double key, size_t& position);
+  void Keep(BulletinRecord record, double key, size_t position);
+  /// The heap's order: true when `a` ranks before `b`.
+  static bool EntryAhead(const Entry& a, const Entry& b);
+
+  std::vector<Entry> kept_;  ///< a heap whose top is the lowest kept
+  size_t listed_;
+  std::optional<size_t> own_position_;
+  double own_key_;
+  std::optional<BulletinRecord> own_;
+  size_t ahead_of_own_ = 0;
+  size_t count_ = 0;
+};
+
+/// The listing of records in file order; `own` is where the caller's record
+/// stands (from 0), when he has one.
+BulletinListing RankBulletin(const std::vector<BulletinRecord>& records, std::optional<size_t> own,
+                             size_t listed = kBulletinListed);
 
 /// Puts `mine` in the table in place of the first record whose name, blanks
 /// around it aside, is the same as its own, or after the last record when none
@@ -37,18 +100,22 @@ BulletinRecord ParseBulletinRecord(const std::string& bytes);
 size_t PlaceScore(std::vector<BulletinRecord>& table, const BulletinRecord& mine);
 
 /// Stores the total as the caller's score (adding a record when the caller has
-/// none) and returns every record, in file order. The file is locked from the
-/// search to the last read, so that two nodes posting at once both keep their
-/// update. A partial record at the end of the file is not read; a new record
-/// takes its place. A bulletin that does not exist yet is made whole with the
-/// caller's record.
+/// none) and returns the listing. The file is locked from the search to the
+/// last read, so that two nodes posting at once both keep their update. A
+/// partial record at the end of the file is not read; a new record takes its
+/// place. A bulletin that does not exist yet is made whole with the caller's
+/// record. The file is read a block at a time: memory stays the same whatever
+/// its size.
 ///
 /// When the record cannot be written (a full disk, a read-only file), the file
-/// stays as it was, the records returned are what it holds, and `error` (when
-/// given) gets the DOS error.
-std::vector<BulletinRecord> StoreScore(const pc::DosFiles& files, const std::string& file_name,
-                                       const std::string& caller_name, double total, const std::string& date,
-                                       int* error = nullptr);
+/// stays as it was, the listing is of what it holds, and `error` (when given)
+/// gets the DOS error.
+BulletinListing StoreScore(const pc::DosFiles& files, const std::string& file_name, const std::string& caller_name,
+                           double total, const std::string& date, int* error = nullptr);
+
+/// The listing of the bulletin as it stands, the caller's own record found by
+/// his name, without storing anything.
+BulletinListing ReadListing(const pc::DosFiles& files, const std::string& file_name, const std::string& caller_name);
 
 /// Every record of the bulletin, in file order, without storing anything.
 std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::string& file_name);
@@ -58,8 +125,8 @@ std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::s
 /// another caller's terminal.
 std::string ShownName(std::string name);
 
-/// Orders the records highest score first by exchange passes, which keep
-/// equal scores in file order.
+/// Orders the records highest score first, equal scores in file order, as
+/// BulletinRanking ranks them.
 void SortHighestFirst(std::vector<BulletinRecord>& table);
 
 /// A listing line as callers see it from column 15: the name as stored (its

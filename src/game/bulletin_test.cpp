@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "game/player_file.h"
 #include "game/trivia.h"
@@ -26,15 +28,27 @@ std::string RecordBytes(const std::string& name, double score, const std::string
   return game::BulletinRecordBytes(BulletinRecord{name, score, date});
 }
 
+std::string NameOf(const BulletinRecord& r) {
+  std::string name = r.name;
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
+}
+
 std::vector<std::string> NamesOf(const std::vector<BulletinRecord>& table) {
   std::vector<std::string> names;
-  for (const BulletinRecord& r : table) {
-    std::string name = r.name;
-    name.erase(name.find_last_not_of(' ') + 1);
-    names.push_back(name);
-  }
+  for (const BulletinRecord& r : table) names.push_back(NameOf(r));
   return names;
 }
+
+/// The names of the listing's highest, in order.
+std::vector<std::string> NamesOf(const game::BulletinListing& listing) {
+  std::vector<std::string> names;
+  for (const game::RankedRecord& r : listing.highest) names.push_back(NameOf(r.record));
+  return names;
+}
+
+/// The bulletin's records in file order.
+std::vector<std::string> FileNames(const pc::DosFiles& files) { return NamesOf(game::ReadBulletin(files, "Lorvo.Win")); }
 
 TEST(Bulletin, RecordIsNameScoreAsLittleEndianDoubleAndDate) {
   std::string expected = "JOHN SMITH" + std::string(15, ' ') + std::string("\0\0\0\0\0\0\x5E\x40", 8) + "11-30-2026";
@@ -54,13 +68,17 @@ TEST(Bulletin, StoreScoreAddsACallerOnceAndUpdatesOnlyHisRecordAfterwards) {
   const std::string path = dir.path() + "/Lorvo.Win";
 
   // An absent bulletin is created by the first posting.
-  std::vector<BulletinRecord> table = game::StoreScore(files, "Lorvo.Win", "JOHN SMITH", 30, "11-30-2026");
-  EXPECT_EQ(NamesOf(table), (std::vector<std::string>{"JOHN SMITH"}));
+  game::BulletinListing listing = game::StoreScore(files, "Lorvo.Win", "JOHN SMITH", 30, "11-30-2026");
+  EXPECT_EQ(NamesOf(listing), (std::vector<std::string>{"JOHN SMITH"}));
+  ASSERT_TRUE(listing.own);
+  EXPECT_EQ(listing.own->place, 1u);
   EXPECT_EQ(ReadFile(path), RecordBytes("JOHN SMITH", 30, "11-30-2026"));
 
   game::StoreScore(files, "Lorvo.Win", "ANNE", 50, "11-30-2026");
-  table = game::StoreScore(files, "Lorvo.Win", "JOHN SMITH", 40, "12-01-2026");
-  EXPECT_EQ(NamesOf(table), (std::vector<std::string>{"JOHN SMITH", "ANNE"}));
+  listing = game::StoreScore(files, "Lorvo.Win", "JOHN SMITH", 40, "12-01-2026");
+  EXPECT_EQ(NamesOf(listing), (std::vector<std::string>{"ANNE", "JOHN SMITH"}));
+  EXPECT_EQ(listing.own->place, 2u);
+  EXPECT_EQ(listing.count, 2u);
   EXPECT_EQ(ReadFile(path), RecordBytes("JOHN SMITH", 40, "12-01-2026") + RecordBytes("ANNE", 50, "11-30-2026"));
 
   // Names match with spaces around them removed, and case counts.
@@ -75,8 +93,8 @@ TEST(Bulletin, StoreScoreAddsACallerOnceAndUpdatesOnlyHisRecordAfterwards) {
   const std::string long_name = "BARTHOLOMEW MONTGOMERY FITZWILLIAM";
   WriteFile(path, "");
   game::StoreScore(files, "Lorvo.Win", long_name, 10, "12-02-2026");
-  table = game::StoreScore(files, "Lorvo.Win", long_name, 20, "12-03-2026");
-  ASSERT_EQ(table.size(), 1u);
+  listing = game::StoreScore(files, "Lorvo.Win", long_name, 20, "12-03-2026");
+  ASSERT_EQ(listing.count, 1u);
   EXPECT_EQ(ReadFile(path), RecordBytes(long_name.substr(0, 25), 20, "12-03-2026"));
 }
 
@@ -87,19 +105,56 @@ TEST(Bulletin, SortIsHighestFirstWithEqualScoresInFileOrder) {
   EXPECT_EQ(NamesOf(table), (std::vector<std::string>{"BOB", "EVE", "FRED", "ANNE", "CAROL", "DAVE"}));
 }
 
-TEST(Bulletin, MoreThanAHundredRecordsAreAllKeptAndListed) {
+TEST(Bulletin, MoreThanAHundredRecordsAreAllKeptAndTheHundredHighestListed) {
   TempDir dir;
   pc::DosFiles files(dir.path());
   std::string bytes;
   for (int i = 1; i <= 150; ++i) bytes += RecordBytes("PLAYER " + std::to_string(i), i);
   WriteFile(dir.path() + "/Lorvo.Win", bytes);
-  std::vector<BulletinRecord> table = game::StoreScore(files, "Lorvo.Win", "NEWCOMER", 75.5, "12-01-2026");
-  ASSERT_EQ(table.size(), 151u);
-  EXPECT_EQ(ReadFile(dir.path() + "/Lorvo.Win"), bytes + RecordBytes("NEWCOMER", 75.5, "12-01-2026"));
-  game::SortHighestFirst(table);
-  EXPECT_EQ(NamesOf(table).front(), "PLAYER 150");
-  EXPECT_EQ(NamesOf(table)[75], "NEWCOMER");
-  EXPECT_EQ(NamesOf(table).back(), "PLAYER 1");
+  game::BulletinListing listing = game::StoreScore(files, "Lorvo.Win", "NEWCOMER", 20.5, "12-01-2026");
+  EXPECT_EQ(ReadFile(dir.path() + "/Lorvo.Win"), bytes + RecordBytes("NEWCOMER", 20.5, "12-01-2026"));
+  EXPECT_EQ(listing.count, 151u);
+  ASSERT_EQ(listing.highest.size(), 100u);
+  EXPECT_EQ(NamesOf(listing).front(), "PLAYER 150");
+  EXPECT_EQ(NamesOf(listing).back(), "PLAYER 51");
+  EXPECT_EQ(listing.highest.back().place, 100u);
+  ASSERT_TRUE(listing.own);
+  EXPECT_EQ(NameOf(listing.own->record), "NEWCOMER");
+  EXPECT_EQ(listing.own->place, 131u);  // below 150 down to 21
+}
+
+TEST(Bulletin, TheListingIsTheSortedFilesHeadAndTheOwnPlaceIsWhereHeStands) {
+  // Totals from a few values, so that equal totals cross the hundredth place.
+  std::vector<BulletinRecord> records;
+  for (int i = 0; i < 260; ++i) records.push_back({"P" + std::to_string(i), static_cast<double>((i * 37) % 7 * 10), ""});
+  records[5].score = std::nan("");  // a total that is not a number ranks last
+  records[9].score = -1e300;
+  std::vector<BulletinRecord> sorted = records;
+  game::SortHighestFirst(sorted);
+  auto place_in_sorted = [&](size_t own) {
+    for (size_t k = 0; k < sorted.size(); ++k)
+      if (sorted[k].name == records[own].name) return k + 1;
+    return size_t{0};
+  };
+  EXPECT_EQ(sorted.back().name, "P5");
+  EXPECT_EQ(sorted[sorted.size() - 2].name, "P9");
+  for (size_t listed : {size_t{1}, size_t{100}, size_t{259}, size_t{260}, size_t{400}}) {
+    for (std::optional<size_t> own : std::vector<std::optional<size_t>>{std::nullopt, 0, 5, 9, 130, 259}) {
+      SCOPED_TRACE("listed " + std::to_string(listed) + ", own " + (own ? std::to_string(*own) : "none"));
+      game::BulletinListing listing = game::RankBulletin(records, own, listed);
+      EXPECT_EQ(listing.count, records.size());
+      ASSERT_EQ(listing.highest.size(), std::min(listed, records.size()));
+      for (size_t k = 0; k < listing.highest.size(); ++k) {
+        EXPECT_EQ(listing.highest[k].record.name, sorted[k].name) << k;
+        EXPECT_EQ(listing.highest[k].place, k + 1);
+      }
+      ASSERT_EQ(listing.own.has_value(), own.has_value());
+      if (own) {
+        EXPECT_EQ(listing.own->record.name, records[*own].name);
+        EXPECT_EQ(listing.own->place, place_in_sorted(*own));
+      }
+    }
+  }
 }
 
 TEST(Bulletin, APartialRecordAtTheEndIsIgnored) {
@@ -109,13 +164,14 @@ TEST(Bulletin, APartialRecordAtTheEndIsIgnored) {
   const std::string two = RecordBytes("ANNE", 50) + RecordBytes("BOB", 60);
   WriteFile(path, two + "TAIL JUNK!");
 
-  std::vector<BulletinRecord> table = game::StoreScore(files, "Lorvo.Win", "BOB", 70, "12-01-2026");
-  EXPECT_EQ(NamesOf(table), (std::vector<std::string>{"ANNE", "BOB"}));
+  game::StoreScore(files, "Lorvo.Win", "BOB", 70, "12-01-2026");
+  EXPECT_EQ(FileNames(files), (std::vector<std::string>{"ANNE", "BOB"}));
   EXPECT_EQ(ReadFile(path), RecordBytes("ANNE", 50) + RecordBytes("BOB", 70, "12-01-2026") + "TAIL JUNK!");
 
   // A new caller's record takes the partial record's place.
-  table = game::StoreScore(files, "Lorvo.Win", "CAROL", 10, "12-01-2026");
-  EXPECT_EQ(NamesOf(table), (std::vector<std::string>{"ANNE", "BOB", "CAROL"}));
+  game::BulletinListing listing = game::StoreScore(files, "Lorvo.Win", "CAROL", 10, "12-01-2026");
+  EXPECT_EQ(NamesOf(listing), (std::vector<std::string>{"BOB", "ANNE", "CAROL"}));
+  EXPECT_EQ(FileNames(files), (std::vector<std::string>{"ANNE", "BOB", "CAROL"}));
   EXPECT_EQ(ReadFile(path), RecordBytes("ANNE", 50) + RecordBytes("BOB", 70, "12-01-2026") +
                                 RecordBytes("CAROL", 10, "12-01-2026"));
 }
@@ -154,6 +210,44 @@ TEST(Bulletin, HeadingAndListingOnTheScreen) {
             RecordBytes("ANNE", 50, "11-30-2026") + RecordBytes("JOHN SMITH", 120) + RecordBytes("CAROL", 50));
 }
 
+TEST(Bulletin, ACallerBelowTheHundredthSeesHisOwnLineWithHisPlace) {
+  for (double total : {5.0, 1000.0}) {
+    SCOPED_TRACE(total);
+    TestBbs bbs;
+    host::LinePeer& caller = bbs.AttachCaller(1);
+    std::string bytes;
+    for (int i = 1; i <= 75; ++i) bytes += RecordBytes("PLAYER " + std::to_string(i), i * 10);
+    bytes += RecordBytes("JOHN SMITH", 0);
+    for (int i = 76; i <= 150; ++i) bytes += RecordBytes("PLAYER " + std::to_string(i), i * 10);
+    bbs.Write("Lorvo.Win", bytes);
+    int status = bbs.RunDoor([&](door::Door& d) {
+      testing_support::PrepareRemoteCall(d, 1, 2400, 0);
+      game::Trivia trivia(d);
+      trivia.PostScore(total, game::kBulletinFileName);
+    });
+    ASSERT_EQ(status, 0);
+    const std::string& got = caller.received();
+    size_t lines = 0;
+    for (size_t at = got.find("PLAYER "); at != std::string::npos; at = got.find("PLAYER ", at + 1)) ++lines;
+    EXPECT_EQ(lines, total == 5 ? 100u : 99u);  // only the hundred highest go down the line
+    const std::string john = "JOHN SMITH" + std::string(15, ' ') + "   " + door::NumberText(total) + "\r\n";
+    if (total == 5) {
+      // Last of 151, his place before his line, the name in column 15.
+      EXPECT_EQ(got.substr(got.size() - 8 - 6 - john.size()), std::string(8, ' ') + "#151  " + john);
+      EXPECT_EQ(bbs.screen().RowTrimmed(bbs.screen().Row() - 1),
+                std::string(8, ' ') + "#151  " + john.substr(0, john.size() - 2));
+      EXPECT_EQ(got.find("PLAYER 50 "), std::string::npos);
+    } else {
+      // 1000 is the 51st: in its place among the others, and no line more.
+      EXPECT_EQ(got.find('#'), std::string::npos);
+      size_t at = got.find(john);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_LT(got.find("PLAYER 101 "), at);
+      EXPECT_GT(got.find("PLAYER 100 "), at);
+    }
+  }
+}
+
 TEST(Bulletin, ARecordThatCannotBeWrittenLeavesTheFileAndTheListingAsTheyWere) {
   TempDir dir;
   pc::DosFiles files(dir.path());
@@ -162,10 +256,11 @@ TEST(Bulletin, ARecordThatCannotBeWrittenLeavesTheFileAndTheListingAsTheyWere) {
   testing_support::WriteFile(path, before);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   int error = 0;
-  std::vector<BulletinRecord> table = game::StoreScore(files, "Lorvo.Win", "JOHN SMITH", 30, "12-01-2026", &error);
+  game::BulletinListing listing = game::StoreScore(files, "Lorvo.Win", "JOHN SMITH", 30, "12-01-2026", &error);
   EXPECT_EQ(error, pc::doserr::kAccessDenied);
-  ASSERT_EQ(table.size(), 1u);
-  EXPECT_EQ(table[0].score, 50);
+  ASSERT_EQ(listing.highest.size(), 1u);
+  EXPECT_EQ(listing.highest[0].record.score, 50);
+  EXPECT_FALSE(listing.own);
   EXPECT_EQ(testing_support::ReadFile(path), before);
 }
 
@@ -212,8 +307,7 @@ TEST(Bulletin, NodesClosingAtOnceLoseNoUpdate) {
   }
 
   pc::DosFiles files(dir.path());
-  std::vector<BulletinRecord> table = game::StoreScore(files, "Lorvo.Win", "NOBODY", 0, "12-01-2026");
-  table.pop_back();
+  std::vector<BulletinRecord> table = game::ReadBulletin(files, "Lorvo.Win");
   std::map<std::string, double> scores;
   for (const BulletinRecord& r : table) {
     std::string name = NamesOf({r}).front();

@@ -1,5 +1,7 @@
 #include "game/player_file.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,16 +25,59 @@ bool UnsafeInName(unsigned char c) {
   }
 }
 
-}  // namespace
-
-std::string PlayerFileName(const std::string& name) {
+/// PlayerFileName's part before ".DAT".
+std::string PlayerFileBase(const std::string& name) {
   std::string first = name.substr(0, 3);
   std::string last = name.size() < 2 ? name : name.substr(name.size() - 2);
   std::string base = first + last;
   for (char& c : base)
     if (UnsafeInName(static_cast<unsigned char>(c))) c = '_';
   if (base.empty()) base = "_";
-  return base + ".DAT";
+  return base;
+}
+
+/// What an existing file under a candidate name is to the caller.
+enum class Candidate { kAbsent, kPlayerFile, kForeign };
+
+Candidate LookAt(const pc::DosFiles& files, const std::string& file_name) {
+  int error = pc::doserr::kNone;
+  std::optional<std::string> bytes = files.ReadFile(file_name, &error, kPlayerFileReadLimit);
+  if (bytes) return IsPlayerFileBytes(*bytes) ? Candidate::kPlayerFile : Candidate::kForeign;
+  if (error == pc::doserr::kFileNotFound) return Candidate::kAbsent;
+  return error == pc::doserr::kInsufficientMemory ? Candidate::kForeign : Candidate::kPlayerFile;
+}
+
+}  // namespace
+
+std::string PlayerFileName(const std::string& name) { return PlayerFileBase(name) + ".DAT"; }
+
+std::string PlayerFileNameBeside(const std::string& name, int n) {
+  return PlayerFileBase(name) + "~" + std::to_string(n) + ".DAT";
+}
+
+bool IsPlayerFileBytes(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() % kPlayerRecordLength != 0) return false;
+  size_t length = static_cast<unsigned char>(bytes[0]) | (static_cast<size_t>(static_cast<unsigned char>(bytes[1])) << 8);
+  return length <= kPlayerTextRoom;
+}
+
+PlayerFileChoice ChoosePlayerFile(const pc::DosFiles& files, const std::string& name, std::string_view reserved) {
+  PlayerFileChoice choice;
+  std::string usual = PlayerFileName(name);
+  bool usable = usual.size() != reserved.size() || strncasecmp(usual.c_str(), reserved.data(), usual.size()) != 0;
+  for (int n = usable ? 0 : 1; n <= kNamesBeside; ++n) {
+    std::string candidate = n == 0 ? usual : PlayerFileNameBeside(name, n);
+    Candidate found = LookAt(files, candidate);
+    if (found == Candidate::kForeign) {
+      if (choice.refused.empty()) choice.refused = candidate;
+      continue;
+    }
+    // A caller back at the file made beside a foreign one is no news.
+    if (found == Candidate::kPlayerFile) choice.refused.clear();
+    choice.file = candidate;
+    break;
+  }
+  return choice;
 }
 
 std::string PlayerRecordBytes(const std::string& text) {

@@ -24,6 +24,40 @@ inline constexpr size_t kPlayerTextRoom = kPlayerRecordLength - 2;
 /// gives "_.DAT".
 std::string PlayerFileName(const std::string& name);
 
+/// The most names beside a player file that are tried.
+inline constexpr int kNamesBeside = 9;
+
+/// A name beside the caller's player file, for when that one cannot be his:
+/// PlayerFileName's part before ".DAT", "~" and the digit `n` (1 to 9), then
+/// ".DAT" (JOHTH~1.DAT). No caller's name gives it through PlayerFileName: the
+/// parts that one makes are 1, 2, 4 or 5 characters long, a 4-character one
+/// being two characters twice (ALAL); these are 3, 4, 6 or 7 long, and a
+/// 4-character one ends in "~" and a digit.
+std::string PlayerFileNameBeside(const std::string& name, int n);
+
+/// True when the bytes can be a player file as the door writes one: a whole
+/// number of records, at least one, the first holding a text that fits it (a
+/// length of at most 126). The text's bytes and the filler are not looked at:
+/// names carry any byte, and files from older versions hold other filler.
+bool IsPlayerFileBytes(std::string_view bytes);
+
+/// The largest file taken for a player file (the door writes three records).
+inline constexpr size_t kPlayerFileReadLimit = 64 * 1024;
+
+/// The player file a caller plays from, and why it is not the usual one.
+struct PlayerFileChoice {
+  std::string file;     ///< empty when every name beside was taken too
+  /// The first existing file found not to be a player file, when the caller
+  /// is made a newcomer beside it (or plays without a file).
+  std::string refused;
+};
+
+/// PlayerFileName for the caller, unless that names `reserved` (the question
+/// file, in any case) or an existing file that is not a player file; then the
+/// first name beside it that is absent or a player file. A file that cannot be
+/// read is taken as the caller's, as the door cannot tell.
+PlayerFileChoice ChoosePlayerFile(const pc::DosFiles& files, const std::string& name, std::string_view reserved);
+
 /// A record's 128 bytes for a text (cut to the room a record has).
 std::string PlayerRecordBytes(const std::string& text);
 /// The text a record's bytes hold; a length past the record reads what fits.

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "game_support.h"
 #include "harness.h"
 #include "pc/dos_files.h"
 
@@ -144,6 +149,115 @@ TEST(PlayerFile, ALengthFieldLargerThanTheRecordReadsTheTextThatFits) {
 
   // A text too long for a record is cut to the room it has.
   EXPECT_EQ(game::PlayerRecordBytes(std::string(200, 'Y')), std::string("\x7E\0", 2) + std::string(126, 'Y'));
+}
+
+}  // namespace
+
+namespace {
+
+/// A name as DOS compares it: small letters as capitals.
+std::string Folded(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return name;
+}
+
+TEST(PlayerFileName, NoCallersNameGivesANameBesideAnother) {
+  // Every name of up to six characters over letters in both cases, the
+  // tilde, a digit, the underscore and a character made into one.
+  const std::string alphabet = "Lo~1_/";
+  std::set<std::string> usual;
+  std::vector<std::string> names = {""};
+  for (size_t at = 0; at < names.size(); ++at) {
+    usual.insert(Folded(PlayerFileName(names[at])));
+    if (names[at].size() < 6)
+      for (char c : alphabet) names.push_back(names[at] + c);
+  }
+  std::map<std::string, std::string> beside;  // a name beside -> the usual one it stands beside
+  for (const std::string& name : names) {
+    for (int n = 1; n <= game::kNamesBeside; ++n) {
+      std::string other = Folded(game::PlayerFileNameBeside(name, n));
+      ASSERT_EQ(usual.count(other), 0u) << other << " from " << name;
+      ASSERT_NE(other, "LORVO.DAT");
+      std::string of = Folded(PlayerFileName(name)) + "~" + std::to_string(n);
+      auto [it, added] = beside.emplace(other, of);
+      ASSERT_EQ(it->second, of) << other << " stands beside two names";
+    }
+  }
+  EXPECT_EQ(game::PlayerFileNameBeside("JOHN SMITH", 1), "JOHTH~1.DAT");
+  EXPECT_EQ(game::PlayerFileNameBeside("A", 9), "AA~9.DAT");
+  EXPECT_EQ(game::PlayerFileNameBeside("", 2), "_~2.DAT");
+}
+
+TEST(PlayerFile, WhatIsTakenForAPlayerFile) {
+  const std::string name = Record("JOHN SMITH");
+  std::string old_filler = name;
+  old_filler.replace(20, 10, "GARBAGE!!!");
+  std::string longest(128, 'X');
+  longest[0] = 126;
+  longest[1] = 0;
+  std::string too_long = longest;
+  too_long[0] = 127;
+  const std::vector<std::tuple<const char*, std::string, bool>> cases = {
+      {"name and date", name + Record("11-30-2026"), true},
+      {"name, date and total", name + Record("11-30-2026") + Record(" 120"), true},
+      {"a name only", name, true},
+      {"an empty name", Record("") + Record("11-30-2026"), true},
+      {"control and PC characters in the name", Record("\x1B[2J\x8E\x99") + Record("11-30-2026"), true},
+      {"filler left by an older version", old_filler + Record("11-30-2026"), true},
+      {"a name of 126 bytes", longest, true},
+      {"a length of 127", too_long, false},
+      {"a length of 65535", std::string("\xFF\xFF", 2) + std::string(126, 'X'), false},
+      {"empty", "", false},
+      {"a record cut short", name.substr(0, 127), false},
+      {"a byte past a record", name + "X", false},
+      {"two records and a half", name + name + name.substr(0, 64), false},
+      {"question text", (game_test::QuestionFileText(1, 2) + std::string(1024, ' ')).substr(0, 512), false},
+      {"a text file", std::string(128, 'A'), false},
+  };
+  for (const auto& [what, bytes, taken] : cases) EXPECT_EQ(game::IsPlayerFileBytes(bytes), taken) << what;
+}
+
+TEST(PlayerFile, TheFileChosenForACaller) {
+  const std::string player = Record("JOHN SMITH") + Record("11-01-2026");
+  const std::string foreign = "NOT A PLAYER FILE\r\n";
+  struct Case {
+    const char* what;
+    std::string caller;
+    std::vector<std::pair<std::string, std::string>> files;  // on disk before
+    std::string chosen;
+    std::string refused;
+  };
+  std::vector<std::pair<std::string, std::string>> all_foreign = {{"JOHTH.DAT", foreign}};
+  for (int n = 1; n <= 9; ++n) all_foreign.emplace_back("JOHTH~" + std::to_string(n) + ".DAT", foreign);
+  const std::vector<Case> cases = {
+      {"a newcomer", "JOHN SMITH", {}, "JOHTH.DAT", ""},
+      {"a returning player", "JOHN SMITH", {{"JOHTH.DAT", player}}, "JOHTH.DAT", ""},
+      {"a foreign file", "JOHN SMITH", {{"JOHTH.DAT", foreign}}, "JOHTH~1.DAT", "JOHTH.DAT"},
+      {"a foreign file in small letters", "JOHN SMITH", {{"johth.dat", foreign}}, "JOHTH~1.DAT", "JOHTH.DAT"},
+      {"back beside a foreign file", "JOHN SMITH", {{"JOHTH.DAT", foreign}, {"JOHTH~1.DAT", player}},
+       "JOHTH~1.DAT", ""},
+      {"two foreign files", "JOHN SMITH", {{"JOHTH.DAT", foreign}, {"JOHTH~1.DAT", foreign}}, "JOHTH~2.DAT",
+       "JOHTH.DAT"},
+      {"a file too large to be a player file", "JOHN SMITH",
+       {{"JOHTH.DAT", std::string(game::kPlayerFileReadLimit + 128, '\0')}}, "JOHTH~1.DAT", "JOHTH.DAT"},
+      {"every name taken", "JOHN SMITH", all_foreign, "", "JOHTH.DAT"},
+      {"the question file's name", "LORVO", {{"LORVO.DAT", game_test::QuestionFileText(1, 3)}}, "LORVO~1.DAT", ""},
+      {"the question file's name in other letters", "Loretta Vo", {}, "LorVo~1.DAT", ""},
+      {"beside the question file", "Lorenzo Bravo", {{"LORVO~1.DAT", player}}, "Lorvo~1.DAT", ""},
+      {"a foreign file beside the question file", "LORVO", {{"LORVO~1.DAT", foreign}}, "LORVO~2.DAT",
+       "LORVO~1.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto& [file, bytes] : c.files) WriteFile(dir.path() + "/" + file, bytes);
+    pc::DosFiles files(dir.path());
+    game::PlayerFileChoice choice = game::ChoosePlayerFile(files, c.caller, "LORVO.DAT");
+    EXPECT_EQ(choice.file, c.chosen);
+    EXPECT_EQ(choice.refused, c.refused);
+    for (const auto& [file, bytes] : c.files) EXPECT_EQ(ReadFile(dir.path() + "/" + file), bytes) << file;
+  }
 }
 
 }  // namespace

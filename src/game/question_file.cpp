@@ -15,7 +15,7 @@ constexpr int kLinesPerRecord = 6;
 int QuestionFile::Open(const pc::DosFiles& files, std::string_view dos_name) {
   Close();
   int error = 0;
-  std::optional<std::string> bytes = files.ReadFile(dos_name, &error);
+  std::optional<std::string> bytes = files.ReadFile(dos_name, &error, kQuestionFileLimit);
   if (!bytes) return error != 0 ? error : pc::doserr::kReadFault;
   Load(std::move(*bytes));
   return 0;

@@ -26,12 +26,16 @@ struct QuestionRecord {
   std::string correctKey;   ///< the key of the right choice, compared as it stands
 };
 
+/// The largest question file read: its bytes stay in memory for the visit.
+inline constexpr size_t kQuestionFileLimit = 16 << 20;
+
 /// The number that closes the cycle of questions: reading it wants question 1.
 inline constexpr float kCycleEndNumber = 200;
 
 class QuestionFile {
  public:
-  /// Reads the file. Returns 0, or the DOS error when it cannot be read.
+  /// Reads the file. Returns 0, or the DOS error when it cannot be read
+  /// (kInsufficientMemory for a file over kQuestionFileLimit).
   int Open(const pc::DosFiles& files, std::string_view dos_name);
   /// Takes the file's bytes directly.
   void Load(std::string bytes);

@@ -44,11 +44,16 @@ PlayOutcome Trivia::PlayQuestions() {
 }
 
 void Trivia::OpenQuestions() {
-  if (questions_.Open(door_.machine().files(), kQuestionFileName) == 0) return;
+  int error = questions_.Open(door_.machine().files(), kQuestionFileName);
+  if (error == pc::doserr::kNone) return;
   // Without questions there is no game: tell both ends and hand the caller
   // back to the BBS with nothing changed.
   door_.NoteEnding(door::EndReason::kCannotPlay);
   door::DoorContext& ctx = door_.ctx();
+  const char* why = error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "it is missing"
+                    : error == pc::doserr::kInsufficientMemory                               ? "it is over 16 MB"
+                                                                                             : "it cannot be read";
+  door_.KeepFault("Could not read ( " + std::string(kQuestionFileName) + " ): " + why + "!");
   door_.ClearScreens();
   door_.BlankLines(9);
   Centred("Sorry, The Question File " + std::string(kQuestionFileName) + " Is Missing Or Cannot Be Read!", 12);

@@ -52,15 +52,19 @@ class Trivia {
   /// Stores the caller's total and returns the bulletin's records; shows
   /// nothing on the caller's line (a failed write is told on the local
   /// screen), so it may run while a file is locked.
-  std::vector<BulletinRecord> StoreTotal(double total, const std::string& file_name);
-  /// Lists records highest first, each line from column 15.
-  void ListBulletin(std::vector<BulletinRecord> table);
+  BulletinListing StoreTotal(double total, const std::string& file_name);
+  /// Lists the highest totals, each line from column 15, and the caller's own
+  /// line with his place when he stands below them.
+  void ListBulletin(const BulletinListing& listing);
 
   VisitState& visit() { return visit_; }
 
  private:
   void StartUp();
   void TitleScreen();
+  /// The caller's player file: his usual one, or one beside it when that is
+  /// the question file or a file that is not a player file.
+  void PickPlayerFile();
   void NewPlayer();
   void ReturningPlayer();
   void InstructionScreen();
@@ -87,6 +91,8 @@ class Trivia {
   VisitState visit_;
   QuestionFile questions_;
   PlayerFile player_;
+  /// For the sysop, when the caller's usual file was found not to be a player file.
+  std::string refused_player_file_;
 };
 
 }  // namespace game

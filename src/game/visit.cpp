@@ -52,8 +52,8 @@ void Trivia::ReportWriteFault(const std::string& file_name, int dos_error) {
 void Trivia::RunTrivia() {
   StartUp();
   TitleScreen();
-  visit_.playerFile = PlayerFileName(door_.ctx().CallerName);
-  if (door_.FileExists(visit_.playerFile) == 0)
+  PickPlayerFile();
+  if (visit_.playerFile.empty() || door_.FileExists(visit_.playerFile) == 0)
     NewPlayer();
   else
     ReturningPlayer();
@@ -72,9 +72,20 @@ void Trivia::StartUp() {
   ctx.ExitLine2 = "RETURNING TO " + ctx.BbsName;
   ctx.ExitColour1 = 9;
   ctx.ExitColour2 = 9;
+  // Without questions there is no game: the caller hears so before anything else.
+  OpenQuestions();
   door_.ClearScreens();
   visit_.today = door_.machine().clock().Date();
   visit_.playedText = "0";
+}
+
+void Trivia::PickPlayerFile() {
+  const std::string& name = door_.ctx().CallerName;
+  PlayerFileChoice choice = ChoosePlayerFile(door_.machine().files(), name, kQuestionFileName);
+  visit_.playerFile = choice.file;
+  if (choice.refused.empty()) return;
+  refused_player_file_ = "Not a player file ( " + choice.refused + " ): " + name +
+                         (choice.file.empty() ? " plays without one!" : " plays from " + choice.file + "!");
 }
 
 void Trivia::TitleScreen() {
@@ -94,11 +105,16 @@ void Trivia::NewPlayer() {
   door::DoorContext& ctx = door_.ctx();
   door_.ClearScreens();
   door_.BlankLines(4);
-  int error = player_.CreatePlayerFile(door_.machine().files(), visit_.playerFile, ctx.CallerName, visit_.today);
+  if (!refused_player_file_.empty()) door_.ReportFault(refused_player_file_);
   // A file that could not be made (a full disk) is made at the closing if it
   // can be then; meanwhile the visit goes on with the caller's own facts.
-  if (error != pc::doserr::kNone) ReportWriteFault(visit_.playerFile, error);
-  std::string stored_name = error == pc::doserr::kNone ? player_.ReadPlayerRecord(1) : ctx.CallerName;
+  bool made = false;
+  if (!visit_.playerFile.empty()) {
+    int error = player_.CreatePlayerFile(door_.machine().files(), visit_.playerFile, ctx.CallerName, visit_.today);
+    if (error != pc::doserr::kNone) ReportWriteFault(visit_.playerFile, error);
+    made = error == pc::doserr::kNone;
+  }
+  std::string stored_name = made ? player_.ReadPlayerRecord(1) : ctx.CallerName;
   Centred(ctx.DoorTitle + " Welcomes " + stored_name + " As a new Player!", 15);
   Centred("We Will Create A Player Data File For You!", 12);
 
@@ -114,7 +130,7 @@ void Trivia::NewPlayer() {
   door_.TimedPause(1);
 
   Centred("Done!", 12);
-  if (error == pc::doserr::kNone) visit_.today = player_.ReadPlayerRecord(2);
+  if (made) visit_.today = player_.ReadPlayerRecord(2);
   Centred(visit_.today + " Is Your Original Player Date!", 9);
   Centred("You Do Not Have A Score Recorded Yet!", 15);
   Centred("Good Luck And Enjoy " + ctx.DoorTitle + "!", 12);
@@ -163,9 +179,9 @@ void Trivia::ReturningPlayer() {
   ShowBulletinHeading();
   player_.Open(files, visit_.playerFile, false, true);
   visit_.previousTotal = static_cast<float>(door::TextValue(player_.ReadPlayerRecord(3)));
-  std::vector<BulletinRecord> table = StoreTotal(visit_.previousTotal, kBulletinFileName);
+  BulletinListing listing = StoreTotal(visit_.previousTotal, kBulletinFileName);
   player_.Close();
-  ListBulletin(std::move(table));
+  ListBulletin(listing);
 
   door_.BlankLines(2);
   door_.AskCaller(kStartPrompt, 0, 12);
@@ -196,23 +212,25 @@ void Trivia::Closing() {
   pc::DosFiles& files = door_.machine().files();
   int error = pc::doserr::kNone;
   bool posted = false;
-  std::vector<BulletinRecord> table;
+  BulletinListing listing;
   // The total goes into the bulletin while the player file is still locked;
   // the listing waits until both are let go.
-  AddToPlayerTotal(
-      files, visit_.playerFile, door_.ctx().CallerName, visit_.visitScore, visit_.today,
-      [&](float total) {
-        if (error != pc::doserr::kNone) ReportWriteFault(visit_.playerFile, error);
-        posted = true;
-        table = StoreTotal(total, kBulletinFileName);
-      },
-      &error);
+  if (!visit_.playerFile.empty()) {
+    AddToPlayerTotal(
+        files, visit_.playerFile, door_.ctx().CallerName, visit_.visitScore, visit_.today,
+        [&](float total) {
+          if (error != pc::doserr::kNone) ReportWriteFault(visit_.playerFile, error);
+          posted = true;
+          listing = StoreTotal(total, kBulletinFileName);
+        },
+        &error);
+  }
   if (!posted) {
     // No player file holds a total: the bulletin is listed as it stands.
-    ReportWriteFault(visit_.playerFile, error);
-    table = ReadBulletin(files, kBulletinFileName);
+    if (!visit_.playerFile.empty()) ReportWriteFault(visit_.playerFile, error);
+    listing = ReadListing(files, kBulletinFileName, door_.ctx().CallerName);
   }
-  ListBulletin(std::move(table));
+  ListBulletin(listing);
   door_.BlankLines(1);
   door_.AskCaller(kExitPrompt, 0, 12);
   door_.ClearScreens();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "door/number_text.h"
@@ -294,25 +295,133 @@ TEST_F(Visit, OutOfTimeGoesToTheClosing) {
   EXPECT_EQ(bbs.Read("Lorvo.Win"), WinRecord("JOHN SMITH", 0, "11-30-2026"));
 }
 
-TEST_F(Visit, WithoutAReadableQuestionFileTheDoorEndsWithAMessageAndNothingScored) {
-  for (bool as_directory : {false, true}) {
-    SCOPED_TRACE(as_directory ? "LORVO.DAT is a directory" : "no LORVO.DAT");
+TEST_F(Visit, WithoutAReadableQuestionFileTheCallerIsToldBeforeAnyScreenAndNothingChanges) {
+  struct Case {
+    const char* what;
+    std::function<void(TestBbs&)> make;
+    std::string fault;
+  };
+  const std::vector<Case> cases = {
+      {"no LORVO.DAT", [](TestBbs&) {}, "Could not read ( LORVO.DAT ): it is missing!"},
+      {"LORVO.DAT is a directory", [](TestBbs& b) { ASSERT_EQ(mkdir(b.Path("LORVO.DAT").c_str(), 0755), 0); },
+       "Could not read ( LORVO.DAT ): it cannot be read!"},
+      {"LORVO.DAT is over 16 MB",
+       [](TestBbs& b) { b.Write("LORVO.DAT", std::string(game::kQuestionFileLimit + 1, '\n')); },
+       "Could not read ( LORVO.DAT ): it is over 16 MB!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TestBbs b;
+    ScreenLog screens;
+    screens.Attach(b);
     b.WriteConfig();
     b.WriteLocalDoorSys("JOHN SMITH", 60);
-    if (as_directory) {
-      ASSERT_EQ(mkdir(b.Path("LORVO.DAT").c_str(), 0755), 0);
-    }
-    b.When("Press Enter To Start Playing", "\r");
+    const std::string player = Record("JOHN SMITH") + Record("11-01-2026") + Record(" 30");
+    const std::string bulletin = WinRecord("JOHN SMITH", 30, "11-01-2026");
+    b.Write("JOHTH.DAT", player);
+    b.Write("Lorvo.Win", bulletin);
+    c.make(b);
     ASSERT_EQ(b.RunGame(), 0);
-    EXPECT_TRUE(b.Saw("Sorry, The Question File LORVO.DAT Is Missing Or Cannot Be Read!"));
-    EXPECT_TRUE(b.Saw("Please Let Your Sysop SAM SYSOP Know."));
+    // The two lines are the first thing on the screen: no title, no greeting before them.
+    const ScreenLog::Shot* first = nullptr;
+    for (const ScreenLog::Shot& shot : screens.shots)
+      if (!first && shot.screen.Dump().find_first_not_of(" \n") != std::string::npos) first = &shot;
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->screen.Contains("Sorry, The Question File LORVO.DAT Is Missing Or Cannot Be Read!"));
+    EXPECT_FALSE(b.Saw("PRESENTS THE LORVO TRIVIA GAME"));
+    const pc::Screen& told = b.screen();
+    ExpectCentred(told, 10, "Sorry, The Question File LORVO.DAT Is Missing Or Cannot Be Read!", 12);
+    ExpectCentred(told, 11, "Please Let Your Sysop SAM SYSOP Know.", 12);
     EXPECT_TRUE(b.screen().Contains("Thanks For Playing Lorvo Trivia"));
-    // The drop file went back; the player file has no score and no bulletin was made.
+    EXPECT_EQ(b.door().faults(), std::vector<std::string>{c.fault});
+    // The drop file went back; the player file and the bulletin are as they were.
     EXPECT_EQ(door::TextValue(LineOf(b.Read("DOOR.SYS"), 19)), 60);
-    EXPECT_EQ(b.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026"));
-    EXPECT_FALSE(testing_support::FileExistsOnHost(b.Path("Lorvo.Win")));
+    EXPECT_EQ(b.Read("JOHTH.DAT"), player);
+    EXPECT_EQ(b.Read("Lorvo.Win"), bulletin);
   }
+  // A newcomer gets no player file.
+  TestBbs b;
+  b.WriteConfig();
+  b.WriteLocalDoorSys("JOHN SMITH", 60);
+  ASSERT_EQ(b.RunGame(), 0);
+  EXPECT_FALSE(testing_support::FileExistsOnHost(b.Path("JOHTH.DAT")));
+  EXPECT_FALSE(testing_support::FileExistsOnHost(b.Path("Lorvo.Win")));
+}
+
+/// A whole visit of a caller who quits at the first question.
+void QuitAtOnce(TestBbs& bbs, const std::string& caller) {
+  bbs.WriteLocalDoorSys(caller, 60);
+  bbs.When("Press Enter To Start Playing", "\r");
+  bbs.When("This Is Question Number", "5\r");
+  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  ASSERT_EQ(bbs.RunGame(), 0);
+  ASSERT_EQ(bbs.PendingSteps(), "");
+}
+
+TEST_F(Visit, NamesWhoseFileWouldBeTheQuestionFilePlayBesideIt) {
+  const std::string questions = bbs.Read("LORVO.DAT");
+  const std::vector<std::string> names = {"LORVO", "Lorenzo Bravo", "Loretta Vo"};
+  // Each plays from the one file beside the question file: the first one
+  // makes it, the others find it as callers whose names share a file do.
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    TestBbs b;
+    b.WriteConfig();
+    b.Write("LORVO.DAT", questions);
+    if (i > 0) b.Write("LORVO~1.DAT", Record("LORVO") + Record("11-01-2026") + Record(" 0"));
+    ScreenLog screens;
+    screens.Attach(b);
+    QuitAtOnce(b, names[i]);
+    EXPECT_EQ(b.Read("LORVO.DAT"), questions);
+    EXPECT_TRUE(b.door().faults().empty());
+    if (i == 0) {
+      EXPECT_TRUE(screens.Saw("Lorvo Trivia Welcomes LORVO As a new Player!"));
+      EXPECT_EQ(b.Read("LORVO~1.DAT"), Record("LORVO") + Record("11-30-2026") + Record(" 0"));
+    } else {
+      EXPECT_TRUE(screens.Saw("Welcome Back To Lorvo Trivia LORVO!"));
+    }
+  }
+}
+
+TEST_F(Visit, AFileThatIsNotAPlayerFileIsNeverWrittenAndTheCallerPlaysBesideIt) {
+  const std::string foreign = "ANOTHER PROGRAM'S DATA\r\n";
+  bbs.Write("JOHTH.DAT", foreign);
+  QuitAtOnce(bbs, "JOHN SMITH");
+  EXPECT_EQ(bbs.Read("JOHTH.DAT"), foreign);
+  EXPECT_TRUE(log.Saw("Lorvo Trivia Welcomes JOHN SMITH As a new Player!"));
+  EXPECT_EQ(bbs.Read("JOHTH~1.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 0"));
+  EXPECT_EQ(bbs.Read("Lorvo.Win"), WinRecord("JOHN SMITH", 0, "11-30-2026"));
+  const std::string told = "Not a player file ( JOHTH.DAT ): JOHN SMITH plays from JOHTH~1.DAT!";
+  EXPECT_EQ(bbs.door().faults(), std::vector<std::string>{told});
+  const ScreenLog::Shot* welcome = log.Find(told);
+  ASSERT_NE(welcome, nullptr);
+  EXPECT_EQ(welcome->screen.At(game_test::RowOf(welcome->screen, told), 1).fg, 12);
+
+  // The next visit is a returning one, from the file beside, with nothing to tell.
+  TestBbs next;
+  next.WriteConfig();
+  next.UseShippedQuestions();
+  next.Write("JOHTH.DAT", foreign);
+  next.Write("JOHTH~1.DAT", bbs.Read("JOHTH~1.DAT"));
+  ScreenLog screens;
+  screens.Attach(next);
+  QuitAtOnce(next, "JOHN SMITH");
+  EXPECT_TRUE(screens.Saw("Welcome Back To Lorvo Trivia JOHN SMITH!"));
+  EXPECT_TRUE(next.door().faults().empty());
+  EXPECT_EQ(next.Read("JOHTH.DAT"), foreign);
+
+  // With every name beside taken too, the caller plays without a file.
+  TestBbs full;
+  full.WriteConfig();
+  full.UseShippedQuestions();
+  full.Write("JOHTH.DAT", foreign);
+  for (int n = 1; n <= game::kNamesBeside; ++n) full.Write("JOHTH~" + std::to_string(n) + ".DAT", foreign);
+  QuitAtOnce(full, "JOHN SMITH");
+  EXPECT_EQ(full.door().faults(),
+            std::vector<std::string>{"Not a player file ( JOHTH.DAT ): JOHN SMITH plays without one!"});
+  EXPECT_EQ(full.Read("JOHTH.DAT"), foreign);
+  for (int n = 1; n <= game::kNamesBeside; ++n) EXPECT_EQ(full.Read("JOHTH~" + std::to_string(n) + ".DAT"), foreign);
+  EXPECT_FALSE(testing_support::FileExistsOnHost(full.Path("Lorvo.Win")));
 }
 
 TEST_F(Visit, ANameThatLooksLikeAPathMakesAFileInTheDoorsDirectory) {

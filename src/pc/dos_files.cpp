@@ -210,23 +210,28 @@ int DosFiles::FindFirst(std::string_view dos_name, uint8_t attribute_mask, Found
   return doserr::kNoMoreFiles;
 }
 
-std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* error) const {
+std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* error, size_t max_bytes) const {
   auto fail = [&](int code) -> std::optional<std::string> {
     if (error) *error = code;
     return std::nullopt;
   };
   Resolved r = Resolve(dos_name);
   if (r.error != doserr::kNone) return fail(r.error);
-  FileSystem::Opened opened = file_system_.Open(r.host_path, O_RDONLY, 0);
+  // Without waiting: a FIFO under a file's name must not hold the door up.
+  FileSystem::Opened opened = file_system_.Open(r.host_path, O_RDONLY | O_NONBLOCK, 0);
   if (!opened.file) return fail(opened.error == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied);
   FileStatus status;
   if (opened.file->Status(status) != 0 || status.directory) return fail(doserr::kAccessDenied);
+  if (status.size > max_bytes) return fail(doserr::kInsufficientMemory);
   std::string bytes;
   char buf[8192];
   for (;;) {
     int64_t n = opened.file->Read(buf, sizeof buf);
     if (n < 0) return fail(doserr::kReadFault);
     if (n == 0) break;
+    // The size said at the open is not the last word: a file that grows, or a
+    // device, is cut off at the limit all the same.
+    if (static_cast<size_t>(n) > max_bytes - bytes.size()) return fail(doserr::kInsufficientMemory);
     bytes.append(buf, static_cast<size_t>(n));
   }
   if (error) *error = doserr::kNone;

@@ -5,7 +5,9 @@
 // directory, as DOS matches names without regard to case. A new file is
 // created with its name exactly as given.
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@ inline constexpr int kNone = 0;
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kInsufficientMemory = 8;
 inline constexpr int kNoMoreFiles = 18;
 inline constexpr int kWriteFault = 29;
 inline constexpr int kReadFault = 30;
@@ -86,8 +89,11 @@ class DosFiles {
   /// such file), 3 (no such path) or 18 (no entry matches the wildcards).
   int FindFirst(std::string_view dos_name, uint8_t attribute_mask, FoundEntry* found = nullptr) const;
 
-  /// Reads a whole file. nullopt and the error when it cannot be read.
-  std::optional<std::string> ReadFile(std::string_view dos_name, int* error = nullptr) const;
+  /// Reads a whole file. nullopt and the error when it cannot be read; a file
+  /// of more than `max_bytes` is not read at all and gives kInsufficientMemory,
+  /// DOS's answer when a program asks for more memory than there is.
+  std::optional<std::string> ReadFile(std::string_view dos_name, int* error = nullptr,
+                                      size_t max_bytes = std::numeric_limits<size_t>::max()) const;
 
   /// Replaces a file's contents atomically: the bytes go to a new file beside
   /// it, which is then renamed over the old one, keeping its permissions. On

@@ -77,6 +77,31 @@ TEST(WildcardMatch, DosPatterns) {
   EXPECT_TRUE(WildcardMatch("*", ""));
 }
 
+TEST_F(DosFilesTest, RecordFileReadsBlocksOfWholeRecords) {
+  WriteFile(dir.path() + "/WIN.DAT", "aaabbbcccd");
+  RecordFile f;
+  ASSERT_EQ(f.Open(files, "WIN.DAT", 3, false, false), 0);
+  EXPECT_EQ(f.ReadRecords(1, 2), "aaabbb");
+  EXPECT_EQ(f.ReadRecords(2, 5), "bbbccc");  // the part record at the end is left out
+  EXPECT_EQ(f.ReadRecords(4, 1), "");
+  EXPECT_EQ(f.ReadRecords(0, 1), "");
+}
+
+TEST_F(DosFilesTest, ReadFileRefusesAFileOverItsLimit) {
+  WriteFile(dir.path() + "/TEN.TXT", std::string(10, 'x'));
+  int error = -1;
+  EXPECT_EQ(files.ReadFile("TEN.TXT", &error, 10), std::string(10, 'x'));
+  EXPECT_EQ(error, doserr::kNone);
+  EXPECT_EQ(files.ReadFile("TEN.TXT", &error, 9), std::nullopt);
+  EXPECT_EQ(error, doserr::kInsufficientMemory);
+  // A device says no size: it is cut off at the limit all the same.
+  EXPECT_EQ(files.ReadFile("/dev/zero", &error, 100000), std::nullopt);
+  EXPECT_EQ(error, doserr::kInsufficientMemory);
+  // A FIFO nobody writes to reads as empty, at once.
+  ASSERT_EQ(mkfifo((dir.path() + "/FIFO.DAT").c_str(), 0644), 0);
+  EXPECT_EQ(files.ReadFile("FIFO.DAT", &error), "");
+}
+
 TEST_F(DosFilesTest, ReplaceFileKeepsPermissionsAndLeavesNoTemporary) {
   std::string path = dir.path() + "/DOOR.SYS";
   chmod(path.c_str(), 0640);

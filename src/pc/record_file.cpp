@@ -81,6 +81,20 @@ std::string RecordFile::Read(uint32_t k) const {
   return record;
 }
 
+std::string RecordFile::ReadRecords(uint32_t first, uint32_t count) const {
+  if (!file_ || first == 0 || record_length_ == 0) return {};
+  std::string bytes(static_cast<size_t>(count) * record_length_, '\0');
+  uint64_t at = uint64_t{first - 1} * record_length_;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    int64_t n = file_->ReadAt(bytes.data() + done, bytes.size() - done, at + done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done - done % record_length_);
+  return bytes;
+}
+
 int RecordFile::Write(uint32_t k, std::string_view bytes) {
   if (!file_ || k == 0) return doserr::kAccessDenied;
   if (not_writable_ != 0) return WriteError(not_writable_);

@@ -35,6 +35,9 @@ class RecordFile {
   /// Record k; a record beyond the end reads as zero bytes, one cut short by
   /// the end of the file is filled with zero bytes.
   std::string Read(uint32_t k) const;
+  /// Up to `count` records from record `first` on, as the file holds them:
+  /// only whole records, fewer at the end of the file.
+  std::string ReadRecords(uint32_t first, uint32_t count) const;
   /// Writes record k whole (the bytes are cut or zero-filled to the record
   /// length). Returns the DOS error; on failure the file keeps its old length.
   int Write(uint32_t k, std::string_view bytes);
