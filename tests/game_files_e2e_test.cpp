@@ -147,13 +147,13 @@ TEST(GameFiles, FilesFarOverTheirLimitsAreRefusedBeforeTheCallerGetsAByte) {
   const std::vector<Case> cases = {
       {"DOORCONF.CFG", "Configuration file ( DOORCONF.CFG ) is over 1 MB!", false},
       {"DOOR.SYS", "Drop file ( DOOR.SYS ) is over 1 MB!", false},
-      {"LORVO.DAT", "lorvo: Could not read ( LORVO.DAT ): it is over 16 MB!", true},
+      {"LORVO.DAT", "Could not read ( LORVO.DAT ): it is over 16 MB!", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     Board board;
     Lengthen(board, c.file, k100Mb);
-    Call call(board, LineKind::kTelnet, 0, FastClock(kMemoryLimit));
+    Call call(board, LineKind::kSocket, 0, FastClock(kMemoryLimit));
     ASSERT_TRUE(call.door && call.caller);
     call.caller->ReadToEnd(10);
     ASSERT_TRUE(call.door->WaitExit(10));
