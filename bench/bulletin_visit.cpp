@@ -30,6 +30,7 @@
 #include "pc/clock.h"
 #include "pc/dos_files.h"
 #include "pc/host/fd_line.h"
+#include "pc/host/host_waiter.h"
 #include "pc/machine.h"
 #include "serial/driver.h"
 
@@ -66,7 +67,7 @@ class ScratchBulletin {
 /// A door with a caller on COM1 whose far end a thread drains.
 class DrainedCall {
  public:
-  explicit DrainedCall(const std::string& dir) : machine_(clock_, dir) {
+  explicit DrainedCall(const std::string& dir) : waiter_(clock_), machine_(clock_, waiter_, dir) {
     std::signal(SIGPIPE, SIG_IGN);
     socketpair(AF_UNIX, SOCK_STREAM, 0, fds_);
     line_ = std::make_unique<host::FdLine>(fds_[0], fds_[0], true, host::LineOptions{false});
@@ -103,6 +104,7 @@ class DrainedCall {
  private:
   int fds_[2] = {-1, -1};
   pc::HostClock clock_;
+  host::HostWaiter waiter_;
   pc::Machine machine_;
   std::unique_ptr<host::FdLine> line_;
   std::unique_ptr<serial::Driver> driver_;

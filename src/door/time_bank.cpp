@@ -71,7 +71,7 @@ void Door::TimedPause(float s) {
     if (CarrierPresent() == 0) CarrierLost();
     int elapsed = WholeSecondsNow() - start;
     if (elapsed < 0) elapsed += 86400;
-    if (elapsed >= s) return;
+    if (static_cast<float>(elapsed) >= s) return;
     // Only the carrier can end the pause early, and its loss wakes the wait.
     machine_.WakeAt(TickOfSecond(start + static_cast<int>(std::ceil(s))));
     machine_.Idle();

@@ -36,7 +36,7 @@ double HostClock::HostSecondsOfDay() {
   time_t secs = now.tv_sec;
   tm local{};
   localtime_r(&secs, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 uint32_t HostClock::TickOfDay() { return TickAt(HostSecondsOfDay()); }

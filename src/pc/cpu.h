@@ -24,8 +24,8 @@ struct Regs {
   uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, ds = 0, es = 0;
   bool carry = false;
 
-  uint8_t ah() const { return ax >> 8; }
-  uint8_t al() const { return ax & 0xFF; }
+  uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
+  uint8_t al() const { return static_cast<uint8_t>(ax & 0xFF); }
   void set_ah(uint8_t v) { ax = static_cast<uint16_t>((ax & 0x00FF) | (v << 8)); }
   void set_al(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
 };

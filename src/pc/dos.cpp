@@ -77,8 +77,8 @@ void Dos::FindFirst(Regs& r) {
   memory_.Write8(at + 0x15, entry.attributes);
   memory_.Write32(at + 0x1A, entry.size);
   std::string short_name = entry.name.substr(0, 12);
-  for (int i = 0; i < 13; ++i)
-    memory_.Write8(at + 0x1E + i, i < static_cast<int>(short_name.size()) ? short_name[i] : 0);
+  for (uint32_t i = 0; i < 13; ++i)
+    memory_.Write8(at + 0x1E + i, i < short_name.size() ? static_cast<uint8_t>(short_name[i]) : 0);
 }
 
 }  // namespace pc

@@ -45,10 +45,10 @@ void Machine::AddHostPart(HostPart& part) { host_parts_.push_back(&part); }
 Uart& Machine::InstallUart(int com, UartLine& line) {
   static constexpr uint16_t kBase[2] = {0x3F8, 0x2F8};
   static constexpr int kIrq[2] = {4, 3};
-  int index = com == 2 ? 1 : 0;
+  size_t index = com == 2 ? 1 : 0;
   uarts_[index] = std::make_unique<Uart>(kBase[index], pic_, kIrq[index], line);
   cpu_.AttachPorts(kBase[index], 8, *uarts_[index]);
-  bios_.SetComAddress(index + 1, kBase[index]);
+  bios_.SetComAddress(static_cast<int>(index) + 1, kBase[index]);
   return *uarts_[index];
 }
 

@@ -54,7 +54,7 @@ class Machine {
   /// records its address in the BIOS data area. An uncabled port reads as 0 there.
   Uart& InstallUart(int com, UartLine& line);
   /// The UART of COM1 or COM2, or nullptr when that port is not wired.
-  Uart* uart(int com) { return com == 1 || com == 2 ? uarts_[com - 1].get() : nullptr; }
+  Uart* uart(int com) { return com == 1 || com == 2 ? uarts_[static_cast<size_t>(com - 1)].get() : nullptr; }
 
   /// Ends a waiting loop's pass that found nothing to do: the waiter sleeps
   /// until the tick given by WakeAt() (the next whole second when none was

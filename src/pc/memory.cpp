@@ -24,8 +24,8 @@ uint16_t Memory::Read16(uint32_t linear) const {
 }
 
 void Memory::Write16(uint32_t linear, uint16_t value) {
-  Write8(linear, value & 0xFF);
-  Write8(linear + 1, value >> 8);
+  Write8(linear, static_cast<uint8_t>(value & 0xFF));
+  Write8(linear + 1, static_cast<uint8_t>(value >> 8));
 }
 
 uint32_t Memory::Read32(uint32_t linear) const {
@@ -33,18 +33,18 @@ uint32_t Memory::Read32(uint32_t linear) const {
 }
 
 void Memory::Write32(uint32_t linear, uint32_t value) {
-  Write16(linear, value & 0xFFFF);
-  Write16(linear + 2, value >> 16);
+  Write16(linear, static_cast<uint16_t>(value & 0xFFFF));
+  Write16(linear + 2, static_cast<uint16_t>(value >> 16));
 }
 
 void Memory::WriteBytes(uint32_t linear, std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) Write8(linear + i, static_cast<uint8_t>(bytes[i]));
+  for (char c : bytes) Write8(linear++, static_cast<uint8_t>(c));
 }
 
 std::string Memory::ReadAsciiz(uint32_t linear, size_t max_length) const {
   std::string out;
-  for (size_t i = 0; i < max_length; ++i) {
-    uint8_t c = Read8(linear + i);
+  for (size_t i = 0; i < max_length; ++i, ++linear) {
+    uint8_t c = Read8(linear);
     if (c == 0) break;
     out.push_back(static_cast<char>(c));
   }

@@ -10,7 +10,7 @@ Screen::Screen() = default;
 
 void Screen::Write(std::string_view bytes) {
   for (char c : bytes) {
-    cells_[row_ - 1][column_ - 1] = Cell{static_cast<uint8_t>(c), fg_, bg_};
+    cells_[Index(row_)][Index(column_)] = Cell{static_cast<uint8_t>(c), fg_, bg_};
     Touch();
     if (column_ < kColumns) {
       ++column_;
@@ -31,11 +31,11 @@ void Screen::NewLine() {
 }
 
 void Screen::ScrollBand() {
-  for (int r = top_; r < bottom_; ++r) {
-    cells_[r - 1] = cells_[r];
+  for (size_t r = Index(top_); r < Index(bottom_); ++r) {
+    cells_[r] = cells_[r + 1];
     Touch();
   }
-  cells_[bottom_ - 1].fill(Cell{' ', fg_, bg_});
+  cells_[Index(bottom_)].fill(Cell{' ', fg_, bg_});
   Touch();
 }
 
@@ -59,8 +59,8 @@ void Screen::SetScrollBand(int top, int bottom) {
 }
 
 void Screen::ClearTextArea() {
-  for (int r = top_; r <= bottom_; ++r) {
-    cells_[r - 1].fill(Cell{' ', fg_, bg_});
+  for (size_t r = Index(top_); r <= Index(bottom_); ++r) {
+    cells_[r].fill(Cell{' ', fg_, bg_});
     Touch();
   }
   row_ = top_;
@@ -69,7 +69,7 @@ void Screen::ClearTextArea() {
 
 std::string Screen::RowText(int row) const {
   std::string text(kColumns, ' ');
-  for (int c = 0; c < kColumns; ++c) text[c] = static_cast<char>(cells_[row - 1][c].ch);
+  for (size_t c = 0; c < text.size(); ++c) text[c] = static_cast<char>(cells_[Index(row)][c].ch);
   return text;
 }
 

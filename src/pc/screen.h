@@ -7,6 +7,7 @@
 // interpreted, as when a program writes to screen memory directly.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,7 +57,7 @@ class Screen {
   /// cursor in its first row, column 1.
   void ClearTextArea();
 
-  const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
+  const Cell& At(int row, int column) const { return cells_[Index(row)][Index(column)]; }
   /// The characters of one row, 80 bytes.
   std::string RowText(int row) const;
   /// A row's characters with trailing blanks removed.
@@ -70,6 +71,8 @@ class Screen {
   uint64_t version() const { return version_; }
 
  private:
+  /// The array slot of a row or column counted from 1 (never below 1 here).
+  static size_t Index(int from_one) { return static_cast<size_t>(from_one - 1); }
   void ScrollBand();
   /// Marks a change of the cells or the cursor for the painter.
   void Touch() { ++version_; }

@@ -115,7 +115,7 @@ uint8_t Uart::In(uint16_t port) {
   bool dlab = lcr_ & kLcrDlab;
   switch (static_cast<uint16_t>(port - base_)) {
     case kRbrThr: {
-      if (dlab) return divisor_ & 0xFF;
+      if (dlab) return static_cast<uint8_t>(divisor_ & 0xFF);
       uint8_t value = rbr_;
       data_ready_ = false;
       LineChanged();  // RBR is free: the line may offer its next byte

@@ -178,7 +178,7 @@ void Driver::PortOpen(int16_t& port, int16_t& speed_code, int16_t& parity, int16
   p.saved_dlm = In(p.ier);
 
   // 3. The speed and the line format.
-  OutDelayed(p.base, speed->divisor & 0xFF);
+  OutDelayed(p.base, static_cast<uint8_t>(speed->divisor & 0xFF));
   OutDelayed(p.ier, static_cast<uint8_t>(speed->divisor >> 8));
   OutDelayed(p.lcr, line_control);
 

@@ -91,7 +91,7 @@ class Driver {
     uint16_t ticks_since_service = 0;
   };
 
-  static int Index(int port) { return port == 2 ? 1 : 0; }
+  static size_t Index(int port) { return port == 2 ? 1 : 0; }
   static bool ValidPort(int16_t port) { return port == 1 || port == 2; }
   static uint8_t Vector(int port) { return port == 1 ? 0x0C : 0x0B; }
   static uint8_t MaskBit(int port) { return port == 1 ? 0x10 : 0x08; }

@@ -241,7 +241,7 @@ void Console::SetUpColours() {
 }
 
 void Console::SetUpGlyphs() {
-  for (int byte = 0; byte < 256; ++byte) {
+  for (size_t byte = 0; byte < glyphs_.size(); ++byte) {
     auto b = static_cast<uint8_t>(byte);
     auto glyph = static_cast<wchar_t>(Cp437ToUnicode(b));
     // A glyph the locale cannot show in one column would shift the rest of the row.
@@ -288,9 +288,10 @@ void Console::Paint() {
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
       const pc::Screen::Cell& cell = screen.At(r + 1, c + 1);
-      if (!all && cell == painted_[r][c]) continue;
+      pc::Screen::Cell& painted = painted_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      if (!all && cell == painted) continue;
       PaintCell(r, c, cell);
-      painted_[r][c] = cell;
+      painted = cell;
     }
   }
 

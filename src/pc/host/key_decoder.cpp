@@ -216,7 +216,7 @@ bool KeyDecoder::Parameter(uint8_t b) {
   return false;
 }
 
-int KeyDecoder::Param(int index, int fallback) const {
+int KeyDecoder::Param(size_t index, int fallback) const {
   if (index >= param_count_ || index >= kMaxParams) return fallback;
   return params_[index] == 0 ? fallback : params_[index];
 }

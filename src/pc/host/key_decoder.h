@@ -22,6 +22,7 @@
 // It never needs more than a fixed few bytes of state, whatever it is fed.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,7 +65,7 @@ class KeyDecoder {
     kMouse,  // the three raw bytes of an X10 mouse report
     kUtf8,
   };
-  static constexpr int kMaxParams = 8;
+  static constexpr size_t kMaxParams = 8;
 
   void Ground(uint8_t b, std::vector<std::string>& keys);
   void Escape(uint8_t b, std::vector<std::string>& keys);
@@ -84,7 +85,7 @@ class KeyDecoder {
   void BeginSequence(State state, bool alt, bool eight_bit);
   /// Takes a parameter byte (digit, ';' or ':'); false for any other byte.
   bool Parameter(uint8_t b);
-  int Param(int index, int fallback) const;
+  int Param(size_t index, int fallback) const;
   /// The modifier bits (1 shift, 2 alt, 4 ctrl, 8 meta) of an xterm modifier
   /// parameter, with the alt of an ESC prefix.
   int Modifiers(int parameter) const;
@@ -103,7 +104,7 @@ class KeyDecoder {
   uint8_t private_ = 0;       // '<', '=', '>' or '?' right after the introducer
   uint8_t intermediate_ = 0;  // the last byte 0x20-0x2F
   int length_ = 0;            // bytes after the introducer
-  int param_count_ = 0;       // parameters begun
+  size_t param_count_ = 0;    // parameters begun
   std::array<uint16_t, kMaxParams> params_{};
   int mouse_left_ = 0;
 
