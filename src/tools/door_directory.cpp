@@ -156,6 +156,8 @@ int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, 
   bool player_there = false;
   if (!player_name.empty()) {
     int opened = player_lock.Open(files_, player_name, game::kPlayerRecordLength, false, true);
+    if (opened != pc::doserr::kNone && opened != pc::doserr::kFileNotFound)
+      return Fail(err, player_name + ": cannot be opened; nothing changed");
     player_there = opened == pc::doserr::kNone;
     if (player_there) {
       std::string bytes = player_lock.Bytes();

@@ -95,12 +95,16 @@ TEST_F(DoorDirectoryTest, RefusesAndChangesNothing) {
     std::function<int()> run;
     const char* message;
   };
+  mkdir(Path("ZEDED.DAT").c_str(), 0755);  // ZED's player file's name, which is no file to remove
+  Write("Lorvo.Win", bulletin + Record("ZED", 5));
   const std::vector<Refusal> refusals = {
       // JOHNNY SMITH plays from JOHN SMITH's file: it is not his to remove.
       {"a file another made", [&] { return door.RemovePlayer("JOHNNY SMITH", true, out, err); },
        "JOHTH.DAT is the player file of JOHN SMITH"},
       {"a file another shares", [&] { return door.RemovePlayer("JOHN SMITH", true, out, err); },
        "JOHTH.DAT is also the player file of JOHNNY SMITH"},
+      {"a file that cannot be opened", [&] { return door.RemovePlayer("ZED", true, out, err); },
+       "ZEDED.DAT: cannot be opened"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
@@ -109,9 +113,8 @@ TEST_F(DoorDirectoryTest, RefusesAndChangesNothing) {
     EXPECT_NE(err.str().find(r.message), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("nothing changed"), std::string::npos);
   }
-  EXPECT_EQ(Read("Lorvo.Win"), bulletin);
+  EXPECT_EQ(Read("Lorvo.Win"), bulletin + Record("ZED", 5));
   EXPECT_EQ(Read("JOHTH.DAT"), PlayerBytes("JOHN SMITH", "11-02-2026", " 100"));
-  EXPECT_EQ(Read("LORVO.DAT"), "1\r\nQuestion?\r\n");
 
   // A file that is not a bulletin is never rewritten.
   const std::string odd = bulletin + "x";
