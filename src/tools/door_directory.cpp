@@ -139,7 +139,8 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
   }
   Line(out, CentredLine("LORVO TRIVIA WINNERS AS OF " + today_));
   Line(out, CentredLine(std::string(54, '*')));
-  for (const game::RankedRecord& entry : ranked.highest) Line(out, std::string(14, ' ') + game::BulletinLine(entry.record));
+  for (const game::RankedRecord& entry : ranked.highest)
+    Line(out, std::string(14, ' ') + game::BulletinLine(entry.record));
   return 0;
 }
 
@@ -186,9 +187,10 @@ int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, 
     if (SameUsualFile(other, caller)) sharing.push_back(host::Cp437ToDisplay(other, utf8_));
   }
   const std::string shown = host::Cp437ToDisplay(name, utf8_);
-  const std::string no_file = player_name.empty()
-                                  ? "\"" + shown + "\" has no player file: his usual one and the names beside it are other files"
-                                  : "there is no player file " + player_name;
+  const std::string no_file =
+      player_name.empty()
+          ? "\"" + shown + "\" has no player file: his usual one and the names beside it are other files"
+          : "there is no player file " + player_name;
   if (removed == 0 && !player_there)
     return Fail(err, std::string(game::kBulletinFileName) + " holds no record of \"" + shown + "\"" +
                          (with_player_file ? " and " + no_file : ""));

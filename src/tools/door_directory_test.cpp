@@ -229,9 +229,9 @@ TEST_F(DoorDirectoryTest, ListsWhatTheDoorTakesForAPlayerFile) {
       << out.str();
   EXPECT_NE(out.str().find("\nPATAT.DAT     PAT                        not a date        5  \n"), std::string::npos)
       << out.str();
-  for (const char* left_out : {"LONNG.DAT is not a player file (record 1 is longer than a record)",
-                               "EMPTY.DAT is not a player file (it is empty)",
-                               "HUGGE.DAT is not a player file (65664 bytes)"})
+  for (const char* left_out :
+       {"LONNG.DAT is not a player file (record 1 is longer than a record)",
+        "EMPTY.DAT is not a player file (it is empty)", "HUGGE.DAT is not a player file (65664 bytes)"})
     EXPECT_NE(err.str().find(left_out), std::string::npos) << err.str();
 }
 
