@@ -66,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckPlace(file, "", 0);
   if (!file.empty()) CheckPlace(file, Trimmed(file.back().name), file.front().score);
 
-  std::vector<game::BulletinRecord> order = file;
-  game::SortHighestFirst(order);
+  // Every record ranked, as the sysop's tool lists them.
+  std::vector<game::BulletinRecord> order;
+  for (game::RankedRecord& r : game::RankBulletin(file, std::nullopt, file.size()).highest)
+    order.push_back(std::move(r.record));
   if (order.size() != file.size()) std::abort();
   // Each record once: stable order means the same records, equal scores in
   // file order. Without NaNs the scores fall; with them, only counts hold.

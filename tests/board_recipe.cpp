@@ -17,6 +17,7 @@ std::vector<std::string> FastClock() {
   if (*LORVO_FAKETIME_LIB == '\0') return {};
   std::vector<std::string> env = {std::string("LD_PRELOAD=") + LORVO_FAKETIME_LIB,
                                   // At the start of a minute: a visit's minutes come out the same in every run.
+                                  // Noon, so that no visit runs into the next day (see FastClockDate).
                                   "FAKETIME=@2026-12-21 12:00:00 x10"};
 #if defined(__SANITIZE_ADDRESS__)
   // A sanitized door keeps the run's sanitizer settings, and takes the
@@ -27,6 +28,8 @@ std::vector<std::string> FastClock() {
 #endif
   return env;
 }
+
+std::string FastClockDate() { return *LORVO_FAKETIME_LIB == '\0' ? Today() : "12-21-2026"; }
 
 BoardDoor::BoardDoor(const BoardStart& start) {
   int err_pipe[2] = {-1, -1};

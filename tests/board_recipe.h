@@ -57,5 +57,7 @@ class BoardDoor {
 
 /// The environment entries that run the door on a fast clock, from noon.
 std::vector<std::string> FastClock();
+/// The date a door on the fast clock writes, MM-DD-YYYY (today's without one).
+std::string FastClockDate();
 
 }  // namespace testing_support

@@ -18,6 +18,9 @@
 #include "board_recipe.h"
 #include "built_door.h"
 #include "drop_files.h"
+#include "game/bulletin.h"
+#include "game/player_file.h"
+#include "pc/text.h"
 
 namespace {
 
@@ -210,7 +213,8 @@ TEST(Recipes, SynchronetSocketDoorOnTheInheritedSocket) {
 
 // ENiGMA: the pty as all three descriptors, an environment of exactly PWD and
 // TERM=xterm (no PATH), door32.sys in lower case with comm type 2 and handle
-// -1, the caller's Enter as CR LF; at the hang-up the board sends SIGHUP.
+// -1, the caller's Enter as CR LF, which is one Enter: the answer is scored
+// and the LF never answers the next prompt.
 TEST(Recipes, EnigmaAbracadabraOnStdio) {
   BoardFolders board;
   std::string drop = board.Drop("drop/node2", "door32.sys", Fixture("door32-enigma.sys"));
@@ -224,16 +228,23 @@ TEST(Recipes, EnigmaAbracadabraOnStdio) {
   BoardDoor door(start);
   pty.HandedOver();
   Caller caller(pty.master);
-  ASSERT_TRUE(caller.WaitFor("Sends A Lorvo Howdy To nightowl!")) << caller.seen();
-  ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing"));
-  ASSERT_TRUE(caller.Send("\r\n"));
-  ASSERT_TRUE(caller.WaitFor("To Return To TEST BBS: "));
-  door.Signal(SIGHUP);
+  PlayAVisit(caller, "nightowl", "\r\n");
   ASSERT_TRUE(door.WaitExit(20));
   EXPECT_EQ(door.status(), 0);
   caller.ReadToEnd(1);
+  EXPECT_NE(caller.seen().find("Time(s) And Your Score Is : 10  >>>"), std::string::npos) << caller.seen();
+  EXPECT_EQ(caller.seen().find("You Missed It"), std::string::npos);
   ExpectNothingForTheSysop(caller.seen(), board.root.path());
-  EXPECT_EQ(ReadFile(drop), Fixture("door32-enigma.sys"));
+  EXPECT_EQ(ReadFile(drop), Fixture("door32-enigma.sys"));  // nothing is written into DOOR32.SYS
+  const std::string player = ReadFile(board.Door(game::PlayerFileName("nightowl")));
+  ASSERT_EQ(player.size(), 3 * game::kPlayerRecordLength);
+  auto record = [&](size_t k) { return game::PlayerRecordText(player.substr((k - 1) * game::kPlayerRecordLength)); };
+  EXPECT_EQ(record(1), "nightowl");
+  EXPECT_EQ(record(2), testing_support::FastClockDate());
+  EXPECT_EQ(record(3), " 10");
+  game::BulletinRecord posted = game::ParseBulletinRecord(ReadFile(board.Door("Lorvo.Win")));
+  EXPECT_EQ(posted.name, pc::Fit("nightowl", game::kBulletinNameLength));
+  EXPECT_EQ(posted.score, 10);
 }
 
 // A bare telnet listener (inetd, or systemd's Accept=yes): the connection as

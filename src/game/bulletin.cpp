@@ -134,23 +134,16 @@ void ForEachRecord(const pc::RecordFile& file, Each each) {
   }
 }
 
-/// A name with the spaces around it left out.
-std::string_view Unpadded(std::string_view name) {
-  size_t first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return name.substr(first, name.find_last_not_of(' ') - first + 1);
-}
-
-/// The first record whose name, spaces around it aside, is `name`'s.
+/// The first record whose name is `name`'s, as the bulletin compares names.
 struct Found {
   size_t position;
   BulletinRecord record;
 };
 std::optional<Found> FindByName(const pc::RecordFile& file, const std::string& name) {
-  const std::string_view wanted = Unpadded(std::string_view(name).substr(0, kBulletinNameLength));
+  const std::string_view wanted = BulletinNameKey(name);
   std::optional<Found> found;
   ForEachRecord(file, [&](size_t position, std::string_view bytes) {
-    if (Unpadded(bytes.substr(0, kBulletinNameLength)) != wanted) return true;
+    if (BulletinNameKey(bytes) != wanted) return true;
     found = Found{position, ParseBulletinRecord(bytes)};
     return false;
   });
@@ -180,10 +173,12 @@ std::vector<BulletinRecord> LoadRecords(const pc::RecordFile& file) {
 
 }  // namespace
 
+std::string_view BulletinNameKey(std::string_view name) { return pc::Trimmed(name.substr(0, kBulletinNameLength)); }
+
 size_t PlaceScore(std::vector<BulletinRecord>& table, const BulletinRecord& mine) {
-  const std::string_view wanted = pc::Trimmed(mine.name);
+  const std::string_view wanted = BulletinNameKey(mine.name);
   for (size_t k = 0; k < table.size(); ++k) {
-    if (pc::Trimmed(table[k].name) == wanted) {
+    if (BulletinNameKey(table[k].name) == wanted) {
       table[k] = mine;
       return k;
     }
@@ -253,12 +248,6 @@ std::string ShownName(std::string name) {
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return name;
-}
-
-void SortHighestFirst(std::vector<BulletinRecord>& table) {
-  std::stable_sort(table.begin(), table.end(), [](const BulletinRecord& a, const BulletinRecord& b) {
-    return RankKey(a.score) > RankKey(b.score);
-  });
 }
 
 std::string BulletinLine(const BulletinRecord& record) {

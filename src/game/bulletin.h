@@ -94,9 +94,13 @@ class BulletinRanking {
 BulletinListing RankBulletin(const std::vector<BulletinRecord>& records, std::optional<size_t> own,
                              size_t listed = kBulletinListed);
 
-/// Puts `mine` in the table in place of the first record whose name, blanks
-/// around it aside, is the same as its own, or after the last record when none
-/// is. Returns where it stands (from 0).
+/// A name as the bulletin tells players apart: cut to the name field, the
+/// spaces around it aside; case counts.
+std::string_view BulletinNameKey(std::string_view name);
+
+/// Puts `mine` in the table in place of the first record whose name has the
+/// same BulletinNameKey as its own, or after the last record when none is.
+/// Returns where it stands (from 0).
 size_t PlaceScore(std::vector<BulletinRecord>& table, const BulletinRecord& mine);
 
 /// Stores the total as the caller's score (adding a record when the caller has
@@ -124,10 +128,6 @@ std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::s
 /// 127) becomes "?", so that what one caller put in his name cannot act on
 /// another caller's terminal.
 std::string ShownName(std::string name);
-
-/// Orders the records highest score first, equal scores in file order, as
-/// BulletinRanking ranks them.
-void SortHighestFirst(std::vector<BulletinRecord>& table);
 
 /// A listing line as callers see it from column 15: the name as stored (its
 /// control codes shown as "?"), three spaces and the score's number text.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -98,11 +99,21 @@ TEST(Bulletin, StoreScoreAddsACallerOnceAndUpdatesOnlyHisRecordAfterwards) {
   EXPECT_EQ(ReadFile(path), RecordBytes(long_name.substr(0, 25), 20, "12-03-2026"));
 }
 
-TEST(Bulletin, SortIsHighestFirstWithEqualScoresInFileOrder) {
+/// The ranking by its definition: a stable sort, highest first, a total that
+/// is not a number last.
+std::vector<BulletinRecord> SortedHighestFirst(std::vector<BulletinRecord> table) {
+  auto key = [](double score) { return std::isnan(score) ? -HUGE_VAL : score; };
+  std::stable_sort(table.begin(), table.end(),
+                   [&](const BulletinRecord& a, const BulletinRecord& b) { return key(a.score) > key(b.score); });
+  return table;
+}
+
+TEST(Bulletin, EveryRecordRankedIsHighestFirstWithEqualScoresInFileOrder) {
   std::vector<BulletinRecord> table = {{"ANNE", 50, ""}, {"BOB", 120, ""}, {"CAROL", 50, ""},
                                        {"DAVE", 0, ""},  {"EVE", 120, ""}, {"FRED", 70, ""}};
-  game::SortHighestFirst(table);
-  EXPECT_EQ(NamesOf(table), (std::vector<std::string>{"BOB", "EVE", "FRED", "ANNE", "CAROL", "DAVE"}));
+  game::BulletinListing listing = game::RankBulletin(table, std::nullopt, table.size());
+  EXPECT_EQ(NamesOf(listing), (std::vector<std::string>{"BOB", "EVE", "FRED", "ANNE", "CAROL", "DAVE"}));
+  EXPECT_EQ(listing.highest.back().place, 6u);
 }
 
 TEST(Bulletin, MoreThanAHundredRecordsAreAllKeptAndTheHundredHighestListed) {
@@ -129,8 +140,7 @@ TEST(Bulletin, TheListingIsTheSortedFilesHeadAndTheOwnPlaceIsWhereHeStands) {
   for (int i = 0; i < 260; ++i) records.push_back({"P" + std::to_string(i), static_cast<double>((i * 37) % 7 * 10), ""});
   records[5].score = std::nan("");  // a total that is not a number ranks last
   records[9].score = -1e300;
-  std::vector<BulletinRecord> sorted = records;
-  game::SortHighestFirst(sorted);
+  const std::vector<BulletinRecord> sorted = SortedHighestFirst(records);
   auto place_in_sorted = [&](size_t own) {
     for (size_t k = 0; k < sorted.size(); ++k)
       if (sorted[k].name == records[own].name) return k + 1;

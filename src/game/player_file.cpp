@@ -55,11 +55,16 @@ std::string PlayerFileNameBeside(const std::string& name, int n) {
   return PlayerFileBase(name) + "~" + std::to_string(n) + ".DAT";
 }
 
-bool IsPlayerFileBytes(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() % kPlayerRecordLength != 0) return false;
-  size_t length = static_cast<unsigned char>(bytes[0]) | (static_cast<size_t>(static_cast<unsigned char>(bytes[1])) << 8);
-  return length <= kPlayerTextRoom;
+std::string PlayerFileFault(std::string_view bytes) {
+  if (bytes.empty()) return "it is empty";
+  if (bytes.size() % kPlayerRecordLength != 0)
+    return "its length, " + std::to_string(bytes.size()) + " bytes, is not a whole number of " +
+           std::to_string(kPlayerRecordLength) + "-byte records";
+  if (pc::GetLittleEndian<uint16_t>(bytes, 0) > kPlayerTextRoom) return "record 1 is longer than a record";
+  return {};
 }
+
+bool IsPlayerFileBytes(std::string_view bytes) { return PlayerFileFault(bytes).empty(); }
 
 PlayerFileChoice ChoosePlayerFile(const pc::DosFiles& files, const std::string& name, std::string_view reserved) {
   PlayerFileChoice choice;
@@ -149,21 +154,6 @@ bool IsDate(std::string_view text) {
   for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
     if (text[i] < '0' || text[i] > '9') return false;
   return true;
-}
-
-std::string PlayerFileFault(std::string_view bytes) {
-  if (bytes.size() % kPlayerRecordLength != 0)
-    return "its length, " + std::to_string(bytes.size()) + " bytes, is not a whole number of " +
-           std::to_string(kPlayerRecordLength) + "-byte records";
-  if (bytes.size() < 2 * kPlayerRecordLength) return "it holds no name and date";
-  for (size_t k = 0; k * kPlayerRecordLength < bytes.size() && k < 3; ++k) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[k * kPlayerRecordLength + i]); };
-    if ((byte(0) | (static_cast<size_t>(byte(1)) << 8)) > kPlayerTextRoom)
-      return "record " + std::to_string(k + 1) + " is longer than a record";
-  }
-  const std::string record2 = PlayerRecordText(std::string(bytes.substr(kPlayerRecordLength, kPlayerRecordLength)));
-  if (!IsDate(record2)) return "record 2 holds no date";
-  return {};
 }
 
 }  // namespace game

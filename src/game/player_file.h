@@ -35,10 +35,14 @@ inline constexpr int kNamesBeside = 9;
 /// 4-character one ends in "~" and a digit.
 std::string PlayerFileNameBeside(const std::string& name, int n);
 
-/// True when the bytes can be a player file as the door writes one: a whole
-/// number of records, at least one, the first holding a text that fits it (a
-/// length of at most 126). The text's bytes and the filler are not looked at:
-/// names carry any byte, and files from older versions hold other filler.
+/// Why the bytes cannot be a player file as the door writes one, or empty
+/// when they can: a whole number of records, at least one, the first holding
+/// a text that fits it (a length of at most 126). The text's bytes, the
+/// filler and the later records are not looked at: names carry any byte, and
+/// files from older versions hold other filler. The door and the sysop's
+/// tool both go by this.
+std::string PlayerFileFault(std::string_view bytes);
+/// True when PlayerFileFault finds nothing.
 bool IsPlayerFileBytes(std::string_view bytes);
 
 /// The largest file taken for a player file (the door writes three records).
@@ -65,11 +69,6 @@ std::string PlayerRecordText(const std::string& bytes);
 
 /// True for a date as the door writes it, MM-DD-YYYY.
 bool IsDate(std::string_view text);
-
-/// Why the bytes are not a player file the door wrote, or empty when they
-/// are: whole 128-byte records, at least the name and the date, each length
-/// within its record, and record 2 an MM-DD-YYYY date.
-std::string PlayerFileFault(std::string_view bytes);
 
 /// An open player file.
 class PlayerFile {

@@ -7,12 +7,14 @@ std::string_view TrimmedRight(std::string_view text, std::string_view blanks) {
   return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-std::string_view TrimmedLeft(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
+std::string_view TrimmedLeft(std::string_view text, std::string_view blanks) {
+  size_t first = text.find_first_not_of(blanks);
   return first == std::string_view::npos ? std::string_view{} : text.substr(first);
 }
 
-std::string_view Trimmed(std::string_view text) { return TrimmedLeft(TrimmedRight(text)); }
+std::string_view Trimmed(std::string_view text, std::string_view blanks) {
+  return TrimmedLeft(TrimmedRight(text, blanks), blanks);
+}
 
 char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

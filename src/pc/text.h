@@ -10,10 +10,11 @@ namespace pc {
 
 /// The text without the `blanks` (spaces unless given) at its end.
 std::string_view TrimmedRight(std::string_view text, std::string_view blanks = " ");
-/// The text without the spaces at its start.
-std::string_view TrimmedLeft(std::string_view text);
-/// The text without the spaces at either end; other characters, tabs included, stay.
-std::string_view Trimmed(std::string_view text);
+/// The text without the `blanks` (spaces unless given) at its start.
+std::string_view TrimmedLeft(std::string_view text, std::string_view blanks = " ");
+/// The text without the `blanks` (spaces unless given) at either end; other
+/// characters, tabs included, stay.
+std::string_view Trimmed(std::string_view text, std::string_view blanks = " ");
 
 /// a-z as A-Z; every other byte, the upper half of the code page included, as it is.
 char UpperCase(char c);

@@ -23,6 +23,10 @@ TEST(Text, TrimsOnlySpaces) {
   }
   // Other blanks on request: the NUL bytes some boards leave in record fields.
   EXPECT_EQ(TrimmedRight(std::string("JOHN \0\0 ", 8), std::string(" \0", 2)), "JOHN");
+  // Tabs and spaces, as a text file's lines are trimmed.
+  EXPECT_EQ(TrimmedLeft(" \t a\t ", " \t"), "a\t ");
+  EXPECT_EQ(Trimmed(" \t a \tb\t ", " \t"), "a \tb");
+  EXPECT_EQ(Trimmed("\t \t", " \t"), "");
 }
 
 TEST(Text, CapitalsOfAsciiLettersOnly) {

@@ -11,39 +11,49 @@
 #include <map>
 #include <ostream>
 
-#include "door/door.h"
 #include "door/number_text.h"
 #include "game/bulletin.h"
 #include "game/player_file.h"
 #include "game/trivia.h"
 #include "pc/host/cp437.h"
+#include "pc/text.h"
 #include "tools/question_list.h"
 
 namespace tools {
 
 namespace {
 
-/// Far more than a player file ever holds (three records): a larger .DAT is
-/// something else, and is not read whole.
-constexpr off_t kLargestPlayerFile = 64 * 1024;
-
 int Fail(std::ostream& err, const std::string& text) {
   err << "lorvo-sysop: " << text << "\n";
   return 1;
 }
 
-std::string Trimmed(std::string text) {
-  door::Door::TrimText(text);
-  return text;
-}
-
-/// A name as the bulletin compares it: cut to the field, blanks around it aside.
-std::string BulletinKey(const std::string& name) { return Trimmed(name.substr(0, game::kBulletinNameLength)); }
+std::string Trimmed(std::string_view text) { return std::string(pc::Trimmed(text)); }
 
 bool SameFileName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+/// The text of a player file's record k, empty beyond the end (as the door reads it).
 std::string Record(const std::string& bytes, size_t k) {
-  return game::PlayerRecordText(bytes.substr((k - 1) * game::kPlayerRecordLength, game::kPlayerRecordLength));
+  const size_t at = (k - 1) * game::kPlayerRecordLength;
+  return at < bytes.size() ? game::PlayerRecordText(bytes.substr(at, game::kPlayerRecordLength)) : std::string();
+}
+
+/// A file's name as the directory holds it (its letters' case may differ).
+std::string EntryName(const pc::DosFiles& files, const std::string& dos_name) {
+  const std::string host_path = files.Resolve(dos_name).host_path;
+  return host_path.substr(host_path.find_last_of('/') + 1);
+}
+
+/// The file a name plays from, as the door chooses it; empty when every name
+/// beside its usual one is taken by other files. Names whose usual files
+/// have the same name (in any case) choose the same file, and no name plays
+/// from another's.
+std::string PlayedFrom(const pc::DosFiles& files, const std::string& name) {
+  return game::ChoosePlayerFile(files, name, game::kQuestionFileName).file;
+}
+
+bool SameUsualFile(std::string_view a, std::string_view b) {
+  return SameFileName(game::PlayerFileName(std::string(a)), game::PlayerFileName(std::string(b)));
 }
 
 /// Opens the bulletin under the door's lock; false (and why, on `err`) when
@@ -115,40 +125,47 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
     pc::RecordFile file;
     if (!LockBulletin(files_, file, bytes, err)) return 1;
   }
-  std::vector<game::BulletinRecord> records = BulletinRecords(bytes);
-  game::SortHighestFirst(records);
+  const std::vector<game::BulletinRecord> records = BulletinRecords(bytes);
+  // Every record, in the order the door ranks its hundred highest.
+  const game::BulletinListing ranked = game::RankBulletin(records, std::nullopt, records.size());
   if (csv) {
     out << "rank,name,total,date\r\n";
-    for (size_t i = 0; i < records.size(); ++i) {
-      const game::BulletinRecord& r = records[i];
-      out << i + 1 << "," << CsvField(host::Cp437ToDisplay(Trimmed(game::ShownName(r.name)), true)) << ","
+    for (const game::RankedRecord& entry : ranked.highest) {
+      const game::BulletinRecord& r = entry.record;
+      out << entry.place << "," << CsvField(host::Cp437ToDisplay(Trimmed(game::ShownName(r.name)), true)) << ","
           << Trimmed(door::NumberText(r.score)) << "," << CsvField(r.date) << "\r\n";
     }
     return 0;
   }
   Line(out, CentredLine("LORVO TRIVIA WINNERS AS OF " + today_));
   Line(out, CentredLine(std::string(54, '*')));
-  for (const game::BulletinRecord& r : records) Line(out, std::string(14, ' ') + game::BulletinLine(r));
+  for (const game::RankedRecord& entry : ranked.highest)
+    Line(out, std::string(14, ' ') + game::BulletinLine(entry.record));
   return 0;
 }
 
 int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out,
                                 std::ostream& err) const {
-  const std::string key = BulletinKey(name);
-  const std::string player_file = files_.Resolve(game::PlayerFileName(name)).host_path;
-  const std::string player_name = player_file.substr(player_file.find_last_of('/') + 1);
+  const std::string_view key = game::BulletinNameKey(name);
+  const std::string caller(pc::Trimmed(name));
+  // The file the door has him play from, chosen before any lock is taken:
+  // reading a file this process holds locked would let go of its lock.
+  const std::string chosen = with_player_file ? PlayedFrom(files_, caller) : std::string();
+  const std::string player_name = chosen.empty() ? chosen : EntryName(files_, chosen);
   // The door's order: the player file, then the bulletin.
   pc::RecordFile player_lock, bulletin_lock;
   bool player_there = false;
-  if (with_player_file) {
+  if (!player_name.empty()) {
     int opened = player_lock.Open(files_, player_name, game::kPlayerRecordLength, false, true);
+    if (opened != pc::doserr::kNone && opened != pc::doserr::kFileNotFound)
+      return Fail(err, player_name + ": cannot be opened; nothing changed");
     player_there = opened == pc::doserr::kNone;
     if (player_there) {
       std::string bytes = player_lock.Bytes();
       std::string fault = game::PlayerFileFault(bytes);
       if (!fault.empty()) return Fail(err, player_name + " is not a player file: " + fault + "; nothing changed");
       std::string owner = Record(bytes, 1);
-      if (BulletinKey(owner) != key)
+      if (game::BulletinNameKey(owner) != key)
         return Fail(err, player_name + " is the player file of " + host::Cp437ToDisplay(owner, utf8_) +
                              ", who shares it; nothing changed");
     }
@@ -161,18 +178,22 @@ int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, 
   size_t removed = 0;
   for (size_t at = 0; at < bytes.size(); at += game::kBulletinRecordLength) {
     game::BulletinRecord r = game::ParseBulletinRecord(bytes.substr(at, game::kBulletinRecordLength));
-    if (Trimmed(r.name) == key) {
+    const std::string_view other = game::BulletinNameKey(r.name);
+    if (other == key) {
       ++removed;
       continue;
     }
     kept += bytes.substr(at, game::kBulletinRecordLength);
-    if (SameFileName(game::PlayerFileName(Trimmed(r.name)), player_name))
-      sharing.push_back(host::Cp437ToDisplay(Trimmed(r.name), utf8_));
+    if (SameUsualFile(other, caller)) sharing.push_back(host::Cp437ToDisplay(other, utf8_));
   }
   const std::string shown = host::Cp437ToDisplay(name, utf8_);
+  const std::string no_file =
+      player_name.empty()
+          ? "\"" + shown + "\" has no player file: his usual one and the names beside it are other files"
+          : "there is no player file " + player_name;
   if (removed == 0 && !player_there)
     return Fail(err, std::string(game::kBulletinFileName) + " holds no record of \"" + shown + "\"" +
-                         (with_player_file ? " and there is no player file " + player_name : ""));
+                         (with_player_file ? " and " + no_file : ""));
   if (player_there && !sharing.empty()) {
     std::string names;
     for (const std::string& n : sharing) names += (names.empty() ? "" : ", ") + n;
@@ -187,10 +208,10 @@ int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, 
         << game::kBulletinFileName << ".\n";
   }
   if (player_there) {
-    if (unlink(player_file.c_str()) != 0) return Fail(err, "could not remove " + player_name);
+    if (unlink(files_.HostPath(player_name).c_str()) != 0) return Fail(err, "could not remove " + player_name);
     out << "Removed " << player_name << ".\n";
   } else if (with_player_file) {
-    out << "There is no player file " << player_name << ".\n";
+    out << (player_name.empty() ? no_file : "There is no player file " + player_name) << ".\n";
   }
   return 0;
 }
@@ -254,11 +275,17 @@ std::optional<std::vector<PlayerEntry>> DoorDirectory::PlayerFiles(std::ostream&
     if (SameFileName(name, game::kQuestionFileName)) continue;
     struct stat st {};
     if (stat(files_.HostPath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (st.st_size > kLargestPlayerFile) {
-      err << "lorvo-sysop: " << name << " is not a player file (" << st.st_size << " bytes); left out\n";
+    int error = pc::doserr::kNone;
+    std::optional<std::string> read = files_.ReadFile(name, &error, game::kPlayerFileReadLimit);
+    if (!read) {
+      err << "lorvo-sysop: " << name
+          << (error == pc::doserr::kInsufficientMemory
+                  ? " is not a player file (" + std::to_string(st.st_size) + " bytes)"
+                  : std::string(" cannot be read"))
+          << "; left out\n";
       continue;
     }
-    std::string bytes = files_.ReadFile(name).value_or("");
+    const std::string& bytes = *read;
     std::string fault = game::PlayerFileFault(bytes);
     if (!fault.empty()) {
       err << "lorvo-sysop: " << name << " is not a player file (" << fault << "); left out\n";
@@ -275,27 +302,38 @@ int DoorDirectory::ListPlayers(std::ostream& out, std::ostream& err) const {
   std::optional<std::vector<PlayerEntry>> found = PlayerFiles(err);
   if (!found) return 1;
   const std::vector<PlayerEntry>& players = *found;
-  // The other names that play from each file, as the bulletin knows them.
-  std::map<std::string, std::vector<std::string>> sharing;
+  // The names on the bulletin that play from each file (by the file's name
+  // in capitals), each file chosen as the door chooses it: a file beside a
+  // usual one that is not a player file is played from too.
+  std::map<std::string, std::vector<std::string>> playing;
+  std::map<std::string, std::string> chosen;  // a usual file's name in capitals, and the file played from
   std::optional<std::string> bulletin = files_.ReadFile(game::kBulletinFileName);
-  if (bulletin && game::BulletinFault(*bulletin).empty())
-    for (const game::BulletinRecord& r : BulletinRecords(*bulletin))
-      for (const PlayerEntry& p : players)
-        if (SameFileName(game::PlayerFileName(Trimmed(r.name)), p.file) && Trimmed(r.name) != BulletinKey(p.name))
-          sharing[p.file].push_back(Trimmed(game::ShownName(r.name)));
+  if (bulletin && game::BulletinFault(*bulletin).empty()) {
+    for (const game::BulletinRecord& r : BulletinRecords(*bulletin)) {
+      const std::string name(game::BulletinNameKey(r.name));
+      auto [it, added] = chosen.try_emplace(pc::UpperCase(game::PlayerFileName(name)));
+      if (added) it->second = pc::UpperCase(PlayedFrom(files_, name));
+      if (!it->second.empty()) playing[it->second].push_back(name);
+    }
+  }
   char row[256];
   std::snprintf(row, sizeof row, "%-12s  %-25s  %-10s  %7s  %s", "File", "Player", "Last visit", "Total",
                 "Also playing from it");
   out << row << "\n";
   for (const PlayerEntry& p : players) {
     std::string shared;
-    for (const std::string& n : sharing[p.file]) shared += (shared.empty() ? "" : ", ") + n;
-    std::string name = game::ShownName(p.name);
-    name.resize(std::max<size_t>(name.size(), game::kBulletinNameLength), ' ');
+    for (const std::string& n : playing[pc::UpperCase(p.file)])
+      if (n != game::BulletinNameKey(p.name)) shared += (shared.empty() ? "" : ", ") + game::ShownName(n);
+    // Columns widened, never cut: a record the door never wrote (no date yet) keeps them.
+    auto padded = [](std::string text, size_t width) {
+      text.resize(std::max(text.size(), width), ' ');
+      return text;
+    };
     std::snprintf(row, sizeof row, "%-12s  ", p.file.c_str());
     std::string total = p.total.empty() ? "-" : p.total;
     total.insert(0, 7 - std::min<size_t>(7, total.size()), ' ');
-    Line(out, row + name + "  " + p.date + "  " + total + "  " + shared);
+    Line(out, row + padded(game::ShownName(p.name), game::kBulletinNameLength) + "  " +
+                  padded(p.date, game::kBulletinDateLength) + "  " + total + "  " + shared);
   }
   return 0;
 }

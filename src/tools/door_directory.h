@@ -34,15 +34,17 @@ class DoorDirectory {
   /// (equal totals in file order); or as CSV (rank, name, total, date).
   int ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const;
   /// Takes the records of the name out of the bulletin and, when asked, his
-  /// player file away: refused, with nothing changed, when the player file is
-  /// not his alone.
+  /// player file away (the one the door has him play from, which may be a
+  /// name beside the usual one): refused, with nothing changed, when the
+  /// player file is not his alone.
   int RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out, std::ostream& err) const;
   /// A new season: the bulletin kept beside itself as Lorvo.Win.YYYY-MM-DD,
   /// then emptied, and every player's total back to 0 (so that nobody's old
   /// total comes back at his next visit).
   int ResetBulletin(std::ostream& out, std::ostream& err) const;
-  /// Every player file: its name, player, last visit and total, and the
-  /// other names on the bulletin that play from it.
+  /// Every player file, those beside a usual name included: its name,
+  /// player, last visit and total, and the other names on the bulletin that
+  /// play from it, each name's file chosen as the door chooses it.
   int ListPlayers(std::ostream& out, std::ostream& err) const;
 
  private:

@@ -95,15 +95,16 @@ TEST_F(DoorDirectoryTest, RefusesAndChangesNothing) {
     std::function<int()> run;
     const char* message;
   };
+  mkdir(Path("ZEDED.DAT").c_str(), 0755);  // ZED's player file's name, which is no file to remove
+  Write("Lorvo.Win", bulletin + Record("ZED", 5));
   const std::vector<Refusal> refusals = {
       // JOHNNY SMITH plays from JOHN SMITH's file: it is not his to remove.
       {"a file another made", [&] { return door.RemovePlayer("JOHNNY SMITH", true, out, err); },
        "JOHTH.DAT is the player file of JOHN SMITH"},
       {"a file another shares", [&] { return door.RemovePlayer("JOHN SMITH", true, out, err); },
        "JOHTH.DAT is also the player file of JOHNNY SMITH"},
-      // LORVO's player file would be the question file.
-      {"no player file", [&] { return door.RemovePlayer("LORVO", true, out, err); },
-       "LORVO.DAT is not a player file"},
+      {"a file that cannot be opened", [&] { return door.RemovePlayer("ZED", true, out, err); },
+       "ZEDED.DAT: cannot be opened"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
@@ -112,9 +113,8 @@ TEST_F(DoorDirectoryTest, RefusesAndChangesNothing) {
     EXPECT_NE(err.str().find(r.message), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("nothing changed"), std::string::npos);
   }
-  EXPECT_EQ(Read("Lorvo.Win"), bulletin);
+  EXPECT_EQ(Read("Lorvo.Win"), bulletin + Record("ZED", 5));
   EXPECT_EQ(Read("JOHTH.DAT"), PlayerBytes("JOHN SMITH", "11-02-2026", " 100"));
-  EXPECT_EQ(Read("LORVO.DAT"), "1\r\nQuestion?\r\n");
 
   // A file that is not a bulletin is never rewritten.
   const std::string odd = bulletin + "x";
@@ -161,6 +161,78 @@ TEST_F(DoorDirectoryTest, ListsEveryPlayerFileAndTheNamesSharingIt) {
             "NEWWT.DAT     NEWT                       11-29-2026        -  \n");
   EXPECT_EQ(err.str(), "lorvo-sysop: NOTES.DAT is not a player file (its length, 38 bytes, is not a whole number of "
                        "128-byte records); left out\n");
+}
+
+// The tool finds a name's player file as the door does: beside a usual file
+// that is not a player file, and beside the question file's name.
+TEST_F(DoorDirectoryTest, FollowsEachNameToTheFileItPlaysFrom) {
+  const std::string mary = PlayerBytes("MARY JONES", "11-20-2026", " 70");
+  const std::string lorvo = PlayerBytes("LORVO", "11-21-2026", " 30");
+  Write("MARES.DAT", "the sysop's own MARES.DAT\r\n");  // MARY JONES's usual name, not a player file
+  Write("MARES~1.DAT", mary);
+  Write("LORVO~1.DAT", lorvo);
+  Write("Lorvo.Win", bulletin + Record("MARY JONES", 70) + Record("MARGE HUGHES", 20) + Record("LORVO", 30));
+
+  ASSERT_EQ(door.ListPlayers(out, err), 0);
+  EXPECT_NE(out.str().find("\nLORVO~1.DAT   LORVO                      11-21-2026       30  \n"), std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("\nMARES~1.DAT   MARY JONES                 11-20-2026       70  MARGE HUGHES\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("JOHTH.DAT     JOHN SMITH                 11-02-2026      100  JOHNNY SMITH\n"),
+            std::string::npos);
+  EXPECT_NE(err.str().find("MARES.DAT is not a player file"), std::string::npos) << err.str();
+
+  // MARGE HUGHES plays from MARY JONES's file beside: neither may take it away.
+  err.str("");
+  EXPECT_EQ(door.RemovePlayer("MARY JONES", true, out, err), 1);
+  EXPECT_NE(err.str().find("MARES~1.DAT is also the player file of MARGE HUGHES; nothing changed"), std::string::npos)
+      << err.str();
+  EXPECT_EQ(door.RemovePlayer("MARGE HUGHES", true, out, err), 1);
+  EXPECT_NE(err.str().find("MARES~1.DAT is the player file of MARY JONES, who shares it"), std::string::npos)
+      << err.str();
+  EXPECT_EQ(Read("MARES~1.DAT"), mary);
+
+  // Once MARGE HUGHES is off the bulletin, MARY JONES's file beside goes; the
+  // usual one, not his, stays. So does the question file beside LORVO's.
+  ASSERT_EQ(door.RemovePlayer("MARGE HUGHES", false, out, err), 0);
+  out.str("");
+  ASSERT_EQ(door.RemovePlayer("MARY JONES", true, out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), "Removed 1 record of \"MARY JONES\" from Lorvo.Win.\nRemoved MARES~1.DAT.\n");
+  EXPECT_FALSE(FileExistsOnHost(Path("MARES~1.DAT")));
+  EXPECT_EQ(Read("MARES.DAT"), "the sysop's own MARES.DAT\r\n");
+  ASSERT_EQ(door.RemovePlayer("LORVO", true, out, err), 0) << err.str();
+  EXPECT_FALSE(FileExistsOnHost(Path("LORVO~1.DAT")));
+  EXPECT_EQ(Read("LORVO.DAT"), "1\r\nQuestion?\r\n");
+  EXPECT_EQ(Read("Lorvo.Win"), bulletin);
+
+  // With nothing beside, the name's next file is told; he has no record either.
+  err.str("");
+  EXPECT_EQ(door.RemovePlayer("MARY JONES", true, out, err), 1);
+  EXPECT_NE(err.str().find("holds no record of \"MARY JONES\" and there is no player file MARES~1.DAT"),
+            std::string::npos)
+      << err.str();
+}
+
+// A player file is what the door takes for one: whole records, the first a
+// text that fits, whatever the records after it hold.
+TEST_F(DoorDirectoryTest, ListsWhatTheDoorTakesForAPlayerFile) {
+  std::string long_name = game::PlayerRecordBytes("KIM");
+  long_name[0] = 127;
+  Write("KIMIM.DAT", game::PlayerRecordBytes("KIM"));  // a name only
+  Write("PATAT.DAT", PlayerBytes("PAT", "not a date", " 5"));
+  Write("LONNG.DAT", long_name + game::PlayerRecordBytes("11-01-2026"));
+  Write("EMPTY.DAT", "");
+  Write("HUGGE.DAT", std::string(game::kPlayerFileReadLimit + game::kPlayerRecordLength, '\0'));
+  ASSERT_EQ(door.ListPlayers(out, err), 0);
+  EXPECT_NE(out.str().find("\nKIMIM.DAT     KIM                                          -  \n"), std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("\nPATAT.DAT     PAT                        not a date        5  \n"), std::string::npos)
+      << out.str();
+  for (const char* left_out :
+       {"LONNG.DAT is not a player file (record 1 is longer than a record)",
+        "EMPTY.DAT is not a player file (it is empty)", "HUGGE.DAT is not a player file (65664 bytes)"})
+    EXPECT_NE(err.str().find(left_out), std::string::npos) << err.str();
 }
 
 }  // namespace

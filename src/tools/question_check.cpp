@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
-#include "door/door.h"
 #include "door/number_text.h"
+#include "pc/text.h"
 #include "pc/text_reader.h"
 #include "tools/utf8_text.h"
 
@@ -16,11 +16,6 @@ namespace {
 constexpr size_t kLinesPerRecord = 6;
 /// How many lines a record may have lost or gained for the check to find its end.
 constexpr size_t kLongestSlip = 3;
-
-std::string Trimmed(std::string text) {
-  door::Door::TrimText(text);
-  return text;
-}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -49,7 +44,7 @@ std::string HexByte(int byte) {
 
 /// Faults of a line the caller is shown centred.
 void ShownLineFaults(RecordLine which, const char* what, const std::string& line, std::vector<LineFault>& out) {
-  std::string shown = Trimmed(line);
+  std::string_view shown = pc::Trimmed(line);
   if (shown.empty()) out.push_back({which, std::string(what) + " is empty"});
   if (shown.size() > kLongestCentredLine)
     out.push_back({which, std::string(what) + " is " + std::to_string(shown.size()) +
@@ -60,8 +55,8 @@ void ShownLineFaults(RecordLine which, const char* what, const std::string& line
 /// A choice line begins with the first of its two markers and holds the second after it.
 void MarkerFaults(RecordLine which, const char* what, const std::string& line, const char* first,
                   const char* second, std::vector<LineFault>& out) {
-  std::string shown = Trimmed(line);
-  if (shown.rfind(first, 0) != 0 || shown.find(second, 2) == std::string::npos)
+  std::string_view shown = pc::Trimmed(line);
+  if (!shown.starts_with(first) || shown.find(second, 2) == std::string::npos)
     out.push_back({which, std::string(what) + " must begin with " + Quoted(first) + " and hold " + Quoted(second)});
 }
 
@@ -166,7 +161,7 @@ void CtrlZFault(std::string_view bytes, std::vector<Fault>& faults) {
 }  // namespace
 
 bool PlainNumber(std::string_view line) {
-  std::string text = Trimmed(std::string(line));
+  std::string_view text = pc::Trimmed(line);
   if (text.empty()) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;

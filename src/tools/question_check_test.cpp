@@ -107,6 +107,8 @@ TEST(CheckQuestionFile, FindsEachFaultAtItsLine) {
       {"a tab in a question", CrLf(With(8, "Which\tplanet is red?")), {{8, "stray byte 0x09"}}},
       {"an escape in a choice line", CrLf(With(4, "3) Jane \x1B[5m  4) Mary Shelley")), {{4, "stray byte 0x1B"}}},
       {"UTF-8 text", CrLf(With(8, "Which planet is r\xC3\xA9""d?")), {{8, "written in UTF-8"}}},
+      // Code page 437 that only looks like UTF-8: an overlong form and a surrogate are none.
+      {"code page 437 text", CrLf(With(8, "Which planet is \xC0\xAF \xED\xA0\x80?")), {}},
       {"more than 199 questions", Numbered(250, 200), {{1201, "50 questions stand after record 200"}}},
       {"an empty file", "", {{1, "holds no questions"}}},
   };

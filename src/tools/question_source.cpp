@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "door/door.h"
+#include "pc/text.h"
 #include "tools/utf8_text.h"
 
 namespace tools {
@@ -21,17 +21,8 @@ constexpr const char* kClosingRecord[] = {
     "200", "The last record brings the game back to question 1.", "-", "-", "-", "1",
 };
 
-std::string_view TrimBlanks(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-std::string Trimmed(std::string text) {
-  door::Door::TrimText(text);
-  return text;
-}
+/// The text without the spaces at either end, as the door trims a line.
+std::string Trimmed(std::string_view text) { return std::string(pc::Trimmed(text)); }
 
 /// One line of the source, trimmed and in CP437.
 struct SourceLine {
@@ -52,7 +43,7 @@ std::vector<std::vector<SourceLine>> Blocks(std::string_view utf8, std::vector<F
     pos = end + 1;
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    std::string_view text = TrimBlanks(raw);
+    std::string_view text = pc::Trimmed(raw, " \t");
     if (text.empty()) {
       if (!blocks.back().empty()) blocks.emplace_back();
       continue;

@@ -85,6 +85,13 @@ TEST(QuestionSource, RefusesEachFaultAtItsLine) {
       {"Q?\n*a\nb\nc\nd\n= " + long_text + "\n", {6, "the answer line is 79 characters"}},
       {"Q?\n*a\nb\nc\nd\n\nR\xE9sum\xE9?\n*a\nb\nc\nd\n", {7, "column 2: byte 0xE9 is not UTF-8"}},
       {"Price in \xE2\x82\xAC?\n*a\nb\nc\nd\n", {1, "has no form in code page 437"}},
+      // Only the shortest form of a character is UTF-8: no overlong form, no surrogate.
+      {"Q\xC0\xAF?\n*a\nb\nc\nd\n", {1, "column 2: byte 0xC0 is not UTF-8"}},
+      {"Q?\n*a\xE0\x80\xAF\nb\nc\nd\n", {2, "column 3: byte 0xE0 is not UTF-8"}},
+      {"Q?\n*a\nb\xED\xA0\x80\nc\nd\n", {3, "column 2: byte 0xED is not UTF-8"}},
+      {"Q?\n*a\nb\nc\xF4\x90\x80\x80\nd\n", {4, "column 2: byte 0xF4 is not UTF-8"}},
+      {"Q\xC3?\n*a\nb\nc\nd\n", {1, "column 2: byte 0xC3 is not UTF-8"}},
+      {"Q?\n*a\nb\nc\nd\xE2\x82\n", {5, "column 2: byte 0xE2 is not UTF-8"}},
       {"Q?\n*a\tA\nb\nc\nd\n", {2, "a tab; use spaces"}},
       {"Q?\n*a\nb\x1B[2J\nc\nd\n", {3, "control character 0x1B"}},
       {"Q?\n*a\nb\nc\nd\x1A\n", {5, "control character 0x1A"}},

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "pc/host/cp437.h"
+#include "pc/host/utf8.h"
 
 namespace tools {
 
@@ -17,19 +18,16 @@ struct Decoded {
 };
 
 Decoded DecodeAt(std::string_view text, size_t pos) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  uint8_t lead = byte(pos);
-  if (lead < 0x80) return {lead, 1};
-  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || pos + length > text.size()) return {};
-  char32_t code = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) return {};
-    code = (code << 6) | (byte(pos + i) & 0x3F);
+  host::Utf8Reader reader;
+  for (size_t i = pos; i < text.size(); ++i) {
+    switch (reader.Feed(static_cast<uint8_t>(text[i]))) {
+      case host::Utf8Reader::Step::kChar: return {reader.code_point(), i - pos + 1};
+      case host::Utf8Reader::Step::kMore: continue;
+      case host::Utf8Reader::Step::kBadStart:
+      case host::Utf8Reader::Step::kCutShort: return {};
+    }
   }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
-  return {code, length};
+  return {};  // the text ends inside the character
 }
 
 /// The plain forms of typographic punctuation that word processors put in.
