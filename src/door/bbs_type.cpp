@@ -1,6 +1,7 @@
 #include "door/bbs_type.h"
 
 #include "door/drop_file.h"
+#include "pc/text.h"
 
 namespace door {
 

@@ -4,6 +4,7 @@
 #include "door/door.h"
 #include "door/drop_file.h"
 #include "pc/dos_files.h"
+#include "pc/text_reader.h"
 
 namespace door {
 
@@ -14,7 +15,7 @@ DropLine PeekDropLine(const pc::DosFiles& files, const std::string& command_tail
   if (path.empty()) {
     std::optional<std::string> config = files.ReadFile(ConfigFileNameOf(tail));
     if (!config) return line;
-    path = pc::TextReader(std::move(*config)).ReadLine();
+    path = pc::TextReader(*config).ReadLine();
   }
   const BbsType* type = ChooseBbsType(path, tail);
   std::optional<std::string> bytes = type ? files.ReadFile(path) : std::nullopt;
