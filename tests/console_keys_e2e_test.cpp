@@ -36,7 +36,7 @@ TEST(ConsoleKeys, FlagKeysShowOnTheStatusLineAndF8EndsTheCall) {
   ASSERT_TRUE(door.WaitFor("LORVO-EXIT=0", 10)) << door.Screen();
   // The caller alarm went on: DOOR.SYS line 9 says so; the page bell is off again.
   std::string drop = ReadFile(bbs.Path("DOOR.SYS"));
-  EXPECT_NE(drop.find("\r\n 0 \r\n-1 \r\nJANE DOE\r\n"), std::string::npos) << drop;
+  EXPECT_NE(drop.find("\r\n0\r\n-1\r\nJANE DOE\r\n"), std::string::npos) << drop;
 }
 
 }  // namespace

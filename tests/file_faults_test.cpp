@@ -25,6 +25,9 @@ using testing_support::SourcePath;
 constexpr char kGames[] = "/bbs";
 constexpr char kNode[] = "/bbs/NODE1";  // the BBS's drop files lie in a folder of their own
 constexpr char kLongAgo[] = "01-01-2000";
+// Two seconds before a minute ends: the closing's pauses take the caller's
+// time left down by one, so the drop file's write-back changes its bytes.
+constexpr double kStart = 12 * 3600.0 + 58;
 
 /// The file a row makes fail.
 enum class Target {
@@ -136,7 +139,7 @@ Visit Play(Target target, std::optional<Fault> fault) {
   FakeFileSystem fs;
   Seed(fs, target);
   if (fault) Apply(fs, target, *fault);
-  testing_support::TestBbs bbs(fs, kGames);
+  testing_support::TestBbs bbs(fs, kGames, kStart);
   bbs.When("Press Enter To Start Playing", "\r");
   bbs.When("This Is Question Number", "5\r");
   bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");

@@ -86,11 +86,9 @@ TEST(DropFileExit, WritesTheFileBack) {
   TestBbs bbs;
   bbs.WriteConfig();
   bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(60)));
-  ASSERT_EQ(StartAndEnd(bbs), 0) << bbs.screen().Dump();
-  std::vector<std::string> lines = testing_support::SplitLines(bbs.Read("DOOR.SYS"));
-  ASSERT_EQ(lines.size(), 30u);
-  EXPECT_EQ(lines[18], " 60 ");
-  EXPECT_EQ(lines[9], "JANE DOE");
+  ASSERT_EQ(StartAndEnd(bbs, "DOORCONF.CFG", [](door::Door& d) { d.ctx().PageBellOn = -1; }), 0)
+      << bbs.screen().Dump();
+  EXPECT_EQ(bbs.Read("DOOR.SYS"), CrLf(testing_support::With(LocalDoorSys(60), 8, "-1")));
 }
 
 TEST(DropFileExit, VanishedFileIsReportedAndTheExitGoesOn) {
