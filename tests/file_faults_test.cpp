@@ -163,26 +163,27 @@ struct Outcome {
   std::vector<const char*> whys;
 };
 
-constexpr const char* kCannot = "it cannot be written";
+constexpr const char* kIo = "the disk could not be read or written";
 constexpr const char* kFull = "the disk is full";
 constexpr const char* kReadOnly = "it is read-only";
+constexpr const char* kFolder = "its folder may not be written";
 
 using Outcomes = Outcome[std::size(kFaults)];
 
-// The text drop files are replaced through a new file beside them. A fault
-// that passes (the first write) is told, and the next try goes in whole.
-const Outcomes kTextDropFile = {{false, {kCannot}}, {false, {kCannot}},  {false, {kFull}}, {false, {kReadOnly}},
-                                {false, {kReadOnly}}, {false, {kCannot}}, {true, {}}};
+// The text drop files are replaced through a new file beside them, or
+// rewritten in place, whole, where their folder takes no new file.
+const Outcomes kTextDropFile = {{false, {kIo}},       {false, {kIo}}, {false, {kFull}}, {false, {kReadOnly}},
+                                {true, {}},           {false, {kIo}}, {true, {}}};
 // PCBOARD.SYS and the player file are written in place: no room or folder needed.
-const Outcomes kInPlace = {{false, {kCannot}}, {false, {kCannot}}, {true, {}}, {false, {kReadOnly}},
-                           {true, {}},         {true, {}},         {true, {}}};
+const Outcomes kInPlace = {{false, {kIo}}, {false, {kIo}}, {true, {}}, {false, {kReadOnly}},
+                           {true, {}},     {true, {}},     {true, {}}};
 // The bulletin likewise, posted twice: at a returning player's start and at the closing.
-const Outcomes kBulletinInPlace = {{false, {kCannot, kCannot}}, {true, {kCannot}}, {true, {}}, {false, {kReadOnly, kReadOnly}},
-                                   {true, {}},                  {true, {}},        {true, {}}};
+const Outcomes kBulletinInPlace = {{false, {kIo, kIo}}, {true, {kIo}}, {true, {}}, {false, {kReadOnly, kReadOnly}},
+                                   {true, {}},          {true, {}},    {true, {}}};
 // A new player file or bulletin is linked into place whole; one that could not
 // be made at the start is made at the closing if it can be then.
-const Outcomes kNewFile = {{false, {kCannot, kCannot}}, {true, {kCannot}}, {false, {kFull, kFull}}, {true, {}},
-                           {false, {kReadOnly, kReadOnly}}, {true, {}},    {false, {kCannot, kCannot}}};
+const Outcomes kNewFile = {{false, {kIo, kIo}},         {true, {kIo}}, {false, {kFull, kFull}}, {true, {}},
+                           {false, {kFolder, kFolder}}, {true, {}},    {false, {kIo, kIo}}};
 
 struct Row {
   const char* what;

@@ -39,9 +39,10 @@ void Door::ReadDropFile(const DropFileKind& kind) {
   CheckDropFileExists();
 
   const std::string& path = ctx_.DropFilePath;
-  std::optional<std::string> bytes = machine_.files().ReadFile(path);
+  int error = pc::doserr::kNone;
+  std::optional<std::string> bytes = machine_.files().ReadFile(path, &error);
   if (!bytes) {
-    LocalMessage("Could not read ( " + path + " )!", 12);
+    LocalMessage("Could not read ( " + path + " ): " + pc::WriteFailureText(error) + "!", 12);
     StartupFailed();
   }
   // The call is worked out on a copy, so that a file found wanting changes nothing.
@@ -70,12 +71,10 @@ void Door::WriteDropFile(const DropFileKind& kind) {
 
   if (kind.is_record()) {
     // The record is changed in place: every other byte of the file stays.
+    // The board's file may be a link: the file it names is the one changed.
     pc::RecordFile file;
-    int error = file.Open(files, path, kRecordLength, false, false);
-    if (error != pc::doserr::kNone) {
-      return failed(error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "the file is gone"
-                                                                                            : "it cannot be opened");
-    }
+    int error = file.Open(files, path, kRecordLength, false, false, true);
+    if (error != pc::doserr::kNone) return failed(pc::WriteFailureText(error));
     if (file.RecordCount() < 1) return failed("it is too short");
     std::optional<std::string> record = FormatDropFile(kind, file.Read(1), ctx_, kept_, MinutesLeft(), fault);
     if (!record) return failed("it " + fault);
@@ -86,10 +85,7 @@ void Door::WriteDropFile(const DropFileKind& kind) {
 
   int error = pc::doserr::kNone;
   std::optional<std::string> bytes = files.ReadFile(path, &error);
-  if (!bytes) {
-    return failed(error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "the file is gone"
-                                                                                          : "it cannot be read");
-  }
+  if (!bytes) return failed(pc::WriteFailureText(error));
   std::optional<std::string> updated = FormatDropFile(kind, *bytes, ctx_, kept_, MinutesLeft(), fault);
   if (!updated) return failed("it " + fault);
   error = files.ReplaceFile(path, *updated);

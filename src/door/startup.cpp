@@ -77,9 +77,12 @@ void Door::StartDoor() {
 
   // The file test says "Y" for a search DOS could not make; a file that then
   // cannot be read stops here with its own message.
-  std::optional<std::string> config = machine_.files().ReadFile(ConfigFileName);
+  int error = pc::doserr::kNone;
+  std::optional<std::string> config = machine_.files().ReadFile(ConfigFileName, &error);
   if (!config) {
-    LocalMessage("Configuration file ( " + ConfigFileName + " ) could not be read!", 12);
+    LocalMessage("Configuration file ( " + ConfigFileName + " ) could not be read: " + pc::WriteFailureText(error) +
+                     "!",
+                 12);
     StartupFailed();
   }
   // Lines the file does not have read as empty text.
@@ -106,6 +109,10 @@ void Door::StartDoor() {
     StartupFailed();
   }
   ReadDropFile(*type->kind);
+  // What an interrupted door left beside the files it writes goes, now that
+  // this one has started.
+  machine_.files().RemoveStaleTemporariesBeside(ctx_.DropFilePath);
+  machine_.files().RemoveStaleTemporaries();
 
   ctx_.MinutesCredited = 0;
   if (on_started_) on_started_();

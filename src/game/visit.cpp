@@ -158,10 +158,17 @@ void Trivia::ReturningPlayer() {
 
   // The player file stays locked until the total is posted, so that a closing
   // for the same player on another node cannot post between the two.
-  player_.Open(files, visit_.playerFile, false, true);
+  int error = player_.Open(files, visit_.playerFile, false, true);
   visit_.previousTotal = static_cast<float>(door::TextValue(player_.ReadPlayerRecord(3)));
   ShowBulletinHeading();
-  PostScore(visit_.previousTotal, kBulletinFileName);
+  if (error == pc::doserr::kNone) {
+    PostScore(visit_.previousTotal, kBulletinFileName);
+  } else {
+    // A file that could not be held (another node kept it locked) has given
+    // no total: the bulletin is listed as it stands, not given a 0.
+    ReportWriteFault(visit_.playerFile, error);
+    ListBulletin(ReadBulletin(files, kBulletinFileName));
+  }
   player_.Close();
 
   door_.BlankLines(2);

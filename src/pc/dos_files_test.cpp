@@ -131,8 +131,10 @@ TEST(DosFilesFaults, ReplaceAndCreateAreWholeOrNothing) {
        doserr::kWriteFault},
       {"read-only file", [](auto& fs) { fs.ChangeMode("/bbs/DOOR.SYS", 0444); }, doserr::kAccessDenied,
        doserr::kNone},
-      {"unwritable folder", [](auto& fs) { fs.ChangeMode("/bbs", 0555); }, doserr::kAccessDenied,
-       doserr::kAccessDenied},
+      // The file itself is writable: it is rewritten in place; a new one has no room to be made.
+      {"unwritable folder", [](auto& fs) { fs.ChangeMode("/bbs", 0555); }, doserr::kNone, doserr::kCannotMake},
+      {"too many open files", [](auto& fs) { fs.Fail(Step::kOpen, "", EMFILE, 0); }, doserr::kTooManyOpenFiles,
+       doserr::kTooManyOpenFiles},
       {"rename", [](auto& fs) { fs.Fail(Step::kRename, "", EIO, 0); }, doserr::kGeneralFailure, doserr::kNone},
       {"link", [](auto& fs) { fs.Fail(Step::kLink, "", EIO, 0); }, doserr::kNone, doserr::kGeneralFailure},
       // A file system without hard links: the file is made in place, exclusively.
@@ -160,11 +162,38 @@ TEST(DosFilesFaults, ReplaceAndCreateAreWholeOrNothing) {
   }
 }
 
-TEST(WriteFailureText, SaysWhy) {
-  EXPECT_EQ(WriteFailureText(doserr::kAccessDenied), "it is read-only");
-  EXPECT_EQ(WriteFailureText(doserr::kWriteFault), "the disk is full");
-  EXPECT_EQ(WriteFailureText(doserr::kPathNotFound), "it cannot be written");
-  EXPECT_EQ(WriteFailureText(WriteError(EIO)), "it cannot be written");
+// Each error a file can meet on the host, in the words the sysop reads.
+TEST(WriteFailureText, NamesTheRealCause) {
+  struct Case {
+    int error_number;
+    const char* text;
+  };
+  const Case cases[] = {
+      {EACCES, "it is read-only"},
+      {EPERM, "it is read-only"},
+      {EROFS, "the disk is read-only"},
+      {ENOSPC, "the disk is full"},
+      {EDQUOT, "the disk is full"},
+      {EFBIG, "the disk is full"},
+      {EMFILE, "too many files are open"},
+      {ENFILE, "too many files are open"},
+      {EIO, "the disk could not be read or written"},
+      {ENOENT, "the file is gone"},
+      {ENOTDIR, "its folder is not there"},
+      {EISDIR, "it is a folder, not a file"},
+      {ELOOP, "it is a symbolic link"},
+      {not_a_file::kFifo, "it is a FIFO, not a file"},
+      {not_a_file::kDevice, "it is a device, not a file"},
+      {not_a_file::kSocket, "it is a socket, not a file"},
+      {ENAMETOOLONG, "file name too long"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WriteFailureText(WriteError(c.error_number)), c.text) << c.error_number;
+  // In a folder, no permission is the folder's; in a read, it is no read-only file.
+  EXPECT_EQ(WriteFailureText(FolderError(EACCES)), "its folder may not be written");
+  EXPECT_EQ(WriteFailureText(FolderError(ENOSPC)), "the disk is full");
+  EXPECT_EQ(WriteFailureText(ReadError(EACCES)), "it may not be read");
+  EXPECT_EQ(WriteFailureText(ReadError(EIO)), "the disk could not be read");
+  EXPECT_EQ(WriteFailureText(doserr::kLockViolation), "another node kept it locked for 30 seconds");
 }
 
 }  // namespace

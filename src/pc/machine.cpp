@@ -38,6 +38,18 @@ void Machine::PowerOn() {
   dos_.Install();
   last_tick_ = clock_.TickOfDay();
   memory_.Write32(Bios::kTickCount, last_tick_);
+  files_.SetLockWait([this](int tries) { return WaitForLock(tries); });
+}
+
+int Machine::WaitForLock(int tries) {
+  if (tries == 0) lock_wait_from_ = clock_.TickOfDay();
+  // A SIGTERM or SIGINT makes Idle() throw ShutdownRequest, which ends the
+  // call in order; a SIGHUP ends the wait here.
+  Idle();
+  if (hung_up_) return doserr::kWaitEnded;
+  uint32_t waited = (clock_.TickOfDay() + kTicksPerDay - lock_wait_from_) % kTicksPerDay;
+  if (waited >= static_cast<uint32_t>(kLockWaitSeconds * kTicksPerSecond)) return doserr::kLockViolation;
+  return doserr::kNone;
 }
 
 void Machine::AddHostPart(HostPart& part) { host_parts_.push_back(&part); }

@@ -18,9 +18,15 @@ class RecordFile {
  public:
   /// Opens (creating when asked) a file of records. Returns the DOS error. A
   /// file that cannot be opened for writing (a read-only one) opens for
-  /// reading only: every write to it then fails, saying why.
+  /// reading only: every write to it then fails, saying why. A symbolic link
+  /// under the name is refused (kSymbolicLink) unless `follow_links`.
+  ///
+  /// The lock is waited for through the file set's LockWait, which may end
+  /// the wait (the error it gives, the file left closed). Once locked, the
+  /// file held is the one the name names: a file replaced or removed while
+  /// this one waited is opened anew.
   int Open(const DosFiles& files, std::string_view dos_name, size_t record_length, bool create,
-           bool exclusive_lock);
+           bool exclusive_lock, bool follow_links = false);
   /// Closing releases the lock.
   void Close() { file_.reset(); }
   bool is_open() const { return file_ != nullptr; }
@@ -31,10 +37,19 @@ class RecordFile {
   /// the end of the file is filled with zero bytes.
   std::string Read(uint32_t k) const;
   /// Writes record k whole (the bytes are cut or zero-filled to the record
-  /// length). Returns the DOS error; on failure the file keeps its old length.
-  int Write(uint32_t k, std::string_view bytes);
+  /// length). Returns the DOS error.
+  int Write(uint32_t k, std::string_view bytes) { return WriteRecords(k, bytes.substr(0, record_length_)); }
+  /// Writes records from `first` on in one write (the bytes zero-filled to a
+  /// whole record), and puts them on the disk. Returns the DOS error; on
+  /// failure the file holds what it held before, at its old length.
+  int WriteRecords(uint32_t first, std::string_view bytes);
 
  private:
+  int OpenOnce(const DosFiles& files, const std::string& host_path, bool create, bool exclusive_lock,
+               bool follow_links);
+  /// True when `host_path` still names the file this one holds.
+  bool StillNamed(FileSystem& fs, const std::string& host_path, bool follow_links) const;
+
   std::unique_ptr<File> file_;
   size_t record_length_ = 0;
   int not_writable_ = 0;  // why a file open for reading only could not be opened for writing

@@ -79,6 +79,7 @@ void SignalWatch::Drain() {
 void SignalWatch::HangUpLines() {
   if (hung_up_) return;
   hung_up_ = true;
+  machine_.NoteHangUp();
   for (auto& listener : hangup_listeners_) listener();
 }
 
