@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <functional>
-
 #include <cerrno>
+#include <functional>
 
 #include "fake_file_system.h"
 #include "harness.h"
@@ -111,6 +111,80 @@ TEST_F(DosFilesTest, CreateNewFileMakesAWholeFileAndNeverReplacesOne) {
   EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
 }
 
+// The board's drop file may be a link to a file elsewhere, a file with a
+// second name, or a file of the board's own user: the write-back reaches
+// that file and leaves it as the board had it.
+TEST_F(DosFilesTest, ReplaceFileRewritesTheFileWhereverItLives) {
+  const std::string node = dir.path() + "/node1";
+  ASSERT_EQ(mkdir(node.c_str(), 0755), 0);
+  const std::string board_file = node + "/DOOR.SYS", door_file = dir.path() + "/DOOR.SYS";
+  struct Case {
+    const char* what;
+    bool root_only;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"symbolic link", false, [&] { ASSERT_EQ(symlink("node1/DOOR.SYS", door_file.c_str()), 0); }},
+      {"hard link", false, [&] { ASSERT_EQ(link(board_file.c_str(), door_file.c_str()), 0); }},
+      {"another owner", true,
+       [&] {
+         ASSERT_EQ(chown(board_file.c_str(), 4321, 4322), 0);
+         ASSERT_EQ(symlink("node1/DOOR.SYS", door_file.c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.root_only && geteuid() != 0) continue;
+    std::remove(door_file.c_str());
+    WriteFile(board_file, "old\r\n");
+    ASSERT_EQ(chmod(board_file.c_str(), 0640), 0);
+    c.make();
+    struct stat before {}, after {}, link_after {};
+    ASSERT_EQ(stat(board_file.c_str(), &before), 0);
+    EXPECT_EQ(files.ReplaceFile("door.sys", "new\r\n"), doserr::kNone);
+    EXPECT_EQ(ReadFile(board_file), "new\r\n");
+    ASSERT_EQ(stat(board_file.c_str(), &after), 0);
+    ASSERT_EQ(lstat(door_file.c_str(), &link_after), 0);
+    if (std::string(c.what) == "hard link") {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_nlink, 2u);
+      EXPECT_EQ(link_after.st_ino, after.st_ino);
+    } else {
+      EXPECT_TRUE(S_ISLNK(link_after.st_mode));
+    }
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
+    EXPECT_EQ(files.FindFirst("node1\\*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
+  }
+}
+
+// A link planted where the file beside the drop file went before (its name
+// and the door's number) leads nowhere: the new file is made under a name
+// nobody can guess, afresh. A player file or bulletin that is a link is
+// refused, not followed.
+TEST_F(DosFilesTest, APlantedLinkCannotRedirectAWrite) {
+  const std::string outside = dir.path() + "/Games/elsewhere";
+  const std::string planted = dir.path() + "/DOOR.SYS.lvtmp" + std::to_string(getpid());
+  ASSERT_EQ(symlink(outside.c_str(), planted.c_str()), 0);
+  EXPECT_EQ(files.ReplaceFile("DOOR.SYS", "new\r\n"), doserr::kNone);
+  EXPECT_EQ(ReadFile(dir.path() + "/DOOR.SYS"), "new\r\n");
+  EXPECT_FALSE(testing_support::FileExistsOnHost(outside));
+
+  WriteFile(outside, "not a player file");
+  ASSERT_EQ(symlink("Games/elsewhere", (dir.path() + "/JOHTH.DAT").c_str()), 0);
+  EXPECT_EQ(files.CreateNewFile("JOHTH.DAT", "records"), doserr::kFileExists);
+  RecordFile f;
+  EXPECT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), doserr::kSymbolicLink);
+  EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(f.Open(files, "JOHTH.DAT", 128, true, false), doserr::kSymbolicLink);
+  EXPECT_EQ(ReadFile(outside), "not a player file");
+  // The drop file's own record kind follows the board's link.
+  EXPECT_EQ(f.Open(files, "JOHTH.DAT", 4, false, false, true), doserr::kNone);
+  EXPECT_EQ(f.Read(1), "not ");
+}
+
 // Each step of making a file whole failing on its own: the DOS error, and the
 // folder as it was (the old file, or none, and no file left beside it).
 TEST(DosFilesFaults, ReplaceAndCreateAreWholeOrNothing) {
@@ -160,6 +234,75 @@ TEST(DosFilesFaults, ReplaceAndCreateAreWholeOrNothing) {
     ASSERT_EQ(fs.Status("/bbs/DOOR.SYS", status), 0);
     EXPECT_EQ(status.mode, c.what == std::string("read-only file") ? 0444u : 0640u);  // as the file had them
   }
+}
+
+// Where the file cannot be replaced (its owner cannot be given, its folder
+// takes no new name) it is rewritten in place, whole: a write that cannot go
+// in whole leaves the old bytes.
+TEST(DosFilesFaults, InPlaceRewritesAreWholeOrNothing) {
+  using testing_support::FakeFileSystem;
+  struct Case {
+    const char* what;
+    std::function<void(FakeFileSystem&)> setup;
+    std::string bytes;
+    int error;
+  };
+  const Case cases[] = {
+      {"another owner", [](FakeFileSystem& fs) { fs.ChangeOwner("/bbs/DOOR.SYS", 2000, 2000); }, "longer bytes", 0},
+      {"unwritable folder", [](FakeFileSystem& fs) { fs.ChangeMode("/bbs", 0555); }, "x", 0},
+      {"unwritable folder, disk full",
+       [](FakeFileSystem& fs) {
+         fs.ChangeMode("/bbs", 0555);
+         fs.FullFor("DOOR.SYS");
+       },
+       "longer bytes", doserr::kWriteFault},
+      {"unwritable folder, a failed write",
+       [](FakeFileSystem& fs) {
+         fs.ChangeMode("/bbs", 0555);
+         fs.Fail(FakeFileSystem::Step::kWrite, "DOOR.SYS", EIO, 1);
+       },
+       "x", doserr::kGeneralFailure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    fs.MakeDirectory("/bbs");
+    fs.WriteFile("/bbs/DOOR.SYS", "old", 0666);
+    c.setup(fs);
+    DosFiles files(fs, "/bbs");
+    EXPECT_EQ(files.ReplaceFile("DOOR.SYS", c.bytes), c.error);
+    EXPECT_EQ(fs.ReadFile("/bbs/DOOR.SYS"), c.error == 0 ? c.bytes : "old");
+    EXPECT_EQ(fs.Names("/bbs"), std::vector<std::string>{"DOOR.SYS"});
+    FileStatus status;
+    ASSERT_EQ(fs.Status("/bbs/DOOR.SYS", status), 0);
+    EXPECT_EQ(status.mode, 0666u);
+    EXPECT_EQ(status.owner, std::string(c.what) == "another owner" ? 2000u : 1000u);
+  }
+}
+
+// What the door writes is on the disk before it counts as written: the new
+// file's bytes before the rename or link, the folder after it.
+TEST(DosFilesFaults, DataThenTheFolderGoToTheDisk) {
+  testing_support::FakeFileSystem fs;
+  fs.MakeDirectory("/bbs");
+  fs.WriteFile("/bbs/DOOR.SYS", "old");
+  DosFiles files(fs, "/bbs");
+  ASSERT_EQ(files.ReplaceFile("DOOR.SYS", "new"), doserr::kNone);
+  ASSERT_EQ(files.ReplaceFile("DOOR.SYS", "again"), doserr::kNone);
+  ASSERT_EQ(files.CreateNewFile("JOHTH.DAT", "records"), doserr::kNone);
+  const std::vector<std::string>& e = fs.events();
+  ASSERT_EQ(e.size(), 9u);
+  const std::string temp = e[0].substr(5);
+  // The name beside: the file's, the door's number, and sixteen hex digits of chance.
+  const std::string stem = "/bbs/DOOR.SYS.lvtmp" + std::to_string(getpid()) + ".";
+  ASSERT_EQ(temp.substr(0, stem.size()), stem);
+  EXPECT_EQ(temp.size(), stem.size() + 16);
+  EXPECT_EQ(e[1], "rename " + temp + " /bbs/DOOR.SYS");
+  EXPECT_EQ(e[2], "syncdir /bbs");
+  EXPECT_NE(e[3], e[0]);  // the next one has another name
+  const std::string made = e[6].substr(5);
+  EXPECT_EQ(e[7], "link " + made + " /bbs/JOHTH.DAT");
+  EXPECT_EQ(e[8], "syncdir /bbs");
 }
 
 // Each error a file can meet on the host, in the words the sysop reads.

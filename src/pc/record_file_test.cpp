@@ -59,5 +59,59 @@ TEST(RecordFile, AFailedWriteLeavesTheOldRecord) {
   EXPECT_EQ(f.RecordCount(), 2u);
 }
 
+// Records written together go in as one write, and on the disk; one that the
+// disk cannot take whole leaves the file as it was, the part it overwrote put back.
+TEST(RecordFile, RecordsWrittenTogetherGoInWholeOrNotAtAll) {
+  using testing_support::FakeFileSystem;
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full disk" : "a later write fails");
+    FakeFileSystem fs;
+    fs.MakeDirectory("/bbs");
+    const std::string old = std::string(128, 'a') + std::string(128, 'b');
+    fs.WriteFile("/bbs/JOHTH.DAT", old);
+    if (full)
+      fs.FullFor("JOHTH.DAT");
+    else
+      fs.Fail(FakeFileSystem::Step::kWrite, "JOHTH.DAT", EIO, 2);
+    DosFiles files(fs, "/bbs");
+    RecordFile f;
+    ASSERT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);
+    const std::string records = std::string(128, 'c') + std::string(128, 'd');
+    EXPECT_EQ(f.WriteRecords(2, records), full ? doserr::kWriteFault : doserr::kNone);
+    EXPECT_EQ(fs.ReadFile("/bbs/JOHTH.DAT"), full ? old : old.substr(0, 128) + records);
+    if (!full) {
+      EXPECT_EQ(fs.events().back(), "sync /bbs/JOHTH.DAT");
+    }
+  }
+}
+
+// The lock is waited for through the file set's wait, which may end it; a
+// file replaced while the wait went on is opened anew once the lock comes.
+TEST(RecordFile, ALockWaitEndsWhenToldAndHoldsTheFileTheNameNames) {
+  testing_support::FakeFileSystem fs;
+  fs.MakeDirectory("/bbs");
+  fs.WriteFile("/bbs/Lorvo.Win", "old!");
+  fs.HoldLock("/bbs/Lorvo.Win");
+  DosFiles files(fs, "/bbs");
+  int waits = 0;
+  files.SetLockWait([&](int tries) {
+    EXPECT_EQ(tries, waits++);
+    return tries == 2 ? doserr::kLockViolation : doserr::kNone;
+  });
+  RecordFile f;
+  EXPECT_EQ(f.Open(files, "LORVO.WIN", 4, false, true), doserr::kLockViolation);
+  EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(waits, 3);
+
+  // The other node replaces the file and lets the lock go.
+  files.SetLockWait([&](int) {
+    fs.WriteFile("/bbs/Lorvo.Win", "new!");
+    fs.ReleaseLocks();
+    return doserr::kNone;
+  });
+  ASSERT_EQ(f.Open(files, "LORVO.WIN", 4, false, true), doserr::kNone);
+  EXPECT_EQ(f.Read(1), "new!");
+}
+
 }  // namespace
 }  // namespace pc
