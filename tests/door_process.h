@@ -183,6 +183,11 @@ struct Call {
   std::unique_ptr<Caller> caller;
 };
 
+/// A whole visit of the board's caller: he answers one question right (10
+/// points) and quits, then leaves; `new_player` waits for the new player's
+/// greeting first.
+void PlayToTheEnd(Caller& c, bool new_player);
+
 /// The game files a test starts from.
 struct Seed {
   std::string player;

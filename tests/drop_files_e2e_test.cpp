@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <functional>
@@ -50,23 +51,12 @@ DoorOptions FastDoor() {
   return options;
 }
 
-/// A new player's visit: start, quit at the first question, leave.
-void PlayANewPlayersVisit(Caller& c) {
-  ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing"));
-  ASSERT_TRUE(c.Send("\r"));
-  ASSERT_TRUE(c.WaitFor("To Return To TEST BBS: "));
-  ASSERT_TRUE(c.Send("5\r"));
-  ASSERT_TRUE(c.WaitFor("Press Enter To Exit"));
-  ASSERT_TRUE(c.Send("\r"));
-  c.ReadToEnd(10);
-}
-
 /// A whole visit on a telnet line to the door's end with status 0; the door's stderr.
 std::string PlayAVisit(const Board& board) {
   Call call(board, LineKind::kTelnet, 0, FastDoor());
   EXPECT_TRUE(call.door && call.caller);
   if (!call.door || !call.caller) return {};
-  PlayANewPlayersVisit(*call.caller);
+  testing_support::PlayToTheEnd(*call.caller, true);
   EXPECT_TRUE(call.door->WaitExit(20));
   EXPECT_EQ(call.door->status(), 0);
   return call.door->Stderr();
@@ -89,7 +79,7 @@ TEST(DropFilesOnTheHost, TodaysDoorSysComesBackUnharmed) {
     ASSERT_EQ(after.size(), before.size());
     const int minutes = std::stoi(after[18]);
     EXPECT_EQ(after[17], std::to_string(minutes * 60));
-    EXPECT_LE(std::stoi(before[18]) - minutes, 1);
+    EXPECT_LE(std::abs(std::stoi(before[18]) + 5 - minutes), 1);  // five more for the right answer
     after[17] = before[17];
     after[18] = before[18];
     const std::string line_end = original.find("\r\n") != std::string::npos ? "\r\n" : "\n";
