@@ -78,14 +78,14 @@ constexpr TextLine kLines[] = {
     NowAsRead(2),
     // DataBits is line 3 as it stands at exit.
     NowAsRead(3),
-    Made([](const ExitFacts& f) { return InFormOf(f.kept.at(4).line, f.ctx.NodeNumber); }),
+    Made([](const ExitFacts& f) { return InFormOf(KeptLine(f, 4).line, f.ctx.NodeNumber); }),
     NowAsRead(5),
     KeptAsRead(6),
     KeptAsRead(7),
-    Made([](const ExitFacts& f) { return InFormOf(f.kept.at(8).line, f.ctx.PageBellOn); }),
-    Made([](const ExitFacts& f) { return InFormOf(f.kept.at(9).line, f.ctx.CallerAlarmOn); }),
+    Made([](const ExitFacts& f) { return InFormOf(KeptLine(f, 8).line, f.ctx.PageBellOn); }),
+    Made([](const ExitFacts& f) { return InFormOf(KeptLine(f, 9).line, f.ctx.CallerAlarmOn); }),
     Made([](const ExitFacts& f) {
-      const ReadValue& read = f.kept.at(10);
+      const ReadValue& read = KeptLine(f, 10);
       return f.ctx.CallerName == read.text ? read.line : f.ctx.CallerName;
     }),
     KeptAsRead(11),
@@ -95,12 +95,12 @@ constexpr TextLine kLines[] = {
     KeptAsRead(15),
     KeptAsRead(16),
     KeptAsRead(17),
-    Made([](const ExitFacts& f) { return InFormOf(f.kept.at(18).line, f.minutes_left * 60); }),
-    Made([](const ExitFacts& f) { return InFormOf(f.kept.at(19).line, f.minutes_left); }),
+    Made([](const ExitFacts& f) { return InFormOf(KeptLine(f, 18).line, f.minutes_left * 60); }),
+    Made([](const ExitFacts& f) { return InFormOf(KeptLine(f, 19).line, f.minutes_left); }),
     // Always a line here, so the file keeps its thirty; the line as read while
     // the graphics mode is the one it gave.
     Made([](const ExitFacts& f) -> std::string {
-      const ReadValue& read = f.kept.at(20);
+      const ReadValue& read = KeptLine(f, 20);
       return f.ctx.GraphicsMode == (read.text == "GR" ? 1 : 0) ? read.line : GraphicsLine(f);
     }),
     KeptAsRead(21),

@@ -182,6 +182,11 @@ std::optional<std::string> FormatDropFile(const DropFileKind& kind, std::string_
 
 std::string AsNumber(float value) { return NumberText(value) + " "; }
 
+const ReadValue& KeptLine(const ExitFacts& facts, int line) {
+  static const ReadValue kNone;
+  return ValueOf(facts.kept.values, line, kNone);
+}
+
 namespace {
 
 /// -1 for a line holding Y, 0 for N, in either case; nullopt for any other.

@@ -63,6 +63,9 @@ struct ExitFacts {
 /// A written line made from the door's own facts.
 using LineMaker = std::string (*)(const ExitFacts&);
 
+/// The value line `line` held at start-up; an empty one when none was read.
+const ReadValue& KeptLine(const ExitFacts& facts, int line);
+
 /// One line a text write-back writes.
 struct TextLine {
   enum class From : uint8_t { kKept, kNow, kKeptAsRead, kNowAsRead, kMade };
