@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include <time.h>
+
 #include <cerrno>
 #include <cmath>
 
@@ -11,6 +13,8 @@ namespace {
 /// At most this many missed ticks are delivered on one wake-up; a host that
 /// was suspended for hours does not replay them all.
 constexpr uint32_t kMaxTicksPerWake = 40;
+/// Milliseconds between two tries at a lock another process holds.
+constexpr long kLockNapMs = 10;
 }  // namespace
 
 Machine::Machine(Clock& clock, std::string current_directory)
@@ -43,6 +47,14 @@ void Machine::PowerOn() {
 
 int Machine::WaitForLock(int tries) {
   if (tries == 0) lock_wait_from_ = clock_.TickOfDay();
+  if (!clock_.IsManual()) {
+    // A short nap, not Idle()'s sleep to the next whole second: another node
+    // holds a lock for milliseconds, and doors that all woke at each second
+    // would take their turns at it a second apart. A signal cuts it short.
+    timespec nap{0, kLockNapMs * 1000000L};
+    nanosleep(&nap, nullptr);
+    look_only_ = true;
+  }
   // A SIGTERM or SIGINT makes Idle() throw ShutdownRequest, which ends the
   // call in order; a SIGHUP ends the wait here.
   Idle();
@@ -75,8 +87,9 @@ void Machine::Idle() {
   } else {
     // A device that interrupted since the waiting loop last looked has news
     // for it (a byte arrived, the transmitter took more): no sleep this time.
-    WaitOnHost(cpu_.hardware_interrupts() != interrupts);
+    WaitOnHost(look_only_ || cpu_.hardware_interrupts() != interrupts);
   }
+  look_only_ = false;
   for (HostPart* part : host_parts_) part->Pump();
   DeliverTicks();
   cpu_.DeliverPending();

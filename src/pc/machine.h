@@ -114,6 +114,7 @@ class Machine {
   bool shutdown_requested_ = false;
   bool shutdown_delivered_ = false;
   bool hung_up_ = false;
+  bool look_only_ = false;  // the next Idle() looks at the host without sleeping
   uint32_t lock_wait_from_ = 0;  // the tick a lock wait began at
 };
 
