@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -13,8 +14,11 @@ namespace {
 /// At most this many missed ticks are delivered on one wake-up; a host that
 /// was suspended for hours does not replay them all.
 constexpr uint32_t kMaxTicksPerWake = 40;
-/// Milliseconds between two tries at a lock another process holds.
+/// Milliseconds between two tries at a lock another process holds: 10 at
+/// first, as another node holds one for milliseconds, growing to 100 for a
+/// node that holds it longer, so a waiting door wakes at most ten times a second.
 constexpr long kLockNapMs = 10;
+constexpr long kLongestLockNapMs = 100;
 }  // namespace
 
 Machine::Machine(Clock& clock, std::string current_directory)
@@ -51,7 +55,8 @@ int Machine::WaitForLock(int tries) {
     // A short nap, not Idle()'s sleep to the next whole second: another node
     // holds a lock for milliseconds, and doors that all woke at each second
     // would take their turns at it a second apart. A signal cuts it short.
-    timespec nap{0, kLockNapMs * 1000000L};
+    long nap_ms = std::min(kLockNapMs * (tries + 1), kLongestLockNapMs);
+    timespec nap{0, nap_ms * 1000000L};
     nanosleep(&nap, nullptr);
     look_only_ = true;
   }
