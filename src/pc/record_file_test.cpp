@@ -1,6 +1,7 @@
 #include "pc/record_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fake_file_system.h"
 #include "harness.h"
@@ -57,6 +58,21 @@ TEST(RecordFile, AFailedWriteLeavesTheOldRecord) {
   EXPECT_EQ(f.Write(2, "second"), doserr::kGeneralFailure);
   EXPECT_EQ(f.Read(2), std::string(128, 'a'));
   EXPECT_EQ(f.RecordCount(), 2u);
+}
+
+// What is no plain file under a player file's or the bulletin's name is
+// refused at once, never opened and waited on.
+TEST(RecordFile, WhatIsNoPlainFileIsRefusedAtOnce) {
+  TempDir dir;
+  DosFiles files(dir.path());
+  ASSERT_EQ(mkfifo((dir.path() + "/JOHTH.DAT").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((dir.path() + "/Lorvo.Win").c_str(), 0755), 0);
+  RecordFile f;
+  EXPECT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), doserr::kIsFifo);
+  EXPECT_EQ(f.Open(files, "JOHTH.DAT", 128, true, false), doserr::kIsFifo);
+  EXPECT_EQ(f.Open(files, "LORVO.WIN", 43, false, true), doserr::kIsFolder);
+  EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(files.CreateNewFile("JOHTH.DAT", "records"), doserr::kFileExists);
 }
 
 // Records written together go in as one write, and on the disk; one that the
