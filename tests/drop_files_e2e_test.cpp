@@ -171,7 +171,9 @@ TEST(DropFilesOnTheHost, APlantedLinkCannotRedirectAWrite) {
   std::signal(SIGPIPE, SIG_IGN);
   Board board;
   TempDir outside;
-  int last_pid = std::stoi(ReadFile("/proc/sys/kernel/ns_last_pid"));
+  const std::string last = FileExistsOnHost("/proc/sys/kernel/ns_last_pid") ? ReadFile("/proc/sys/kernel/ns_last_pid") : "";
+  if (last.empty()) GTEST_SKIP() << "no /proc/sys/kernel/ns_last_pid here";
+  const int last_pid = std::stoi(last);
   for (int pid = last_pid + 1; pid <= last_pid + 400; ++pid)
     for (const std::string& name : {std::string("DOOR.SYS"), std::string(kPlayerFile), std::string("Lorvo.Win")}) {
       std::string target = outside.path() + "/" + name + std::to_string(pid);
