@@ -17,6 +17,7 @@ import sys
 import doorbench
 import idle
 import line
+import lock_wait
 import startup
 
 
@@ -61,6 +62,8 @@ def main():
     i = idle.measure(build, 10, 120)
     progress("a door waiting with a telnet caller (120 s), key-to-echo latency (200 keys each)")
     ln = line.measure(build, 120, 200)
+    progress("a door waiting for a lock another node holds (10 s)")
+    lw = lock_wait.measure(build, 10)
     progress("start-up to the first byte (30 runs each)")
     st = startup.measure(build, 30)
     progress("output throughput into a socket")
@@ -84,6 +87,9 @@ def main():
          "< 0.05 %, <= 0.05/s (one a minute)", f"python3 bench/idle.py {rel}"),
         ("Waiting at a prompt, telnet caller (listen:, 120 s)", idle_cell(ln["telnet"]), f"{before}; as above",
          "< 0.05 %, <= 0.05/s (one a minute)", f"python3 bench/line.py {rel}"),
+        ("Waiting for a lock another node never lets go of (the wait ends after 30 s); SIGTERM in it to the end",
+         f"{idle_cell(lw['waiting'])}; {lw['sigterm_ms']:.1f} ms", "the door at a prompt: above", "",
+         f"python3 bench/lock_wait.py {rel}"),
         ("Start-up to the first byte, caller on stdio pipes (median of 30 starts)",
          f"{st['door_ms']:.2f} ms", f"cat of the same {st['bytes']} bytes on a pipe: {st['cat_ms']:.2f} ms", "",
          f"python3 bench/startup.py {rel}"),

@@ -1,5 +1,7 @@
 #include "board.h"
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -154,6 +156,21 @@ Call::Call(const Board& board, LineKind kind, int buffer, DoorOptions options) {
   door = std::make_unique<DoorProcess>(board.path(), options);
   close(fds[0]);
   caller = std::make_unique<Caller>(fds[1]);
+}
+
+void PlayToTheEnd(Caller& c, bool new_player) {
+  if (new_player) {
+    ASSERT_TRUE(c.WaitFor("We Will Create A Player Data File For You!"));
+  }
+  ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing"));
+  ASSERT_TRUE(c.Send("\r"));
+  ASSERT_TRUE(c.WaitFor("To Return To TEST BBS: "));
+  ASSERT_TRUE(c.Send("1\r"));
+  ASSERT_TRUE(c.WaitFor("To Return To TEST BBS: "));
+  ASSERT_TRUE(c.Send("5\r"));
+  ASSERT_TRUE(c.WaitFor("Press Enter To Exit"));
+  ASSERT_TRUE(c.Send("\r"));
+  c.ReadToEnd(10);
 }
 
 Seed SeedReturningPlayer(const Board& board, int extra) {

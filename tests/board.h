@@ -101,4 +101,9 @@ struct Seed {
 /// (50), JANE CALLER (120) and `extra` more players (a long listing).
 Seed SeedReturningPlayer(const Board& board, int extra = 0);
 
+/// A whole visit of the board's caller: he answers one question right (10
+/// points) and quits, then leaves; `new_player` waits for the new player's
+/// greeting first.
+void PlayToTheEnd(Caller& c, bool new_player);
+
 }  // namespace testing_support

@@ -44,7 +44,7 @@ TEST(ConsoleKeys, FlagKeysShowOnTheStatusLineAndF8EndsTheCall) {
   EXPECT_EQ(CallEndLine(screen), "lorvo: node 1, JANE DOE, # minutes left: sysop");
   // The caller alarm went on: DOOR.SYS line 9 says so; the page bell is off again.
   std::string drop = ReadFile(bbs.Path("DOOR.SYS"));
-  EXPECT_NE(drop.find("\r\n 0 \r\n-1 \r\nJANE DOE\r\n"), std::string::npos) << drop;
+  EXPECT_NE(drop.find("\r\n0\r\n-1\r\nJANE DOE\r\n"), std::string::npos) << drop;
 }
 
 // ^\ and ^Z once killed and stopped the door; now, as ^V, they are keys that

@@ -36,22 +36,6 @@ using testing_support::Seed;
 using testing_support::SeedReturningPlayer;
 using testing_support::Today;
 
-/// A whole visit: the caller answers one question right (10 points) and quits.
-void PlayToTheEnd(Caller& c, bool new_player) {
-  if (new_player) {
-    ASSERT_TRUE(c.WaitFor("We Will Create A Player Data File For You!"));
-  }
-  ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing"));
-  ASSERT_TRUE(c.Send("\r"));
-  ASSERT_TRUE(c.WaitFor("To Return To TEST BBS: "));
-  ASSERT_TRUE(c.Send("1\r"));
-  ASSERT_TRUE(c.WaitFor("To Return To TEST BBS: "));
-  ASSERT_TRUE(c.Send("5\r"));
-  ASSERT_TRUE(c.WaitFor("Press Enter To Exit"));
-  ASSERT_TRUE(c.Send("\r"));
-  c.ReadToEnd(10);
-}
-
 std::string FileOrAbsent(const Board& board, const std::string& name) {
   return testing_support::FileExistsOnHost(board.Path(name)) ? board.Read(name) : "(absent)";
 }
@@ -69,7 +53,7 @@ void PlayAVisit(Board& board, std::string& err) {
   // A caller on a telnet line: the sysop's messages go to stderr.
   Call call(board, LineKind::kTelnet);
   ASSERT_TRUE(call.door && call.caller);
-  PlayToTheEnd(*call.caller, false);
+  testing_support::PlayToTheEnd(*call.caller, false);
   ASSERT_TRUE(call.door->WaitExit(10));
   EXPECT_EQ(call.door->status(), 0);
   // The caller heard nothing of a failed write.

@@ -13,8 +13,10 @@ namespace {
 
 using Node = FakeFileSystem::Node;
 
+}  // namespace
+
 /// An absolute path with "." and ".." worked out and no doubled slashes.
-std::string Normalised(const std::string& path) {
+std::string FakeFileSystem::Normalised(const std::string& path) {
   std::vector<std::string> parts;
   size_t at = 0;
   while (at <= path.size()) {
@@ -33,6 +35,8 @@ std::string Normalised(const std::string& path) {
   return out.empty() ? "/" : out;
 }
 
+namespace {
+
 std::string Parent(const std::string& normalised) {
   size_t slash = normalised.find_last_of('/');
   return slash == 0 ? "/" : normalised.substr(0, slash);
@@ -42,15 +46,6 @@ std::string LastName(const std::string& path) { return path.substr(path.find_las
 
 bool Begins(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-/// A node's status; its address tells one file from another, as an inode does.
-pc::FileStatus StatusOf(const Node& node) {
-  pc::FileStatus status;
-  status.directory = node.directory;
-  status.mode = node.mode;
-  status.size = node.data.size();
-  status.inode = reinterpret_cast<uintptr_t>(&node);
-  return status;
-}
 
 }  // namespace
 
@@ -92,7 +87,7 @@ class FakeFile : public pc::File {
     return static_cast<int64_t>(n);
   }
   int Status(pc::FileStatus& status) override {
-    status = StatusOf(*node_);
+    fs_.Describe(*node_, status);
     return 0;
   }
   int Truncate(uint64_t size) override {
@@ -107,10 +102,20 @@ class FakeFile : public pc::File {
     node_->mode = mode;
     return 0;
   }
-  int SetOwner(uint32_t, uint32_t) override { return 0; }
-  int Sync() override { return 0; }
-  int Lock(bool exclusive) override {
+  int SetOwner(uint32_t owner, uint32_t group) override {
+    if (owner != 1000 || group != 1000) return EPERM;
+    node_->owner = owner;
+    node_->group = group;
+    return 0;
+  }
+  int Sync() override {
+    fs_.events_.push_back("sync " + path_);
+    return 0;
+  }
+  int TryLock(bool exclusive) override {
     if (exclusive ? !writable_ : !readable_) return EBADF;
+    for (const std::string& held : fs_.held_)
+      if (fs_.Find(held) == node_) return EAGAIN;
     fs_.Locked(path_);
     return 0;
   }
@@ -215,7 +220,7 @@ FakeFileSystem::Opened FakeFileSystem::Open(const std::string& path, int flags, 
   std::shared_ptr<Node> node = Find(at);
   if (node) {
     if ((flags & O_CREAT) && (flags & O_EXCL)) return {nullptr, EEXIST};
-    if (node->directory && writing) return {nullptr, EISDIR};
+    if (node->directory) return {nullptr, EISDIR};
     if (writing && !(node->mode & 0200)) return {nullptr, EACCES};
     if (access != O_WRONLY && !(node->mode & 0400)) return {nullptr, EACCES};
     if ((flags & O_TRUNC) && writing) {
@@ -231,10 +236,23 @@ FakeFileSystem::Opened FakeFileSystem::Open(const std::string& path, int flags, 
   return {std::make_unique<FakeFile>(*this, at, node, access != O_WRONLY, writing), 0};
 }
 
+void FakeFileSystem::Describe(const Node& node, pc::FileStatus& status) const {
+  status = {};
+  status.directory = node.directory;
+  status.type = node.directory ? pc::FileType::kDirectory : pc::FileType::kRegular;
+  status.mode = node.mode;
+  status.size = node.data.size();
+  status.links = static_cast<uint64_t>(NamesOf(node));
+  status.owner = node.owner;
+  status.group = node.group;
+  status.device = 1;
+  status.inode = reinterpret_cast<uintptr_t>(&node);
+}
+
 int FakeFileSystem::Status(const std::string& path, pc::FileStatus& status, bool) {
   std::shared_ptr<Node> node = Find(path);
   if (!node) return ENOENT;
-  status = StatusOf(*node);
+  Describe(*node, status);
   return 0;
 }
 
@@ -272,6 +290,7 @@ int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
   }
   nodes_[target] = node;
   nodes_.erase(source);
+  events_.push_back("rename " + source + " " + target);
   return 0;
 }
 
@@ -284,6 +303,7 @@ int FakeFileSystem::Link(const std::string& existing, const std::string& new_pat
   if (Find(target)) return EEXIST;
   if (int error = FolderWritable(target)) return error;
   nodes_[target] = node;
+  events_.push_back("link " + Normalised(existing) + " " + target);
   return 0;
 }
 
@@ -296,6 +316,31 @@ int FakeFileSystem::Remove(const std::string& path) {
   if (NamesOf(*node) == 1) Shrank(node->data.size());
   nodes_.erase(at);
   return 0;
+}
+
+void FakeFileSystem::ChangeOwner(const std::string& path, uint32_t owner, uint32_t group) {
+  if (std::shared_ptr<Node> node = Find(path)) {
+    node->owner = owner;
+    node->group = group;
+  }
+}
+
+int FakeFileSystem::ResolveLinks(const std::string& path, std::string& resolved) {
+  if (!Find(path)) return ENOENT;
+  resolved = Normalised(path);  // no links here
+  return 0;
+}
+
+int FakeFileSystem::SyncDirectory(const std::string& path) {
+  std::shared_ptr<Node> node = Find(path);
+  if (!node) return ENOENT;
+  if (!node->directory) return ENOTDIR;
+  events_.push_back("syncdir " + Normalised(path));
+  return 0;
+}
+
+bool FakeFileSystem::ProcessRuns(int pid) {
+  return std::find(running_.begin(), running_.end(), pid) != running_.end();
 }
 
 }  // namespace testing_support

@@ -1,9 +1,11 @@
 #pragma once
 // A file system in memory for the door's tests, that fails where it is told:
 // an open for writing, the n-th write, a disk that is full, a rename, a link.
-// Permissions act as for a user who is not root: a file without write bits
-// cannot be opened for writing, and a folder without them takes no new name
-// and loses none.
+// Permissions act as for a user who is not root (user and group 1000): a file
+// without write bits cannot be opened for writing, a folder without them
+// takes no new name and loses none, and a file cannot be given to another
+// owner. Another process's lock can be held on a file, and the steps that
+// put data on the disk are logged.
 
 #include <cstdint>
 #include <map>
@@ -50,6 +52,18 @@ class FakeFileSystem : public pc::FileSystem {
   void FillDisk(uint64_t free_bytes = 0) { free_bytes_ = free_bytes; }
   /// Locks taken on files whose name begins with `name`.
   int LocksTaken(const std::string& name) const;
+  /// Another process holds a lock on the file of this path (until released).
+  void HoldLock(const std::string& path) { held_.push_back(Normalised(path)); }
+  void ReleaseLocks() { held_.clear(); }
+  /// The owner and group a file has (1000 and 1000 unless changed).
+  void ChangeOwner(const std::string& path, uint32_t owner, uint32_t group);
+  /// Processes that run, for telling a live node's files from stale ones.
+  void Runs(int pid) { running_.push_back(pid); }
+  /// What was put on the disk, in order: "sync NAME" for a file's data,
+  /// "rename FROM TO", "link FROM TO", "syncdir FOLDER" (paths in full).
+  const std::vector<std::string>& events() const { return events_; }
+  /// The path in the form the fake keeps paths in.
+  static std::string Normalised(const std::string& path);
 
   Opened Open(const std::string& path, int flags, uint32_t mode) override;
   int Status(const std::string& path, pc::FileStatus& status, bool follow_links = true) override;
@@ -58,11 +72,16 @@ class FakeFileSystem : public pc::FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Link(const std::string& existing, const std::string& new_path) override;
   int Remove(const std::string& path) override;
+  int ResolveLinks(const std::string& path, std::string& resolved) override;
+  int SyncDirectory(const std::string& path) override;
+  bool ProcessRuns(int pid) override;
 
   struct Node {
     bool directory = false;
     uint32_t mode = 0644;
     std::string data;
+    uint32_t owner = 1000;
+    uint32_t group = 1000;
   };
 
  private:
@@ -84,6 +103,7 @@ class FakeFileSystem : public pc::FileSystem {
   std::shared_ptr<Node> Find(const std::string& path) const;
   /// How many names the node has (hard links).
   int NamesOf(const Node& node) const;
+  void Describe(const Node& node, pc::FileStatus& status) const;
   /// 0 when the folder holding `path` exists and may take or lose a name.
   int FolderWritable(const std::string& path) const;
   void Locked(const std::string& path) { locks_.push_back(path); }
@@ -93,6 +113,9 @@ class FakeFileSystem : public pc::FileSystem {
   std::vector<std::string> full_;
   std::optional<uint64_t> free_bytes_;
   std::vector<std::string> locks_;
+  std::vector<std::string> held_;
+  std::vector<int> running_;
+  std::vector<std::string> events_;
 };
 
 }  // namespace testing_support

@@ -4,17 +4,20 @@
 // after the end, and the visit goes on to its ordinary end.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "drop_files.h"
 #include "fake_file_system.h"
 #include "game/bulletin.h"
 #include "game/player_file.h"
 #include "game_support.h"
 #include "harness.h"
+#include "pc/program_end.h"
 
 namespace {
 
@@ -25,6 +28,9 @@ using testing_support::SourcePath;
 constexpr char kGames[] = "/bbs";
 constexpr char kNode[] = "/bbs/NODE1";  // the BBS's drop files lie in a folder of their own
 constexpr char kLongAgo[] = "01-01-2000";
+// Two seconds before a minute ends: the closing's pauses take the caller's
+// time left down by one, so the drop file's write-back changes its bytes.
+constexpr double kStart = 12 * 3600.0 + 58;
 
 /// The file a row makes fail.
 enum class Target {
@@ -136,7 +142,7 @@ Visit Play(Target target, std::optional<Fault> fault) {
   FakeFileSystem fs;
   Seed(fs, target);
   if (fault) Apply(fs, target, *fault);
-  testing_support::TestBbs bbs(fs, kGames);
+  testing_support::TestBbs bbs(fs, kGames, kStart);
   bbs.When("Press Enter To Start Playing", "\r");
   bbs.When("This Is Question Number", "5\r");
   bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
@@ -160,26 +166,27 @@ struct Outcome {
   std::vector<const char*> whys;
 };
 
-constexpr const char* kCannot = "it cannot be written";
+constexpr const char* kIo = "the disk could not be read or written";
 constexpr const char* kFull = "the disk is full";
 constexpr const char* kReadOnly = "it is read-only";
+constexpr const char* kFolder = "its folder may not be written";
 
 using Outcomes = Outcome[std::size(kFaults)];
 
-// The text drop files are replaced through a new file beside them. A fault
-// that passes (the first write) is told, and the next try goes in whole.
-const Outcomes kTextDropFile = {{false, {kCannot}}, {false, {kCannot}},  {false, {kFull}}, {false, {kReadOnly}},
-                                {false, {kReadOnly}}, {false, {kCannot}}, {true, {}}};
+// The text drop files are replaced through a new file beside them, or
+// rewritten in place, whole, where their folder takes no new file.
+const Outcomes kTextDropFile = {{false, {kIo}},       {false, {kIo}}, {false, {kFull}}, {false, {kReadOnly}},
+                                {true, {}},           {false, {kIo}}, {true, {}}};
 // PCBOARD.SYS and the player file are written in place: no room or folder needed.
-const Outcomes kInPlace = {{false, {kCannot}}, {false, {kCannot}}, {true, {}}, {false, {kReadOnly}},
-                           {true, {}},         {true, {}},         {true, {}}};
+const Outcomes kInPlace = {{false, {kIo}}, {false, {kIo}}, {true, {}}, {false, {kReadOnly}},
+                           {true, {}},     {true, {}},     {true, {}}};
 // The bulletin likewise, posted twice: at a returning player's start and at the closing.
-const Outcomes kBulletinInPlace = {{false, {kCannot, kCannot}}, {true, {kCannot}}, {true, {}}, {false, {kReadOnly, kReadOnly}},
-                                   {true, {}},                  {true, {}},        {true, {}}};
+const Outcomes kBulletinInPlace = {{false, {kIo, kIo}}, {true, {kIo}}, {true, {}}, {false, {kReadOnly, kReadOnly}},
+                                   {true, {}},          {true, {}},    {true, {}}};
 // A new player file or bulletin is linked into place whole; one that could not
 // be made at the start is made at the closing if it can be then.
-const Outcomes kNewFile = {{false, {kCannot, kCannot}}, {true, {kCannot}}, {false, {kFull, kFull}}, {true, {}},
-                           {false, {kReadOnly, kReadOnly}}, {true, {}},    {false, {kCannot, kCannot}}};
+const Outcomes kNewFile = {{false, {kIo, kIo}},         {true, {kIo}}, {false, {kFull, kFull}}, {true, {}},
+                           {false, {kFolder, kFolder}}, {true, {}},    {false, {kIo, kIo}}};
 
 struct Row {
   const char* what;
@@ -247,6 +254,107 @@ TEST(FileFaults, AFileThatCannotBeOpenedForWritingIsStillRead) {
   std::optional<std::string> bulletin = fs.ReadFile(std::string(kGames) + "/" + game::kBulletinFileName);
   ASSERT_TRUE(bulletin);
   EXPECT_EQ(game::ParseBulletinRecord(bulletin->substr(game::kBulletinRecordLength)).score, 120);
+}
+
+/// The time of day on the machine's clock, in seconds.
+double Now(testing_support::TestBbs& bbs) { return bbs.clock.SecondsSinceMidnight(); }
+
+// Another node holds the player file locked and never lets go: the door
+// waits for it for 30 seconds, then goes on without it, says so, and posts
+// no total it could not read (the bulletin keeps the caller's 120).
+TEST(FileFaults, ALockHeldElsewhereIsWaitedForAndThenGivenUp) {
+  FakeFileSystem fs;
+  Seed(fs, Target::kPlayerFile);
+  const std::string player = TargetPath(Target::kPlayerFile);
+  fs.HoldLock(player);
+  testing_support::TestBbs bbs(fs, kGames, kStart);
+  bbs.When("Press Enter To Start Playing", "\r");
+  bbs.When("This Is Question Number", "5\r");
+  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  double waited_from = 0, waited_until = 0;
+  bbs.OnIdle([&] {
+    if (waited_from == 0 && bbs.Saw("Good Luck And Enjoy")) waited_from = Now(bbs);
+    if (waited_until == 0 && bbs.Saw("another node kept it locked")) waited_until = Now(bbs);
+  });
+  ASSERT_EQ(bbs.RunGame(), 0) << bbs.screen().Dump();
+  const std::string message = "Could not write ( JANOE.DAT ): another node kept it locked for 30 seconds!";
+  EXPECT_EQ(bbs.door().faults(), (std::vector<std::string>{message, message}));  // at the start and the closing
+  EXPECT_GE(waited_until - waited_from, 30);
+  EXPECT_LT(waited_until - waited_from, 40);
+  EXPECT_EQ(fs.ReadFile(player), PlayerBytes("JANE DOE", " 120"));
+  std::optional<std::string> bulletin = fs.ReadFile(std::string(kGames) + "/" + game::kBulletinFileName);
+  ASSERT_TRUE(bulletin);
+  EXPECT_EQ(game::ParseBulletinRecord(bulletin->substr(game::kBulletinRecordLength)).score, 120);
+}
+
+// A hang-up or a shutdown while the door waits for a lock ends the wait: a
+// hang-up with a message, the visit going on to its end; a shutdown by
+// ending the call in order, as the program does (the drop file written back).
+TEST(FileFaults, ALockWaitEndsOnAHangUpOrAShutdown) {
+  for (bool shutdown : {false, true}) {
+    SCOPED_TRACE(shutdown ? "shutdown" : "hang-up");
+    FakeFileSystem fs;
+    Seed(fs, Target::kPlayerFile);
+    fs.HoldLock(TargetPath(Target::kPlayerFile));
+    testing_support::TestBbs bbs(fs, kGames, kStart);
+    bbs.When("Press Enter To Start Playing", "\r");
+    bbs.When("This Is Question Number", "5\r");
+    bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+    double signalled = 0;
+    bbs.OnIdle([&] {
+      if (signalled != 0 || !bbs.Saw("Good Luck And Enjoy")) return;
+      signalled = Now(bbs);
+      if (shutdown)
+        bbs.machine.RequestShutdown();
+      else
+        bbs.machine.NoteHangUp();
+    });
+    const std::string drop = std::string(kNode) + "/DOOR.SYS";
+    const std::optional<std::string> drop_before = fs.ReadFile(drop);
+    int status = bbs.RunDoor([&](door::Door& d) {
+      game::Trivia trivia(d);
+      try {
+        trivia.RunTrivia();
+      } catch (const pc::ShutdownRequest&) {
+        d.EndDoor();
+      }
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(fs.ReadFile(drop), drop_before);  // written back
+    if (shutdown) {
+      EXPECT_TRUE(bbs.door().faults().empty());
+      EXPECT_FALSE(bbs.Saw("Press Enter To Exit Lorvo Trivia!"));
+    } else {
+      EXPECT_EQ(bbs.door().faults().front(),
+                "Could not write ( JANOE.DAT ): a hang-up ended the wait for another node's lock!");
+    }
+    EXPECT_LT(Now(bbs) - signalled, 10);
+  }
+}
+
+// What a node killed in the middle of a write left beside the files goes at
+// the next door's start: the files of processes that no longer run, old
+// names and new; a live node's stay, and so does every other file.
+TEST(FileFaults, WhatAnInterruptedNodeLeftBesideGoesAtTheNextStart) {
+  FakeFileSystem fs;
+  Seed(fs, Target::kDoorSys);
+  constexpr int kLive = 4242;
+  fs.Runs(kLive);
+  const std::string live = "Lorvo.Win.lvtmp" + std::to_string(kLive) + ".00112233445566aa";
+  const std::vector<std::pair<std::string, bool>> names = {
+      {std::string(kGames) + "/JANOE.DAT.lvtmp99999", false},  // the door's own file once had this name
+      {std::string(kGames) + "/JANOE.DAT.lvtmp" + std::to_string(getpid()) + ".0123456789abcdef", false},
+      {std::string(kGames) + "/Lorvo.Win.lvtmp5151.0123456789abcdef", false},
+      {std::string(kGames) + "/" + live, true},
+      {std::string(kGames) + "/NOTES.lvtmp", true},
+      {std::string(kGames) + "/NOTES.lvtmp12.xyz", true},
+      {std::string(kNode) + "/DOOR.SYS.lvtmp99999.0123456789abcdef", false},
+      {std::string(kNode) + "/OTHER.SYS.lvtmp99999", true},  // beside the drop file only its own go
+  };
+  for (const auto& [path, stays] : names) fs.WriteFile(path, "left");
+  testing_support::TestBbs bbs(fs, kGames, kStart);
+  ASSERT_EQ(testing_support::StartAndEnd(bbs), 0) << bbs.screen().Dump();
+  for (const auto& [path, stays] : names) EXPECT_EQ(fs.ReadFile(path).has_value(), stays) << path;
 }
 
 }  // namespace

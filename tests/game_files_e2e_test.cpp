@@ -45,19 +45,6 @@ std::string Told(const std::string& stderr_text) {
   return told;
 }
 
-/// A visit: the first question answered right, then quit.
-void PlayOneRightAnswer(Caller& c) {
-  ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing"));
-  ASSERT_TRUE(c.Send("\r"));
-  ASSERT_TRUE(c.WaitFor("To Return To TEST BBS: "));
-  ASSERT_TRUE(c.Send("1\r"));
-  ASSERT_TRUE(c.WaitFor("To Return To TEST BBS: "));
-  ASSERT_TRUE(c.Send("5\r"));
-  ASSERT_TRUE(c.WaitFor("Press Enter To Exit"));
-  ASSERT_TRUE(c.Send("\r"));
-  c.ReadToEnd(10);
-}
-
 /// The board's drop file with another caller's name.
 std::string DropFileFor(const Board& board, const std::string& name) {
   std::string bytes = board.drop_before;
@@ -92,7 +79,7 @@ TEST(GameFiles, NoCallersNameReachesAFileThatIsNotHisPlayerFile) {
     board.Write("DOOR.SYS", DropFileFor(board, v.caller));
     Call call(board, LineKind::kTelnet, 0, FastClock());
     ASSERT_TRUE(call.door && call.caller);
-    PlayOneRightAnswer(*call.caller);
+    testing_support::PlayToTheEnd(*call.caller, false);
     ASSERT_TRUE(call.door->WaitExit(10));
     EXPECT_EQ(call.door->status(), 0);
     EXPECT_NE(call.caller->seen().find(v.greeting), std::string::npos);
@@ -120,7 +107,7 @@ TEST(GameFiles, AVisitWithABulletinOf300000PlayersRunsUnderUlimitV65536) {
   board.Write(testing_support::kBulletin, bulletin);
   Call call(board, LineKind::kTelnet, 0, FastClock(kMemoryLimit));
   ASSERT_TRUE(call.door && call.caller);
-  PlayOneRightAnswer(*call.caller);
+  testing_support::PlayToTheEnd(*call.caller, false);
   ASSERT_TRUE(call.door->WaitExit(10));
   EXPECT_EQ(call.door->status(), 0) << call.door->Stderr();
   EXPECT_EQ(Told(call.door->Stderr()), "");

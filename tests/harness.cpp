@@ -179,8 +179,13 @@ void TestBbs::Record() {
 
 bool TestBbs::Saw(const std::string& text) const {
   if (machine.screen().Contains(text)) return true;
-  for (const auto& line : transcript_)
-    if (line.find(text) != std::string::npos) return true;
+  for (size_t i = 0; i < transcript_.size(); ++i) {
+    if (transcript_[i].find(text) != std::string::npos) return true;
+    // A text the screen wrapped at its right edge goes on in the next row.
+    const bool wrapped = transcript_[i].size() == static_cast<size_t>(pc::Screen::kColumns);
+    if (wrapped && i + 1 < transcript_.size() && (transcript_[i] + transcript_[i + 1]).find(text) != std::string::npos)
+      return true;
+  }
   return false;
 }
 

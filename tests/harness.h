@@ -126,7 +126,8 @@ class TestBbs {
   std::string PendingSteps() const;
   /// Every row that ever scrolled through the screen, in order (a transcript).
   const std::vector<std::string>& transcript() const { return transcript_; }
-  /// True when some line of the transcript or the current screen holds the text.
+  /// True when some line of the transcript or the current screen holds the
+  /// text, or two rows do where it wrapped at the right edge.
   bool Saw(const std::string& text) const;
 
  private:

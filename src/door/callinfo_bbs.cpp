@@ -1,5 +1,7 @@
 // CALLINFO.BBS of Wildcat: 29 text lines, one value to a line. Wildcat 2
-// writes more (36 lines); the write-back writes its 28.
+// writes more (36 lines). The write-back writes its 28, then the port line
+// and every line after it as they were, so the board keeps its lines and the
+// file can be read again.
 
 #include "door/door.h"
 #include "door/drop_file.h"
@@ -86,8 +88,8 @@ constexpr TextLine kLines[] = {
     Kept(25),
     Kept(26),
     Made([](const ExitFacts& f) { return NumberText(f.ctx.DataBits); }),
-    // The port on line 29 is not written back.
     Made([](const ExitFacts& f) -> std::string { return f.ctx.ConnectSpeed != 1 ? "REMOTE" : "LOCAL"; }),
+    KeptAsRead(29),
 };
 
 }  // namespace
@@ -97,6 +99,7 @@ const DropFileKind kCallInfo{
     .fields = kFields,
     .reread = 7,
     .lines = kLines,
+    .keep_trailing = true,
     .work_out =
         [](DoorContext& c, const KeptValues& kept) {
           if (kept.at(28).text == "LOCAL") MakeLocal(c);

@@ -1,5 +1,5 @@
-// CALLINFO.BBS of Wildcat: the reader's rules, the 28 lines written back,
-// and Wildcat 2's 36-line file.
+// CALLINFO.BBS of Wildcat: the reader's rules, the 28 lines written back
+// and the board's lines after them, and Wildcat 2's 36-line file.
 
 #include <gtest/gtest.h>
 
@@ -73,14 +73,14 @@ TEST(CallInfoRead, FewerThan29Lines) {
   EXPECT_EQ(Parse(kCallInfo, CrLf(lines)).fault, "is too short: line 29 of 29 is missing");
 }
 
-TEST(CallInfoWrite, TwentyEightLines) {
+TEST(CallInfoWrite, TwentyEightLinesThenThePortAsItWas) {
   auto bytes = CrLf(kLocal);
   auto p = Parse(kCallInfo, bytes);
   EXPECT_EQ(WriteBack(kCallInfo, p, bytes, 30),
             CrLf({"JOHN SMITH", " 3 ", "Springfield, IL         ", " 10 ", " 30 ", "COLOR", "pass        ", " 12 ",
                   " 7 ", "12:00", "12:00", "1" + std::string(49, ' '), " 0 ", " 0 ", " 0 ", " 1000 ", "217 555-0100 ",
                   "11/29/26 20:00      ", "NOVICE", "Z    ", "11/29/26  ", " 12 ", " 24 ", " 100 ", " 0 ", " 0 ", " 8",
-                  "LOCAL"}));
+                  "LOCAL", "COM1"}));
 }
 
 TEST(CallInfoWrite, LevelGraphicsAndLineFromTheDoor) {
@@ -88,7 +88,7 @@ TEST(CallInfoWrite, LevelGraphicsAndLineFromTheDoor) {
   auto p = Parse(kCallInfo, bytes);
   p.ctx.GraphicsMode = 0;
   auto lines = SplitLines(WriteBack(kCallInfo, p, bytes, 30));
-  ASSERT_EQ(lines.size(), 28u);
+  ASSERT_EQ(lines.size(), 29u);
   EXPECT_EQ(lines[5], "MONO");
   EXPECT_EQ(lines[18], "EXPERT");
   EXPECT_EQ(lines[26], " 7");
@@ -97,19 +97,29 @@ TEST(CallInfoWrite, LevelGraphicsAndLineFromTheDoor) {
   EXPECT_EQ(SplitLines(WriteBack(kCallInfo, p, bytes, 30))[27], "LOCAL");
 }
 
-TEST(CallInfoRoundTrip, WildcatTwoSampleGetsItsTwentyEightLines) {
+// The board's lines after the 28th stay, and the file the door wrote is one
+// the door starts on again.
+TEST(CallInfoRoundTrip, WildcatTwoSampleKeepsItsLinesAndReadsAgain) {
   std::string original = Fixture("CALLINFO-36.BBS");
   std::vector<std::string> lines = SplitLines(original);
   ASSERT_EQ(lines.size(), 36u);
   auto p = Parse(kCallInfo, original);
-  std::vector<std::string> expected(lines.begin(), lines.begin() + 28);
+  std::vector<std::string> expected = lines;
   const std::vector<std::pair<int, std::string>> changed = {
       {2, " 0 "}, {3, "Riga, LV                "}, {4, " 20 "}, {5, " 60 "}, {7, "secret      "}, {8, " 17 "},
       {9, " 5 "}, {11, "21:10"}, {12, "1,2" + std::string(47, ' ')}, {13, " 0 "}, {14, " 20 "}, {15, " 0 "},
       {16, " 500 "}, {17, "555-0110     "}, {18, "11/30/26 21:10      "}, {20, "Z    "}, {21, "11/29/26  "},
       {22, " 9 "}, {23, " 23 "}, {24, " 1200 "}, {25, " 3 "}, {26, " 14 "}, {27, " 8"}};
   for (const auto& [number, text] : changed) expected = With(expected, number, text);
-  EXPECT_EQ(WriteBack(kCallInfo, p, original, 60), CrLf(expected));
+  const std::string written = WriteBack(kCallInfo, p, original, 60);
+  EXPECT_EQ(written, CrLf(expected));
+
+  auto again = Parse(kCallInfo, written);
+  ASSERT_EQ(again.fault, "");
+  EXPECT_EQ(again.ctx.CallerName, "OLGA PETROVA");
+  EXPECT_EQ(again.ctx.ConnectSpeed, 2400);
+  EXPECT_EQ(again.ctx.ComPortNumber, 2);
+  EXPECT_EQ(WriteBack(kCallInfo, again, written, 60), written);
 }
 
 }  // namespace

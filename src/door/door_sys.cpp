@@ -1,5 +1,10 @@
 // DOOR.SYS: thirty text lines, one value to a line. Modern boards write more
-// (52 lines); the lines after the thirtieth go back as they were.
+// (52 lines); the lines after the thirtieth go back as they were. So does
+// every line the door did not change, byte for byte: boards give the lines
+// other widths and meanings than the thirty fields read here (line 21 is the
+// page length, line 26 the caller's record number), and one cut or padded to
+// a field would change what the board reads back. A value the door changed
+// is written in the form its line had (Y/N stays Y/N, " 45 " stays spaced).
 
 #include "door/door.h"
 #include "door/drop_file.h"
@@ -34,9 +39,9 @@ constexpr TextField kFields[] = {
     {6, T::kItem, K::kNumber, 0, nullptr},
     {7, T::kItem, K::kNumber, 0, nullptr},
     {8, T::kItem, K::kNumber, 0,
-     [](DoorContext& c, const ReadValue& v) { c.PageBellOn = static_cast<float>(v.number); }},
+     [](DoorContext& c, const ReadValue& v) { c.PageBellOn = FlagValue(v); }},
     {9, T::kItem, K::kNumber, 0,
-     [](DoorContext& c, const ReadValue& v) { c.CallerAlarmOn = static_cast<float>(v.number); }},
+     [](DoorContext& c, const ReadValue& v) { c.CallerAlarmOn = FlagValue(v); }},
     {10, T::kItem, K::kText, 0, [](DoorContext& c, const ReadValue& v) { c.CallerName = v.text; }},
     // The caller's city is taken whole: it may hold a comma.
     {11, T::kLine, K::kText, 24, nullptr},
@@ -62,41 +67,52 @@ constexpr TextField kFields[] = {
     {30, T::kItem, K::kDouble, 0, nullptr},
 };
 
+/// Line 20 as the door's facts give it: NG for any line format but 7E's.
+std::string GraphicsLine(const ExitFacts& f) {
+  if (f.ctx.GraphicsMode == 1) return "GR";
+  return f.ctx.DataBits == 7 ? "7E" : "NG";
+}
+
 constexpr TextLine kLines[] = {
-    Now(1),
-    Now(2),
-    Made([](const ExitFacts& f) { return AsNumber(f.ctx.DataBits); }),
-    Made([](const ExitFacts& f) { return AsNumber(f.ctx.NodeNumber); }),
-    Now(5),
-    Kept(6),
-    Kept(7),
-    Made([](const ExitFacts& f) { return AsNumber(f.ctx.PageBellOn); }),
-    Made([](const ExitFacts& f) { return AsNumber(f.ctx.CallerAlarmOn); }),
-    Made([](const ExitFacts& f) { return f.ctx.CallerName; }),
-    Kept(11),
-    Kept(12),
-    Kept(13),
-    Kept(14),
-    Kept(15),
-    Kept(16),
-    Kept(17),
-    Made([](const ExitFacts& f) { return AsNumber(f.minutes_left * 60); }),
-    Made([](const ExitFacts& f) { return AsNumber(f.minutes_left); }),
-    // Always a line here, so the file keeps its thirty: NG for any other line format.
-    Made([](const ExitFacts& f) -> std::string {
-      if (f.ctx.GraphicsMode == 1) return "GR";
-      return f.ctx.DataBits == 7 ? "7E" : "NG";
+    NowAsRead(1),
+    NowAsRead(2),
+    // DataBits is line 3 as it stands at exit.
+    NowAsRead(3),
+    Made([](const ExitFacts& f) { return InFormOf(KeptLine(f, 4).line, f.ctx.NodeNumber); }),
+    NowAsRead(5),
+    KeptAsRead(6),
+    KeptAsRead(7),
+    Made([](const ExitFacts& f) { return InFormOf(KeptLine(f, 8).line, f.ctx.PageBellOn); }),
+    Made([](const ExitFacts& f) { return InFormOf(KeptLine(f, 9).line, f.ctx.CallerAlarmOn); }),
+    Made([](const ExitFacts& f) {
+      const ReadValue& read = KeptLine(f, 10);
+      return f.ctx.CallerName == read.text ? read.line : f.ctx.CallerName;
     }),
-    Kept(21),
-    Kept(22),
-    Kept(23),
-    Kept(24),
-    Kept(25),
-    Kept(26),
-    Kept(27),
-    Kept(28),
-    Kept(29),
-    Kept(30),
+    KeptAsRead(11),
+    KeptAsRead(12),
+    KeptAsRead(13),
+    KeptAsRead(14),
+    KeptAsRead(15),
+    KeptAsRead(16),
+    KeptAsRead(17),
+    Made([](const ExitFacts& f) { return InFormOf(KeptLine(f, 18).line, f.minutes_left * 60); }),
+    Made([](const ExitFacts& f) { return InFormOf(KeptLine(f, 19).line, f.minutes_left); }),
+    // Always a line here, so the file keeps its thirty; the line as read while
+    // the graphics mode is the one it gave.
+    Made([](const ExitFacts& f) -> std::string {
+      const ReadValue& read = KeptLine(f, 20);
+      return f.ctx.GraphicsMode == (read.text == "GR" ? 1 : 0) ? read.line : GraphicsLine(f);
+    }),
+    KeptAsRead(21),
+    KeptAsRead(22),
+    KeptAsRead(23),
+    KeptAsRead(24),
+    KeptAsRead(25),
+    KeptAsRead(26),
+    KeptAsRead(27),
+    KeptAsRead(28),
+    KeptAsRead(29),
+    KeptAsRead(30),
 };
 
 }  // namespace

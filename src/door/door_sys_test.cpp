@@ -69,11 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EmptyLinesKeepTheirPlace", {{12, ""}, {13, ""}, {14, ""}}, 1, 0, 8, 1, 60, "JANE DOE"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(DoorSysRead, FlagsNodeAndFieldsWithoutNumbers) {
-  auto p = Parse(kDoorSys, CrLf(With(With(With(kLocal, 4, "3"), 8, "-1"), 9, "Y")));
-  EXPECT_EQ(p.ctx.NodeNumber, 3);
-  EXPECT_EQ(p.ctx.PageBellOn, -1);
-  EXPECT_EQ(p.ctx.CallerAlarmOn, 0);  // Y is no number
+TEST(DoorSysRead, FlagsAsNumbersOrLetters) {
+  struct Case {
+    const char* line;
+    float flag;
+  };
+  for (const Case& c : {Case{"-1", -1}, Case{"0", 0}, Case{"Y", -1}, Case{"N", 0}, Case{"y ", -1}, Case{"n", 0}}) {
+    auto p = Parse(kDoorSys, CrLf(With(With(With(kLocal, 4, "3"), 8, c.line), 9, c.line)));
+    EXPECT_EQ(p.ctx.NodeNumber, 3);
+    EXPECT_EQ(p.ctx.PageBellOn, c.flag) << c.line;
+    EXPECT_EQ(p.ctx.CallerAlarmOn, c.flag) << c.line;
+  }
 }
 
 TEST(DoorSysRead, SamplesOfRealBoards) {
@@ -103,31 +109,48 @@ TEST(DoorSysRead, FewerThanThirtyLinesNamesTheFirstMissing) {
   EXPECT_EQ(Parse(kDoorSys, CrLf(std::vector<std::string>(kLocal.begin(), kLocal.end() - 1)) + "\r\n").fault, "");
 }
 
-/// The thirty lines the write-back makes of kLocal with 60 minutes left.
-std::vector<std::string> LocalWrittenBack() {
-  return {"COM0:", " 0 ", " 8 ", " 1 ", "N", "Y", "N", " 0 ", " 0 ", "JANE DOE",
-          "Springfield, IL         ", "217 555-0100 ", "217 555-0101 ", "SECRET      ", " 100 ", " 12 ",
-          "11-29-2026          ", " 3600 ", " 60 ", "GR", "2", "N" + std::string(49, ' '), " 1 ", "1         ",
-          "12-31-2099", "7    ", "Z", " 0 ", " 0 ", " 1000 "};
+TEST(DoorSysWrite, LinesTheDoorDidNotChangeComeBackByteForByte) {
+  // kLocal as a board writes it, and with values in other widths and forms
+  // than the thirty fields: a page length of 24 on line 21, a record number
+  // of 123456 on line 26, a list on line 23, a number too big for 16 bits.
+  for (const std::vector<std::string>& lines :
+       {kLocal, With(With(With(With(kLocal, 21, "24"), 26, "123456"), 23, "1,2,3"), 15, "99999"),
+        With(With(With(kLocal, 8, "Y"), 9, "N"), 19, " 60 ")}) {
+    auto p = Parse(kDoorSys, CrLf(lines));
+    EXPECT_EQ(WriteBack(kDoorSys, p, CrLf(lines), 60), CrLf(lines));
+  }
 }
 
-TEST(DoorSysWrite, ThirtyLinesInTheirForms) {
-  auto p = Parse(kDoorSys, CrLf(kLocal));
-  EXPECT_EQ(WriteBack(kDoorSys, p, CrLf(kLocal), 60), CrLf(LocalWrittenBack()));
+TEST(DoorSysWrite, ChangedValuesKeepTheFormOfTheirLines) {
+  struct Case {
+    std::string read;     // lines 8, 9, 18 and 19 as the board wrote them
+    std::string flag;     // lines 8 and 9 after the sysop switched both
+    std::string seconds;  // line 18 with 17 minutes left
+    std::string minutes;  // line 19
+  };
+  for (const Case& c : {Case{"0", "-1", "1020", "17"}, Case{" 0 ", " -1 ", " 1020 ", " 17 "},
+                        Case{"N", "Y", "1020", "17"}, Case{"n ", "y ", "1020", "17"}}) {
+    std::vector<std::string> lines = kLocal;
+    for (int number : {8, 9}) lines = With(lines, number, c.read);
+    lines = With(With(lines, 18, c.read == " 0 " ? " 3600 " : "3600"), 19, c.read == " 0 " ? " 60 " : "60");
+    auto p = Parse(kDoorSys, CrLf(lines));
+    EXPECT_EQ(p.ctx.PageBellOn, 0) << c.read;
+    p.ctx.PageBellOn = -1;
+    p.ctx.CallerAlarmOn = -1;
+    std::vector<std::string> expected = With(With(With(With(lines, 8, c.flag), 9, c.flag), 18, c.seconds), 19, c.minutes);
+    EXPECT_EQ(WriteBack(kDoorSys, p, CrLf(lines), 17), CrLf(expected)) << c.read;
+  }
+  // A line that held no number gets the door's own form.
+  auto bytes = CrLf(With(kLocal, 19, ""));
+  auto p = Parse(kDoorSys, bytes);
+  EXPECT_EQ(SplitLines(WriteBack(kDoorSys, p, bytes, 17))[18], " 17 ");
 }
 
-TEST(DoorSysWrite, TimeFlagsAndNameFromTheDoor) {
-  auto p = Parse(kDoorSys, CrLf(kLocal));
-  p.ctx.PageBellOn = -1;
-  p.ctx.CallerAlarmOn = -1;
+TEST(DoorSysWrite, TheNameTheDoorHolds) {
+  auto p = Parse(kDoorSys, CrLf(With(kLocal, 10, "\"JANE DOE\"")));
+  EXPECT_EQ(SplitLines(WriteBack(kDoorSys, p, CrLf(kLocal), 60))[9], "\"JANE DOE\"");
   p.ctx.CallerName = "JANE Q DOE";
-  auto lines = SplitLines(WriteBack(kDoorSys, p, CrLf(kLocal), 17));
-  ASSERT_EQ(lines.size(), 30u);
-  EXPECT_EQ(lines[7], "-1 ");
-  EXPECT_EQ(lines[8], "-1 ");
-  EXPECT_EQ(lines[9], "JANE Q DOE");
-  EXPECT_EQ(lines[17], " 1020 ");  // sixty times line 19
-  EXPECT_EQ(lines[18], " 17 ");
+  EXPECT_EQ(SplitLines(WriteBack(kDoorSys, p, CrLf(kLocal), 60))[9], "JANE Q DOE");
 }
 
 TEST(DoorSysWrite, GraphicsLineAlwaysWritten) {
@@ -146,26 +169,14 @@ TEST(DoorSysWrite, GraphicsLineAlwaysWritten) {
   }
 }
 
-TEST(DoorSysWrite, KeptValuesComeBackAsTheyWere) {
-  // Texts where numbers belong stay as read; a 16-bit field keeps a larger value.
-  auto bytes = CrLf(With(With(With(With(kLocal, 6, "Y"), 15, "99999"), 23, "1,2,3"), 29, "1.5"));
-  auto p = Parse(kDoorSys, bytes);
-  auto lines = SplitLines(WriteBack(kDoorSys, p, bytes, 60));
-  ASSERT_EQ(lines.size(), 30u);
-  EXPECT_EQ(lines[5], "Y");
-  EXPECT_EQ(lines[14], " 99999 ");
-  EXPECT_EQ(lines[22], "1,2,3");
-  EXPECT_EQ(lines[28], " 1.5 ");
-}
-
 TEST(DoorSysWrite, TheFileAtExitGivesLinesOneToFive) {
   auto p = Parse(kDoorSys, CrLf(kLocal));
   auto at_exit = CrLf(With(With(With(kLocal, 1, "COM2"), 2, "2400"), 3, "7"));
   p.ctx.GraphicsMode = 0;
   auto lines = SplitLines(WriteBack(kDoorSys, p, at_exit, 60));
   EXPECT_EQ(lines[0], "COM2");
-  EXPECT_EQ(lines[1], " 2400 ");
-  EXPECT_EQ(lines[2], " 7 ");
+  EXPECT_EQ(lines[1], "2400");
+  EXPECT_EQ(lines[2], "7");
   EXPECT_EQ(lines[19], "7E");
   EXPECT_EQ(p.ctx.DataBits, 7);
 
@@ -174,38 +185,25 @@ TEST(DoorSysWrite, TheFileAtExitGivesLinesOneToFive) {
   EXPECT_EQ(fault, "is too short: line 3 of 5 is missing");
 }
 
-// Read and written back with nothing changed in the call: only the lines the
-// write-back makes or puts into their forms differ; what follows line 30 stays.
-TEST(DoorSysRoundTrip, FiftyTwoLineSample) {
-  std::string original = Fixture("DOOR-52-CRLF.SYS");
-  std::vector<std::string> lines = SplitLines(original);
-  ASSERT_EQ(lines.size(), 52u);
-  auto p = Parse(kDoorSys, original);
-  std::vector<std::string> expected = lines;
-  const std::vector<std::pair<int, std::string>> changed = {
-      {2, " 38400 "}, {3, " 8 "}, {4, " 2 "}, {8, " 0 "}, {9, " 0 "},  // Y is no flag
-      {11, "Portland, OR            "}, {12, "503 555-0142 "}, {13, "503 555-0199 "}, {14, std::string(12, ' ')},
-      {15, " 50 "}, {16, " 17 "}, {17, "11-30-26            "}, {18, " 2700 "}, {19, " 45 "},
-      {21, "2"}, {22, "N" + std::string(49, ' ')}, {24, "1         "}, {26, "42   "}, {28, " 3 "},
-      {29, " 11 "}, {30, " 120 "}};
-  for (const auto& [number, text] : changed) expected = With(expected, number, text);
-  EXPECT_EQ(WriteBack(kDoorSys, p, original, 45), CrLf(expected));
+// The samples of real boards, read and written back with the time they
+// came with, come back as they were, whatever their line ends.
+TEST(DoorSysRoundTrip, SamplesComeBackAsTheyWere) {
+  for (const auto& [name, minutes] : {std::pair{"DOOR-52-CRLF.SYS", 45}, std::pair{"DOOR-31-LF.SYS", 998}}) {
+    std::string original = Fixture(name);
+    auto p = Parse(kDoorSys, original);
+    ASSERT_EQ(p.fault, "") << name;
+    EXPECT_EQ(WriteBack(kDoorSys, p, original, static_cast<float>(minutes)), original) << name;
+  }
 }
 
-TEST(DoorSysRoundTrip, ThirtyOneLinesWithBareLineFeeds) {
-  std::string original = Fixture("DOOR-31-LF.SYS");
-  std::vector<std::string> lines = SplitLines(original);
-  ASSERT_EQ(lines.size(), 31u);
+// With the time changed and the page bell switched, only lines 8, 18 and 19 change.
+TEST(DoorSysRoundTrip, FiftyTwoLinesWithTheDoorsChanges) {
+  std::string original = Fixture("DOOR-52-CRLF.SYS");
   auto p = Parse(kDoorSys, original);
-  std::vector<std::string> expected(lines.begin(), lines.begin() + 30);
-  const std::vector<std::pair<int, std::string>> changed = {
-      {2, " 19200 "}, {3, " 8 "}, {4, " 1 "}, {8, " 0 "}, {9, " 0 "}, {11, "Tucson, AZ              "},
-      {12, std::string(13, ' ')}, {13, std::string(13, ' ')}, {14, "pw          "}, {15, " 9 "}, {16, " 1 "},
-      {17, "08-13-95            "}, {18, " 59880 "}, {19, " 998 "}, {21, "1"}, {22, "N" + std::string(49, ' ')},
-      {23, " 1 "}, {24, "1         "}, {26, "1    "}, {28, " 0 "}, {29, " 0 "}, {30, " 0 "}};
-  for (const auto& [number, text] : changed) expected = With(expected, number, text);
-  // The thirty lines keep the file's bare LF; the line after them stays as it was.
-  EXPECT_EQ(WriteBack(kDoorSys, p, original, 998), Lf(expected) + Lf({"99999"}));
+  EXPECT_EQ(p.ctx.PageBellOn, -1);
+  p.ctx.PageBellOn = 0;
+  std::vector<std::string> expected = With(With(With(SplitLines(original), 8, "N"), 18, "600"), 19, "10");
+  EXPECT_EQ(WriteBack(kDoorSys, p, original, 10), CrLf(expected));
 }
 
 }  // namespace

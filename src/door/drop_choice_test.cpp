@@ -79,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"DoorSysByName", "DOOR.SYS", "DOORCONF.CFG", "doorsys", "DOOR.SYS", "DOORSYS",
                    [](const std::string& bytes, const door::DoorContext& ctx) {
                      EXPECT_EQ(ctx.CallerName, "CAROL WHITE");
-                     EXPECT_EQ(SplitLines(bytes).size(), 52u);
-                     EXPECT_EQ(SplitLines(bytes)[18], " 90 ");
+                     EXPECT_EQ(bytes, Example("doorsys", "DOOR.SYS"));  // the time it came with
                    }},
         ChoiceCase{"DoorSysByKey", "NODE1.TXT", "DOORCONF.CFG DOORSYS", "doorsys", "DOOR.SYS", "DOORSYS",
                    [](const std::string& bytes, const door::DoorContext&) {
@@ -89,8 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"WildcatByName", "CALLINFO.BBS", "DOORCONF.CFG", "wildcat", "CALLINFO.BBS", "WILDCAT",
                    [](const std::string& bytes, const door::DoorContext& ctx) {
                      EXPECT_EQ(ctx.CallerName, "DAVID GREEN");
-                     ASSERT_EQ(SplitLines(bytes).size(), 28u);
+                     ASSERT_EQ(SplitLines(bytes).size(), 36u);
                      EXPECT_EQ(SplitLines(bytes)[27], "LOCAL");
+                     EXPECT_EQ(SplitLines(bytes)[28], "COM1");
                    }},
         ChoiceCase{"RbbsByName", "DORINFO1.DEF", "DOORCONF.CFG", "rbbs", "DORINFO1.DEF", "RBBS",
                    [](const std::string& bytes, const door::DoorContext& ctx) {
@@ -121,7 +121,8 @@ TEST(DropFileTables, AreConsistent) {
         EXPECT_NE(line.make, nullptr);
       } else {
         EXPECT_GE(line.line, 1);
-        int last = line.from == door::TextLine::From::kNow ? kind->reread : static_cast<int>(kind->fields.size());
+        bool now = line.from == door::TextLine::From::kNow || line.from == door::TextLine::From::kNowAsRead;
+        int last = now ? kind->reread : static_cast<int>(kind->fields.size());
         EXPECT_LE(line.line, last);
       }
     }

@@ -32,8 +32,9 @@ void Door::ReadDropFile(const DropFileKind& kind) {
   int error = pc::doserr::kNone;
   std::optional<std::string> bytes = machine_.files().ReadFile(path, &error, kDoorFileLimit);
   if (!bytes) {
-    LocalMessage(error == pc::doserr::kInsufficientMemory ? "Drop file ( " + path + " ) is over 1 MB!"
-                                                          : "Could not read ( " + path + " )!",
+    LocalMessage(error == pc::doserr::kInsufficientMemory
+                     ? "Drop file ( " + path + " ) is over 1 MB!"
+                     : "Could not read ( " + path + " ): " + pc::WriteFailureText(error) + "!",
                  12);
     StartupFailed();
   }
@@ -63,12 +64,10 @@ void Door::WriteDropFile(const DropFileKind& kind) {
 
   if (kind.is_record()) {
     // The record is changed in place: every other byte of the file stays.
+    // The board's file may be a link: the file it names is the one changed.
     pc::RecordFile file;
-    int error = file.Open(files, path, kRecordLength, false, false);
-    if (error != pc::doserr::kNone) {
-      return failed(error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "the file is gone"
-                                                                                            : "it cannot be opened");
-    }
+    int error = file.Open(files, path, kRecordLength, false, false, true);
+    if (error != pc::doserr::kNone) return failed(pc::WriteFailureText(error));
     if (file.RecordCount() < 1) return failed("it is too short");
     std::optional<std::string> record = FormatDropFile(kind, file.Read(1), ctx_, kept_, MinutesLeft(), fault);
     if (!record) return failed("it " + fault);
@@ -79,11 +78,7 @@ void Door::WriteDropFile(const DropFileKind& kind) {
 
   int error = pc::doserr::kNone;
   std::optional<std::string> bytes = files.ReadFile(path, &error, kDoorFileLimit);
-  if (!bytes) {
-    return failed(error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "the file is gone"
-                  : error == pc::doserr::kInsufficientMemory                               ? "it is over 1 MB"
-                                                                                          : "it cannot be read");
-  }
+  if (!bytes) return failed(error == pc::doserr::kInsufficientMemory ? "it is over 1 MB" : pc::WriteFailureText(error));
   std::optional<std::string> updated = FormatDropFile(kind, *bytes, ctx_, kept_, MinutesLeft(), fault);
   if (!updated) return failed("it " + fault);
   error = files.ReplaceFile(path, *updated);

@@ -2,6 +2,7 @@
 // the file test, the failures at start-up and at exit, the time bank.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,39 @@ TEST(DropFileStart, MissingFileStopsWithItsName) {
   EXPECT_EQ(ColourOf(bbs.screen(), "Could not find ( DOOR.SYS )!"), 12) << bbs.screen().Dump();
 }
 
-TEST(DropFileStart, MissingFolderFailsWhenReading) {
-  // The file test answers Y for a path it cannot search; the read then fails.
-  TestBbs bbs;
-  bbs.WriteConfig("NODE1\\DOOR.SYS");
-  EXPECT_NE(bbs.RunDoor([](door::Door& d) { d.StartDoor(); }), 0);
-  EXPECT_EQ(ColourOf(bbs.screen(), "Could not read ( NODE1\\DOOR.SYS )!"), 12) << bbs.screen().Dump();
+// What stands where a file the start reads belongs is refused at once, with
+// the file's name and what it is; nothing waits on a FIFO or a device.
+TEST(DropFileStart, WhatIsNoFileIsRefusedAtOnceByName) {
+  struct Case {
+    const char* name;
+    const char* config_path;  // the drop file the configuration names
+    void (*make)(TestBbs& bbs);
+    std::string message;
+  };
+  const Case cases[] = {
+      // The file test answers Y for a path it cannot search; the read then fails.
+      {"MissingFolder", "NODE1\\DOOR.SYS", [](TestBbs&) {}, "Could not read ( NODE1\\DOOR.SYS ): its folder is not there!"},
+      {"Folder", "DOOR.SYS", [](TestBbs& bbs) { ASSERT_EQ(mkdir(bbs.Path("DOOR.SYS").c_str(), 0755), 0); },
+       "Could not read ( DOOR.SYS ): it is a folder, not a file!"},
+      {"Fifo", "DOOR.SYS", [](TestBbs& bbs) { ASSERT_EQ(mkfifo(bbs.Path("DOOR.SYS").c_str(), 0644), 0); },
+       "Could not read ( DOOR.SYS ): it is a FIFO, not a file!"},
+      {"Device", "DOOR.SYS", [](TestBbs& bbs) { ASSERT_EQ(symlink("/dev/zero", bbs.Path("DOOR.SYS").c_str()), 0); },
+       "Could not read ( DOOR.SYS ): it is a device, not a file!"},
+      {"FifoForTheConfiguration", "DOOR.SYS",
+       [](TestBbs& bbs) {
+         std::remove(bbs.Path("DOORCONF.CFG").c_str());
+         ASSERT_EQ(mkfifo(bbs.Path("DOORCONF.CFG").c_str(), 0644), 0);
+       },
+       "Configuration file ( DOORCONF.CFG ) could not be read: it is a FIFO, not a file!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBbs bbs;
+    bbs.WriteConfig(c.config_path);
+    c.make(bbs);
+    EXPECT_NE(bbs.RunDoor([](door::Door& d) { d.StartDoor(); }), 0);
+    EXPECT_EQ(ColourOf(bbs.screen(), c.message), 12) << bbs.screen().Dump();
+  }
 }
 
 TEST(DropFileStart, ShortFileStopsAndStaysUntouched) {
@@ -74,14 +102,6 @@ TEST(DropFileStart, ShortFileStopsAndStaysUntouched) {
       << bbs.screen().Dump();
   EXPECT_EQ(bbs.Read("DOOR.SYS"), CrLf(lines));
   EXPECT_EQ(bbs.door().ctx().CallerName, "");  // nothing of the file was taken
-}
-
-TEST(DropFileStart, FileFoundButUnreadable) {
-  TestBbs bbs;
-  bbs.WriteConfig();
-  ASSERT_EQ(mkdir(bbs.Path("DOOR.SYS").c_str(), 0755), 0);  // the file test finds a directory
-  EXPECT_NE(bbs.RunDoor([](door::Door& d) { d.StartDoor(); }), 0);
-  EXPECT_EQ(ColourOf(bbs.screen(), "Could not read ( DOOR.SYS )!"), 12) << bbs.screen().Dump();
 }
 
 TEST(DropFileStart, AConfigurationOrDropFileOverAMegabyteIsRefusedUnread) {
@@ -120,11 +140,9 @@ TEST(DropFileExit, WritesTheFileBack) {
   TestBbs bbs;
   bbs.WriteConfig();
   bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(60)));
-  ASSERT_EQ(StartAndEnd(bbs), 0) << bbs.screen().Dump();
-  std::vector<std::string> lines = testing_support::SplitLines(bbs.Read("DOOR.SYS"));
-  ASSERT_EQ(lines.size(), 30u);
-  EXPECT_EQ(lines[18], " 60 ");
-  EXPECT_EQ(lines[9], "JANE DOE");
+  ASSERT_EQ(StartAndEnd(bbs, "DOORCONF.CFG", [](door::Door& d) { d.ctx().PageBellOn = -1; }), 0)
+      << bbs.screen().Dump();
+  EXPECT_EQ(bbs.Read("DOOR.SYS"), CrLf(testing_support::With(LocalDoorSys(60), 8, "-1")));
 }
 
 TEST(DropFileExit, TheMinutesComeBackAsTheyStand) {
@@ -168,8 +186,9 @@ TEST(DropFileExit, TheMinutesComeBackAsTheyStand) {
     } else {
       std::vector<std::string> lines = testing_support::SplitLines(bbs.Read("DOOR.SYS"));
       ASSERT_EQ(lines.size(), 30u);
-      EXPECT_EQ(lines[17], door::NumberText(c.written * 60) + " ");
-      EXPECT_EQ(lines[18], door::NumberText(c.written) + " ");
+      // In the form the lines were read in: digits alone.
+      EXPECT_EQ(lines[17], std::to_string(static_cast<int>(c.written * 60)));
+      EXPECT_EQ(lines[18], std::to_string(static_cast<int>(c.written)));
     }
   }
 }
@@ -224,7 +243,13 @@ TEST(DropFileExit, RecordFailuresAreReportedAndNothingIsCreated) {
          std::remove(bbs.Path("PCBOARD.SYS").c_str());
          mkdir(bbs.Path("PCBOARD.SYS").c_str(), 0755);
        },
-       "Could not write back ( PCBOARD.SYS ): it cannot be opened!"},
+       "Could not write back ( PCBOARD.SYS ): it is a folder, not a file!"},
+      {"AFifo",
+       [](TestBbs& bbs) {
+         std::remove(bbs.Path("PCBOARD.SYS").c_str());
+         mkfifo(bbs.Path("PCBOARD.SYS").c_str(), 0644);
+       },
+       "Could not write back ( PCBOARD.SYS ): it is a FIFO, not a file!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,16 +261,23 @@ TEST(DropFileExit, RecordFailuresAreReportedAndNothingIsCreated) {
   }
 }
 
-TEST(DropFileExit, TextFileThatCannotBeReadIsLeftAlone) {
-  TestBbs bbs;
-  bbs.WriteConfig();
-  bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(60)));
-  int status = StartAndEnd(bbs, "DOORCONF.CFG", [&](door::Door&) {
-    std::remove(bbs.Path("DOOR.SYS").c_str());
-    mkdir(bbs.Path("DOOR.SYS").c_str(), 0755);
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(bbs.Saw("Could not write back ( DOOR.SYS ): it cannot be read!")) << bbs.screen().Dump();
+TEST(DropFileExit, TextFileThatIsNoLongerAFileIsLeftAlone) {
+  for (bool fifo : {false, true}) {
+    TestBbs bbs;
+    bbs.WriteConfig();
+    bbs.Write("DOOR.SYS", CrLf(LocalDoorSys(60)));
+    int status = StartAndEnd(bbs, "DOORCONF.CFG", [&](door::Door&) {
+      std::remove(bbs.Path("DOOR.SYS").c_str());
+      if (fifo)
+        mkfifo(bbs.Path("DOOR.SYS").c_str(), 0644);
+      else
+        mkdir(bbs.Path("DOOR.SYS").c_str(), 0755);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(bbs.Saw(std::string("Could not write back ( DOOR.SYS ): it is a ") + (fifo ? "FIFO" : "folder") +
+                        ", not a file!"))
+        << bbs.screen().Dump();
+  }
 }
 
 TEST(DropFileExit, KeepsTheFilePermissions) {

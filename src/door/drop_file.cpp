@@ -133,6 +133,12 @@ std::optional<std::string> FormatText(const DropFileKind& kind, std::string_view
       case TextLine::From::kNow:
         out += WrittenForm(kind.fields[static_cast<size_t>(line.line - 1)], ValueOf(now, line.line, none));
         break;
+      case TextLine::From::kKeptAsRead:
+        out += ValueOf(kept.values, line.line, none).line;
+        break;
+      case TextLine::From::kNowAsRead:
+        out += ValueOf(now, line.line, none).line;
+        break;
       case TextLine::From::kMade:
         out += line.make(facts);
         break;
@@ -175,6 +181,45 @@ std::optional<std::string> FormatDropFile(const DropFileKind& kind, std::string_
 }
 
 std::string AsNumber(float value) { return NumberText(value) + " "; }
+
+const ReadValue& KeptLine(const ExitFacts& facts, int line) {
+  static const ReadValue kNone;
+  return ValueOf(facts.kept.values, line, kNone);
+}
+
+namespace {
+
+/// -1 for a line holding Y, 0 for N, in either case; nullopt for any other.
+std::optional<float> FlagOf(std::string_view word) {
+  if (word == "Y" || word == "y") return -1.0f;
+  if (word == "N" || word == "n") return 0.0f;
+  return std::nullopt;
+}
+
+}  // namespace
+
+float FlagValue(const ReadValue& value) {
+  return FlagOf(pc::Trimmed(value.text)).value_or(static_cast<float>(value.number));
+}
+
+std::string InFormOf(const std::string& line, float value) {
+  const size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return AsNumber(value);
+  const size_t last = line.find_last_not_of(' ');
+  const std::string_view word = std::string_view(line).substr(first, last - first + 1);
+  std::string digits;
+  if (std::optional<float> flag = FlagOf(word)) {
+    if (*flag == value) return line;
+    if (value != -1 && value != 0) return AsNumber(value);  // no letter says it
+    const bool small = word[0] == 'y' || word[0] == 'n';
+    digits = value == -1 ? (small ? "y" : "Y") : (small ? "n" : "N");
+  } else {
+    if (!IsNumberText(line)) return AsNumber(value);
+    if (static_cast<float>(TextValue(line)) == value) return line;
+    digits = std::string(pc::TrimmedLeft(NumberText(value)));
+  }
+  return line.substr(0, first) + digits + line.substr(last + 1);
+}
 
 void MakeLocal(DoorContext& ctx) {
   ctx.ConnectSpeed = 1;

@@ -63,15 +63,21 @@ struct ExitFacts {
 /// A written line made from the door's own facts.
 using LineMaker = std::string (*)(const ExitFacts&);
 
+/// The value line `line` held at start-up; an empty one when none was read.
+const ReadValue& KeptLine(const ExitFacts& facts, int line);
+
 /// One line a text write-back writes.
 struct TextLine {
-  enum class From : uint8_t { kKept, kNow, kMade };
+  enum class From : uint8_t { kKept, kNow, kKeptAsRead, kNowAsRead, kMade };
   From from;
   int line;  ///< kKept and kNow: the line of the value written back in its kind's form
   LineMaker make;
 };
 constexpr TextLine Kept(int line) { return {TextLine::From::kKept, line, nullptr}; }
 constexpr TextLine Now(int line) { return {TextLine::From::kNow, line, nullptr}; }
+/// The line exactly as it stood at start-up, or in the file at exit.
+constexpr TextLine KeptAsRead(int line) { return {TextLine::From::kKeptAsRead, line, nullptr}; }
+constexpr TextLine NowAsRead(int line) { return {TextLine::From::kNowAsRead, line, nullptr}; }
 constexpr TextLine Made(LineMaker make) { return {TextLine::From::kMade, 0, make}; }
 
 /// One field a PCBOARD.SYS reader takes.
@@ -138,6 +144,17 @@ std::optional<std::string> FormatDropFile(const DropFileKind& kind, std::string_
 
 /// A value written as a number: its NumberText and one blank.
 std::string AsNumber(float value);
+
+/// A number written into the line it was read from, in that line's form: the
+/// line itself while it still reads as `value`; else the new digits between
+/// the line's own leading and trailing blanks ("45" gives "30", " 45 " gives
+/// " 30 "). A line that held Y or N holds Y or N again (-1 is Y), in its own
+/// case. A line that held no number gets AsNumber.
+std::string InFormOf(const std::string& line, float value);
+
+/// A call flag as a text file holds it: Y is on (-1), N off (0), in either
+/// case; any other text is read as a number.
+float FlagValue(const ReadValue& value);
 
 /// Local use, nobody on the line: no port to open.
 void MakeLocal(DoorContext& ctx);

@@ -81,7 +81,9 @@ void Door::StartDoor() {
   std::optional<std::string> config = machine_.files().ReadFile(ConfigFileName, &error, kDoorFileLimit);
   if (!config) {
     LocalMessage("Configuration file ( " + ConfigFileName + " ) " +
-                     (error == pc::doserr::kInsufficientMemory ? "is over 1 MB" : "could not be read") + "!",
+                     (error == pc::doserr::kInsufficientMemory ? "is over 1 MB"
+                                                               : "could not be read: " + pc::WriteFailureText(error)) +
+                     "!",
                  12);
     StartupFailed();
   }
@@ -109,6 +111,10 @@ void Door::StartDoor() {
     StartupFailed();
   }
   ReadDropFile(*type->kind);
+  // What an interrupted door left beside the files it writes goes, now that
+  // this one has started.
+  machine_.files().RemoveStaleTemporariesBeside(ctx_.DropFilePath);
+  machine_.files().RemoveStaleTemporaries();
 
   ctx_.MinutesCredited = 0;
   call_started_ = true;

@@ -275,10 +275,13 @@ TEST(Bulletin, ARecordThatCannotBeWrittenLeavesTheFileAndTheListingAsTheyWere) {
 }
 
 /// One node's closings: each adds 10 to the player file and posts the total.
+/// The other nodes are real processes, so locks are waited for in real time,
+/// not on the node's manual clock.
 void RunNode(const std::string& dir, const std::string& caller, int closings) {
   pc::ManualClock clock;
   testing_support::TestWaiter waiter(clock);
   pc::Machine machine(clock, waiter, dir);
+  machine.files().SetLockWait({});
   serial::Driver driver(machine);
   door::Door d(machine, driver, "");
   game_test::LocalCaller(d, caller);

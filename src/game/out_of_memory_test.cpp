@@ -62,8 +62,9 @@ TEST_F(OutOfMemory, InTheVisitTheCallEndsInOrderAndTheDropFileGoesBack) {
   RunOutOfMemoryAt(bbs, "Press Enter To Start Playing");
   EXPECT_EQ(RunCallAsMainDoes(bbs), 0);
   EXPECT_TRUE(bbs.caller().received().find("Thanks For Playing Lorvo Trivia") != std::string::npos);
-  EXPECT_EQ(LineOf(bbs.Read("DOOR.SYS"), 19), " 60 ");  // written back: 9999 seconds became the minutes'
-  EXPECT_EQ(LineOf(bbs.Read("DOOR.SYS"), 18), " 3600 ");
+  // Written back in the lines' own form: 9999 seconds became the minutes'.
+  EXPECT_EQ(LineOf(bbs.Read("DOOR.SYS"), 19), "60");
+  EXPECT_EQ(LineOf(bbs.Read("DOOR.SYS"), 18), "3600");
   EXPECT_EQ(bbs.door().faults(), std::vector<std::string>{"Out of memory: the call was ended!"});
   EXPECT_EQ(bbs.Read("JOHTH.DAT"), player);
 }

@@ -120,6 +120,12 @@ int PlayerFile::WritePlayerRecord(uint32_t k, const std::string& text) {
   return file_.Write(k, PlayerRecordBytes(text));
 }
 
+int PlayerFile::WritePlayerRecords(uint32_t first, const std::vector<std::string>& texts) {
+  std::string bytes;
+  for (const std::string& text : texts) bytes += PlayerRecordBytes(text);
+  return file_.WriteRecords(first, bytes);
+}
+
 float AddToPlayerTotal(const pc::DosFiles& files, const std::string& file_name, const std::string& name,
                        float visit_score, const std::string& date, const std::function<void(float total)>& post,
                        int* error) {
@@ -138,11 +144,9 @@ float AddToPlayerTotal(const pc::DosFiles& files, const std::string& file_name, 
   }
   float stored = static_cast<float>(door::TextValue(file.ReadPlayerRecord(3)));
   float total = std::fabs(stored + visit_score);
-  failure = file.WritePlayerRecord(3, door::NumberText(total));
-  if (failure == pc::doserr::kNone)
-    failure = file.WritePlayerRecord(2, date);
-  else
-    total = std::fabs(stored);  // what the file still holds
+  // Records 2 and 3 stand side by side: the date and the total go in as one.
+  failure = file.WritePlayerRecords(2, {date, door::NumberText(total)});
+  if (failure != pc::doserr::kNone) total = std::fabs(stored);  // what the file still holds
   if (error) *error = failure;
   if (post) post(total);
   file.Close();

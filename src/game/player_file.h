@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/dos_files.h"
 #include "pc/record_file.h"
@@ -86,6 +87,9 @@ class PlayerFile {
   std::string ReadPlayerRecord(uint32_t k) const;
   /// Writes record k whole. Returns the DOS error.
   int WritePlayerRecord(uint32_t k, const std::string& text);
+  /// Writes records from `first` on, one text each, in one write, so that
+  /// nothing can part them. Returns the DOS error.
+  int WritePlayerRecords(uint32_t first, const std::vector<std::string>& texts);
   void Close() { file_.Close(); }
   bool is_open() const { return file_.is_open(); }
 
@@ -94,14 +98,14 @@ class PlayerFile {
 };
 
 /// Adds a visit's score to the total in record 3 and writes the date as record
-/// 2, holding the file locked throughout so that another node's update of the
+/// 2, both in one write, holding the file locked throughout so that another node's update of the
 /// same file waits. `post`, when given, runs with the total before the lock
 /// goes, so that nodes closing for the same player post their totals in the
 /// order they added them; it must not wait for the caller's line (store, do
 /// not show). Returns the total the file holds afterwards (never negative).
 ///
-/// Nothing is half-done: when record 3 cannot be written (a full disk, a
-/// read-only file) the date is not written either, the total stays as stored,
+/// Nothing is half-done: when the records cannot be written (a full disk, a
+/// read-only file) the file keeps its old date and total, the total stays as stored,
 /// and `error` (when given) gets the DOS error before `post` runs. A file that
 /// is gone is made anew, whole, with `name` as record 1; when that cannot be
 /// done either, `post` does not run and 0 is returned.

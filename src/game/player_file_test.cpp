@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "fake_file_system.h"
 #include "game_support.h"
 #include "harness.h"
 #include "pc/dos_files.h"
@@ -113,6 +114,21 @@ TEST(PlayerFile, AFileThatCannotTakeTheTotalKeepsItsDateAndTotal) {
   EXPECT_EQ(error, pc::doserr::kAccessDenied);
   EXPECT_EQ(posted, 40);  // what the file holds
   EXPECT_EQ(ReadFile(path), before);
+}
+
+// The date and the total go in as one write: a write the disk fails after
+// the first (as a node killed between two writes would leave it) cannot
+// leave the new total beside the old date.
+TEST(PlayerFile, TheDateAndTheTotalGoInAsOne) {
+  testing_support::FakeFileSystem fs;
+  fs.MakeDirectory("/bbs");
+  fs.WriteFile("/bbs/JOHTH.DAT", Record("JOHN SMITH") + Record("11-01-2026") + Record(" 40"));
+  fs.Fail(testing_support::FakeFileSystem::Step::kWrite, "JOHTH.DAT", EIO, 2);
+  pc::DosFiles files(fs, "/bbs");
+  int error = -1;
+  EXPECT_EQ(game::AddToPlayerTotal(files, "JOHTH.DAT", "JOHN SMITH", 30, "11-30-2026", {}, &error), 70);
+  EXPECT_EQ(error, pc::doserr::kNone);
+  EXPECT_EQ(fs.ReadFile("/bbs/JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 70"));
 }
 
 TEST(PlayerFile, AFileGoneByTheClosingIsMadeAnewWhole) {

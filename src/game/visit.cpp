@@ -177,9 +177,17 @@ void Trivia::ReturningPlayer() {
   // between the two; the listing goes out once both files are let go, so no
   // node waits on this caller's line.
   ShowBulletinHeading();
-  player_.Open(files, visit_.playerFile, false, true);
+  int error = player_.Open(files, visit_.playerFile, false, true);
   visit_.previousTotal = static_cast<float>(door::TextValue(player_.ReadPlayerRecord(3)));
-  BulletinListing listing = StoreTotal(visit_.previousTotal, kBulletinFileName);
+  BulletinListing listing;
+  if (error == pc::doserr::kNone) {
+    listing = StoreTotal(visit_.previousTotal, kBulletinFileName);
+  } else {
+    // A file that could not be held (another node kept it locked) has given
+    // no total: the bulletin is listed as it stands, not given a 0.
+    ReportWriteFault(visit_.playerFile, error);
+    listing = ReadListing(files, kBulletinFileName, door_.ctx().CallerName);
+  }
   player_.Close();
   ListBulletin(listing);
 

@@ -4,7 +4,11 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "pc/text.h"
@@ -35,20 +39,50 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-/// A new file beside `host_path` for bytes that go into place whole.
-std::string TemporaryBeside(const std::string& host_path) { return host_path + ".lvtmp" + std::to_string(getpid()); }
+/// What marks a new file beside another: the other's name, this, the
+/// writing process's number, a dot and random hex digits.
+constexpr std::string_view kTemporaryMark = ".lvtmp";
 
-/// Writes all the bytes from the start of a new file and puts them on the
-/// disk; 0 or the errno.
-int WriteAll(File& file, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    int64_t n = file.WriteAt(bytes.data() + done, bytes.size() - done, done);
-    if (n < 0) return static_cast<int>(-n);
-    if (n == 0) return ENOSPC;
-    done += static_cast<size_t>(n);
+/// A new file beside `host_path` for bytes that go into place whole. Nobody
+/// can guess the name, so nobody can plant a link under it beforehand.
+std::string TemporaryBeside(const std::string& host_path) {
+  std::random_device random;
+  uint64_t tag = (uint64_t{random()} << 32) | random();
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(tag));
+  return host_path + std::string(kTemporaryMark) + std::to_string(getpid()) + "." + hex;
+}
+
+/// The number of the process that made a new file beside another, from its
+/// name (the random part may be missing: older doors wrote none); 0 when the
+/// name is no such file's.
+int TemporaryOwner(std::string_view name) {
+  size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  size_t digits = 0;
+  while (digits < rest.size() && digits < 9 && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  if (digits == 0) return 0;
+  std::string_view tail = rest.substr(digits);
+  if (!tail.empty()) {
+    if (tail[0] != '.' || tail.size() == 1) return 0;
+    for (char c : tail.substr(1))
+      if (!std::isxdigit(static_cast<unsigned char>(c))) return 0;
   }
-  return file.Sync();
+  return std::stoi(std::string(rest.substr(0, digits)));
+}
+
+std::string FolderOf(const std::string& host_path) {
+  size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host_path.substr(0, slash);
+}
+
+/// Errors of the steps beside a file after which it is rewritten in place:
+/// the folder takes no new name or loses none (no permission, a sticky
+/// folder), the owner cannot be given, or the name is a mount point.
+bool RewriteInPlaceAfter(int error_number) {
+  return error_number == EACCES || error_number == EPERM || error_number == EBUSY;
 }
 
 /// DOS rule: normal, read-only and archive entries always match; hidden,
@@ -62,17 +96,61 @@ bool AttributesAdmitted(uint8_t attributes, uint8_t mask) {
 
 std::string WriteFailureText(int dos_error) {
   switch (dos_error) {
+    case doserr::kNone:
+      return "";
+    case doserr::kFileNotFound:
+      return "the file is gone";
+    case doserr::kPathNotFound:
+      return "its folder is not there";
+    case doserr::kTooManyOpenFiles:
+      return "too many files are open";
     case doserr::kAccessDenied:
       return "it is read-only";
+    case doserr::kInsufficientMemory:
+      return "it is too large";
+    case doserr::kWriteProtected:
+      return "the disk is read-only";
     case doserr::kWriteFault:
       return "the disk is full";
+    case doserr::kReadFault:
+      return "the disk could not be read";
+    case doserr::kGeneralFailure:
+      return "the disk could not be read or written";
+    case doserr::kLockViolation:
+      return "another node kept it locked for " + std::to_string(kLockWaitSeconds) + " seconds";
+    case doserr::kFileExists:
+      return "another file has its name";
+    case doserr::kCannotMake:
+      return "its folder may not be written";
+    case doserr::kNotReadable:
+      return "it may not be read";
+    case doserr::kIsFolder:
+      return "it is a folder, not a file";
+    case doserr::kIsFifo:
+      return "it is a FIFO, not a file";
+    case doserr::kIsDevice:
+      return "it is a device, not a file";
+    case doserr::kIsSocket:
+      return "it is a socket, not a file";
+    case doserr::kSymbolicLink:
+      return "it is a symbolic link";
+    case doserr::kWaitEnded:
+      return "a hang-up ended the wait for another node's lock";
     default:
-      return "it cannot be written";
+      break;
   }
+  if (dos_error > doserr::kHostError) {
+    std::string text = std::strerror(dos_error - doserr::kHostError);
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+  }
+  return "it cannot be written";
 }
 
 int WriteError(int error_number) {
   switch (error_number) {
+    case 0:
+      return doserr::kNone;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -80,11 +158,48 @@ int WriteError(int error_number) {
     case EBADF:  // a file open for reading only
     case EACCES:
     case EPERM:
-    case EROFS:
       return doserr::kAccessDenied;
-    default:
+    case EROFS:
+      return doserr::kWriteProtected;
+    case EMFILE:
+    case ENFILE:
+      return doserr::kTooManyOpenFiles;
+    case EIO:
       return doserr::kGeneralFailure;
+    case ENOENT:
+      return doserr::kFileNotFound;
+    case ENOTDIR:
+      return doserr::kPathNotFound;
+    case EISDIR:
+      return doserr::kIsFolder;
+    case ELOOP:
+      return doserr::kSymbolicLink;
+    case not_a_file::kFifo:
+      return doserr::kIsFifo;
+    case not_a_file::kDevice:
+      return doserr::kIsDevice;
+    case not_a_file::kSocket:
+      return doserr::kIsSocket;
+    default:
+      return doserr::kHostError + error_number;
   }
+}
+
+int ReadError(int error_number) {
+  switch (error_number) {
+    case EACCES:
+    case EPERM:
+      return doserr::kNotReadable;
+    case EIO:
+      return doserr::kReadFault;
+    default:
+      return WriteError(error_number);
+  }
+}
+
+int FolderError(int error_number) {
+  if (error_number == EACCES || error_number == EPERM) return doserr::kCannotMake;
+  return WriteError(error_number);
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
@@ -217,20 +332,18 @@ std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* er
   };
   Resolved r = Resolve(dos_name);
   if (r.error != doserr::kNone) return fail(r.error);
-  // Without waiting: a FIFO under a file's name must not hold the door up.
-  FileSystem::Opened opened = file_system_.Open(r.host_path, O_RDONLY | O_NONBLOCK, 0);
-  if (!opened.file) return fail(opened.error == ENOENT ? doserr::kFileNotFound : doserr::kAccessDenied);
+  FileSystem::Opened opened = file_system_.Open(r.host_path, O_RDONLY, 0);
+  if (!opened.file) return fail(ReadError(opened.error));
   FileStatus status;
-  if (opened.file->Status(status) != 0 || status.directory) return fail(doserr::kAccessDenied);
-  if (status.size > max_bytes) return fail(doserr::kInsufficientMemory);
+  if (opened.file->Status(status) == 0 && status.size > max_bytes) return fail(doserr::kInsufficientMemory);
   std::string bytes;
   char buf[8192];
   for (;;) {
     int64_t n = opened.file->Read(buf, sizeof buf);
-    if (n < 0) return fail(doserr::kReadFault);
+    if (n < 0) return fail(ReadError(static_cast<int>(-n)));
     if (n == 0) break;
-    // The size said at the open is not the last word: a file that grows, or a
-    // device, is cut off at the limit all the same.
+    // The size told at the open is not the last word: a file that grows is
+    // cut off at the limit all the same.
     if (static_cast<size_t>(n) > max_bytes - bytes.size()) return fail(doserr::kInsufficientMemory);
     bytes.append(buf, static_cast<size_t>(n));
   }
@@ -238,53 +351,99 @@ std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* er
   return bytes;
 }
 
-int DosFiles::WriteNewFile(const std::string& host_path, int flags, uint32_t mode, std::string_view bytes,
-                           std::optional<uint32_t> final_mode,
-                           std::optional<std::pair<uint32_t, uint32_t>> owner) const {
-  FileSystem::Opened opened = file_system_.Open(host_path, O_WRONLY | O_CREAT | O_NOFOLLOW | flags, mode);
+int DosFiles::WriteFresh(const std::string& host_path, uint32_t create_mode, std::string_view bytes,
+                         const FileStatus* like) const {
+  FileSystem::Opened opened = file_system_.Open(host_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, create_mode);
   if (!opened.file) return opened.error;
-  int failure = WriteAll(*opened.file, bytes);
-  // The owner too where the process may give it (the sysop's tool run as
-  // root), so that the doors' user can still write the file; elsewhere the
-  // call fails and the file stays this process's own.
-  if (failure == 0 && owner) opened.file->SetOwner(owner->first, owner->second);
-  if (failure == 0 && final_mode) failure = opened.file->SetMode(*final_mode);
-  int closed = opened.file->Close();
+  File& file = *opened.file;
+  int failure = WriteAllAt(file, bytes, 0);
+  if (failure == 0) failure = file.Sync();
+  if (failure == 0 && like) {
+    // The owner first: giving one away can clear the set-id bits a mode holds.
+    FileStatus made;
+    if (file.Status(made) == 0 && (made.owner != like->owner || made.group != like->group))
+      failure = file.SetOwner(like->owner, like->group);
+    if (failure == 0) failure = file.SetMode(like->mode);
+  }
+  int closed = file.Close();
   if (failure == 0) failure = closed;
   if (failure != 0) file_system_.Remove(host_path);
   return failure;
 }
 
+int DosFiles::WriteBeside(const std::string& host_path, std::string_view bytes, uint32_t create_mode,
+                          const FileStatus* like, std::string& temp) const {
+  int failure = EEXIST;
+  for (int attempt = 0; attempt < 4 && failure == EEXIST; ++attempt) {
+    temp = TemporaryBeside(host_path);
+    failure = WriteFresh(temp, create_mode, bytes, like);
+  }
+  return failure;
+}
+
+int DosFiles::RewriteInPlace(const std::string& host_path, std::string_view bytes) const {
+  FileSystem::Opened opened = file_system_.Open(host_path, O_RDWR | O_NOFOLLOW, 0);
+  if (!opened.file) return opened.error;
+  File& file = *opened.file;
+  FileStatus status;
+  std::string old;
+  if (int failure = file.Status(status)) return failure;
+  if (int failure = ReadAllAt(file, static_cast<size_t>(status.size), 0, old)) return failure;
+  // One write, so no signal can part it; a disk that fills up part way, a
+  // cut that fails or a sync that fails put the old bytes back.
+  int failure = WriteAllAt(file, bytes, 0);
+  if (failure == 0 && bytes.size() < old.size()) failure = file.Truncate(bytes.size());
+  if (failure == 0) failure = file.Sync();
+  if (failure != 0) {
+    WriteAllAt(file, old, 0);
+    file.Truncate(old.size());
+    file.Sync();
+    return failure;
+  }
+  return file.Close();
+}
+
 int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) const {
   Resolved r = Resolve(dos_name);
   if (r.error == doserr::kPathNotFound) return r.error;
+  std::string target = r.host_path;
   FileStatus status;
-  bool exists = file_system_.Status(r.host_path, status) == 0;
-  uint32_t mode = exists ? status.mode : 0644;
-  // A read-only file stays as it is, as DOS would refuse to open it for writing.
-  if (IsReadOnly(r.host_path) || (exists && file_system_.CheckWritable(r.host_path) != 0))
-    return doserr::kAccessDenied;
-  std::string temp = TemporaryBeside(r.host_path);
-  // The file beside is made afresh: never through a link or a file someone
-  // put there under that name.
-  file_system_.Remove(temp);
-  std::optional<std::pair<uint32_t, uint32_t>> owner;
-  if (exists) owner = std::make_pair(status.owner, status.group);
-  int failure = WriteNewFile(temp, O_EXCL, 0600, bytes, mode, owner);
+  bool exists = file_system_.Status(target, status, false) == 0;
+  if (exists && status.type == FileType::kLink) {
+    // The board's file is the link's target: rewrite it there, and the link
+    // keeps pointing at it.
+    std::string resolved;
+    if (int failure = file_system_.ResolveLinks(target, resolved))
+      return failure == ENOENT ? doserr::kFileNotFound : doserr::kHostError + failure;
+    target = resolved;
+    exists = file_system_.Status(target, status, false) == 0;
+  }
+  if (exists) {
+    if (int refused = NotAFileError(status.type)) return WriteError(refused);
+    // A read-only file stays as it is, as DOS would refuse to open it for writing.
+    if (IsReadOnly(target)) return doserr::kAccessDenied;
+    if (int failure = file_system_.CheckWritable(target)) return WriteError(failure);
+    // Renaming over a file with other names would part them: the others
+    // would keep the old bytes.
+    if (status.links > 1) return WriteError(RewriteInPlace(target, bytes));
+  }
+  std::string temp;
+  int failure = WriteBeside(target, bytes, 0600, exists ? &status : nullptr, temp);
   if (failure == 0) {
-    failure = file_system_.Rename(temp, r.host_path);
+    failure = file_system_.Rename(temp, target);
     if (failure != 0) file_system_.Remove(temp);
   }
-  return failure == 0 ? doserr::kNone : WriteError(failure);
+  if (failure == 0) return WriteError(file_system_.SyncDirectory(FolderOf(target)));
+  if (exists && RewriteInPlaceAfter(failure)) return WriteError(RewriteInPlace(target, bytes));
+  return FolderError(failure);
 }
 
 int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) const {
   Resolved r = Resolve(dos_name);
   if (r.error == doserr::kPathNotFound) return r.error;
   if (r.exists) return doserr::kFileExists;
-  std::string temp = TemporaryBeside(r.host_path);
-  file_system_.Remove(temp);
-  int failure = WriteNewFile(temp, O_EXCL, 0644, bytes, std::nullopt);
+  std::string temp;
+  int failure = WriteBeside(r.host_path, bytes, 0644, nullptr, temp);
   if (failure == 0) {
     // link() never replaces: a file another node made meanwhile stays.
     failure = file_system_.Link(temp, r.host_path);
@@ -292,10 +451,47 @@ int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) c
     // A file system without hard links (FAT): make the file exclusively and
     // write it there; one whose bytes do not all go is taken back.
     if (failure == EPERM || failure == ENOTSUP || failure == ENOSYS)
-      failure = WriteNewFile(r.host_path, O_EXCL, 0644, bytes, std::nullopt);
+      failure = WriteFresh(r.host_path, 0644, bytes, nullptr);
   }
   if (failure == EEXIST) return doserr::kFileExists;
-  return failure == 0 ? doserr::kNone : WriteError(failure);
+  if (failure == 0) failure = file_system_.SyncDirectory(FolderOf(r.host_path));
+  return failure == 0 ? doserr::kNone : FolderError(failure);
+}
+
+void DosFiles::SweepTemporaries(const std::string& host_folder, const std::string& prefix) const {
+  std::vector<std::string> names;
+  if (file_system_.ListDirectory(host_folder, names) != 0) return;
+  for (const std::string& name : names) {
+    int owner = TemporaryOwner(name);
+    if (owner == 0 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    // This process writes none while it starts: one under its number is an
+    // earlier process's that had the same number.
+    if (owner != getpid() && file_system_.ProcessRuns(owner)) continue;
+    std::string path = Join(host_folder, name);
+    FileStatus status;
+    if (file_system_.Status(path, status, false) == 0 && status.type != FileType::kDirectory)
+      file_system_.Remove(path);
+  }
+}
+
+void DosFiles::RemoveStaleTemporaries() const { SweepTemporaries(current_directory_, {}); }
+
+void DosFiles::RemoveStaleTemporariesBeside(std::string_view dos_name) const {
+  Resolved r = Resolve(dos_name);
+  if (r.error == doserr::kPathNotFound) return;
+  std::string target;
+  if (file_system_.ResolveLinks(r.host_path, target) != 0) target = r.host_path;
+  size_t slash = target.find_last_of('/');
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  SweepTemporaries(FolderOf(target), name + std::string(kTemporaryMark));
+}
+
+int DosFiles::WaitForLock(int tries) const {
+  if (lock_wait_) return lock_wait_(tries);
+  constexpr int kNapMs = 20;
+  if (tries >= kLockWaitSeconds * 1000 / kNapMs) return doserr::kLockViolation;
+  usleep(kNapMs * 1000);
+  return doserr::kNone;
 }
 
 }  // namespace pc

@@ -5,14 +5,13 @@
 // directory, as DOS matches names without regard to case. A new file is
 // created with its name exactly as given.
 
-#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "pc/file_system.h"
 
@@ -23,24 +22,43 @@ namespace doserr {
 inline constexpr int kNone = 0;
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kInsufficientMemory = 8;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;  ///< the file is read-only to this process
+inline constexpr int kInsufficientMemory = 8;  ///< the file is larger than the reader takes
 inline constexpr int kNoMoreFiles = 18;
-inline constexpr int kWriteFault = 29;
+inline constexpr int kWriteProtected = 19;  ///< the disk is read-only
+inline constexpr int kWriteFault = 29;      ///< no room (or past the host's file-size limit)
 inline constexpr int kReadFault = 30;
-inline constexpr int kGeneralFailure = 31;
+inline constexpr int kGeneralFailure = 31;  ///< an I/O error
+inline constexpr int kLockViolation = 33;   ///< another process kept the lock past the wait
 inline constexpr int kFileExists = 80;
+inline constexpr int kCannotMake = 82;  ///< the folder may not take or lose a name
+// Causes DOS has no number for.
+inline constexpr int kNotReadable = 0x100;  ///< no permission to read
+inline constexpr int kIsFolder = 0x101;
+inline constexpr int kIsFifo = 0x102;
+inline constexpr int kIsDevice = 0x103;
+inline constexpr int kIsSocket = 0x104;
+inline constexpr int kSymbolicLink = 0x105;  ///< a link where no link is followed
+inline constexpr int kWaitEnded = 0x106;     ///< a lock wait cut short by a hang-up
+/// Any other host error: this plus its errno.
+inline constexpr int kHostError = 0x1000;
 }  // namespace doserr
 
-/// Why a write failed, for a message to the sysop: "it is read-only" (access
-/// denied), "the disk is full" (a write fault: no room, or past the host's
-/// file-size limit) or "it cannot be written".
+/// Seconds a lock held by another process is waited for.
+inline constexpr int kLockWaitSeconds = 30;
+
+/// Why a file could not be read or written, in the words of a message to the
+/// sysop: "it is read-only", "the disk is full", "too many files are open"...
 std::string WriteFailureText(int dos_error);
 
-/// The DOS error for a host write that failed with `error_number`: no room
-/// (or the file-size limit) is a write fault, no permission is access
-/// denied, anything else (an I/O error) a general failure.
+/// The DOS error for a host call on a file that failed with `error_number`.
 int WriteError(int error_number);
+/// The same for a read: no permission is kNotReadable, an I/O error a read fault.
+int ReadError(int error_number);
+/// The same for a call that makes, renames or removes a name in a folder:
+/// no permission there is the folder's (kCannotMake), not the file's.
+int FolderError(int error_number);
 
 /// DOS directory-entry attributes.
 namespace attr {
@@ -95,16 +113,38 @@ class DosFiles {
   std::optional<std::string> ReadFile(std::string_view dos_name, int* error = nullptr,
                                       size_t max_bytes = std::numeric_limits<size_t>::max()) const;
 
-  /// Replaces a file's contents atomically: the bytes go to a new file beside
-  /// it, which is then renamed over the old one, keeping its permissions. On
-  /// failure the old file is intact and the DOS error is returned.
+  /// Replaces a file's contents. The file a symbolic link names is the one
+  /// rewritten (the link stays). The bytes go to a new file beside it (made
+  /// afresh under a name nobody can guess, never through a link), which is
+  /// put on the disk, given the old file's owner, group and permissions and
+  /// renamed over it; then the folder is put on the disk. Where that cannot
+  /// be (a file with more than one name, a folder the process may not write,
+  /// an owner the process may not give) the file is rewritten in place, whole:
+  /// a write that fails puts the old bytes back. On failure the old file is
+  /// intact and the DOS error is returned.
   int ReplaceFile(std::string_view dos_name, std::string_view bytes) const;
 
   /// Makes a new file holding `bytes`, only when no file of that name exists
   /// (then kFileExists). The bytes go to a new file beside it that is linked
   /// into place whole, so the file appears complete or not at all, and of two
-  /// nodes making it at once one wins and the other finds it there.
+  /// nodes making it at once one wins and the other finds it there. The file
+  /// and its folder are on the disk when it returns.
   int CreateNewFile(std::string_view dos_name, std::string_view bytes) const;
+
+  /// Removes the new files beside others that an interrupted write left:
+  /// those whose process no longer runs (a live node's are left alone). In
+  /// the current directory, any; beside a DOS name (the file a link names),
+  /// that file's own.
+  void RemoveStaleTemporaries() const;
+  void RemoveStaleTemporariesBeside(std::string_view dos_name) const;
+
+  /// How a wait for a lock another process holds passes its time: called
+  /// after each refused try (`tries` from 0), it waits a little and answers 0
+  /// to try again or the DOS error that ends the wait. Without one the wait
+  /// sleeps and gives up after kLockWaitSeconds.
+  using LockWait = std::function<int(int tries)>;
+  void SetLockWait(LockWait wait) { lock_wait_ = std::move(wait); }
+  int WaitForLock(int tries) const;
 
   /// DOS's read-only attribute: a file nobody may write, whoever the process
   /// is (root's bypass of permissions does not make it writable here).
@@ -118,17 +158,23 @@ class DosFiles {
   bool IsDirectory(const std::string& host_path) const;
   std::string MatchInDirectory(const std::string& dir, const std::string& component) const;
   uint8_t AttributesOf(const std::string& host_path, const std::string& name) const;
-  /// Makes a file (open flags beyond O_WRONLY | O_CREAT), writes `bytes`
-  /// and puts them on the disk, giving it `final_mode` and `owner` (user,
-  /// group) when they are given; 0, or the errno with the file that was made
-  /// taken back.
-  int WriteNewFile(const std::string& host_path, int flags, uint32_t mode, std::string_view bytes,
-                   std::optional<uint32_t> final_mode,
-                   std::optional<std::pair<uint32_t, uint32_t>> owner = std::nullopt) const;
+  /// Makes a file afresh (never through a link or over a file), writes
+  /// `bytes` and puts them on the disk, and gives it `like`'s owner, group
+  /// and permissions when given. 0, or the errno with the file taken back.
+  int WriteFresh(const std::string& host_path, uint32_t create_mode, std::string_view bytes,
+                 const FileStatus* like) const;
+  /// WriteFresh under a new name beside `host_path`, which goes to `temp`.
+  int WriteBeside(const std::string& host_path, std::string_view bytes, uint32_t create_mode, const FileStatus* like,
+                  std::string& temp) const;
+  /// Rewrites a file's bytes where it stands; the old bytes go back when a
+  /// step fails. 0 or the errno.
+  int RewriteInPlace(const std::string& host_path, std::string_view bytes) const;
+  void SweepTemporaries(const std::string& host_folder, const std::string& prefix) const;
 
   std::unique_ptr<FileSystem> own_file_system_;  // the host's, when none was given
   FileSystem& file_system_;
   std::string current_directory_;
+  LockWait lock_wait_;
 };
 
 }  // namespace pc

@@ -6,13 +6,12 @@
 
 #include <algorithm>
 #include <functional>
-#include <thread>
 
 #include <cerrno>
+#include <functional>
 
 #include "fake_file_system.h"
 #include "harness.h"
-#include "lock_holder.h"
 #include "pc/record_file.h"
 
 namespace pc {
@@ -94,12 +93,12 @@ TEST_F(DosFilesTest, ReadFileRefusesAFileOverItsLimit) {
   EXPECT_EQ(error, doserr::kNone);
   EXPECT_EQ(files.ReadFile("TEN.TXT", &error, 9), std::nullopt);
   EXPECT_EQ(error, doserr::kInsufficientMemory);
-  // A device says no size: it is cut off at the limit all the same.
+  // What is no file is refused at once, whatever the limit.
   EXPECT_EQ(files.ReadFile("/dev/zero", &error, 100000), std::nullopt);
-  EXPECT_EQ(error, doserr::kInsufficientMemory);
-  // A FIFO nobody writes to reads as empty, at once.
+  EXPECT_EQ(error, doserr::kIsDevice);
   ASSERT_EQ(mkfifo((dir.path() + "/FIFO.DAT").c_str(), 0644), 0);
-  EXPECT_EQ(files.ReadFile("FIFO.DAT", &error), "");
+  EXPECT_EQ(files.ReadFile("FIFO.DAT", &error), std::nullopt);
+  EXPECT_EQ(error, doserr::kIsFifo);
 }
 
 TEST_F(DosFilesTest, ReplaceFileKeepsPermissionsAndLeavesNoTemporary) {
@@ -111,47 +110,6 @@ TEST_F(DosFilesTest, ReplaceFileKeepsPermissionsAndLeavesNoTemporary) {
   stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
-  // A link planted where the file beside would go leads nowhere.
-  WriteFile(dir.path() + "/elsewhere", "keep");
-  ASSERT_EQ(symlink((dir.path() + "/elsewhere").c_str(), (path + ".lvtmp" + std::to_string(getpid())).c_str()), 0);
-  EXPECT_EQ(files.ReplaceFile("DOOR.SYS", "new\r\n"), 0);
-  EXPECT_EQ(ReadFile(dir.path() + "/elsewhere"), "keep");
-  EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
-  // Replaced by root (the sysop's tool), the file stays the doors' own.
-  if (geteuid() != 0) return;
-  ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
-  EXPECT_EQ(files.ReplaceFile("DOOR.SYS", "again\r\n"), 0);
-  stat(path.c_str(), &st);
-  EXPECT_EQ(st.st_uid, 4321u);
-  EXPECT_EQ(st.st_gid, 4322u);
-}
-
-// A node that waited for the lock while the sysop's tool replaced or removed
-// the file ends up holding the file the name names now, so its update goes
-// where the next reader looks.
-TEST_F(DosFilesTest, ALockedOpenHoldsTheFileItsNameNamesAfterTheWait) {
-  const std::string path = dir.path() + "/Games/Lorvo.Win";
-  for (bool replaced : {true, false}) {
-    SCOPED_TRACE(replaced ? "replaced" : "removed");
-    WriteFile(path, "old!");
-    WriteFile(dir.path() + "/Games/new", "new!");
-    testing_support::LockHolder holder(path, replaced ? dir.path() + "/Games/new" : "");
-    RecordFile f;
-    int opened = -1;
-    std::thread waiter([&] { opened = f.Open(files, "GAMES\\LORVO.WIN", 4, false, true); });
-    ASSERT_TRUE(holder.WaitForWaiter(30));
-    holder.Release();
-    waiter.join();
-    if (!replaced) {
-      EXPECT_EQ(opened, doserr::kFileNotFound);
-      continue;
-    }
-    ASSERT_EQ(opened, doserr::kNone);
-    EXPECT_EQ(f.Read(1), "new!");
-    EXPECT_EQ(f.Write(2, "more"), doserr::kNone);
-    f.Close();
-    EXPECT_EQ(ReadFile(path), "new!more");
-  }
 }
 
 TEST_F(DosFilesTest, ReadOnlyFilesStayAsTheyAre) {
@@ -180,6 +138,80 @@ TEST_F(DosFilesTest, CreateNewFileMakesAWholeFileAndNeverReplacesOne) {
   EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
 }
 
+// The board's drop file may be a link to a file elsewhere, a file with a
+// second name, or a file of the board's own user: the write-back reaches
+// that file and leaves it as the board had it.
+TEST_F(DosFilesTest, ReplaceFileRewritesTheFileWhereverItLives) {
+  const std::string node = dir.path() + "/node1";
+  ASSERT_EQ(mkdir(node.c_str(), 0755), 0);
+  const std::string board_file = node + "/DOOR.SYS", door_file = dir.path() + "/DOOR.SYS";
+  struct Case {
+    const char* what;
+    bool root_only;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"symbolic link", false, [&] { ASSERT_EQ(symlink("node1/DOOR.SYS", door_file.c_str()), 0); }},
+      {"hard link", false, [&] { ASSERT_EQ(link(board_file.c_str(), door_file.c_str()), 0); }},
+      {"another owner", true,
+       [&] {
+         ASSERT_EQ(chown(board_file.c_str(), 4321, 4322), 0);
+         ASSERT_EQ(symlink("node1/DOOR.SYS", door_file.c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.root_only && geteuid() != 0) continue;
+    std::remove(door_file.c_str());
+    WriteFile(board_file, "old\r\n");
+    ASSERT_EQ(chmod(board_file.c_str(), 0640), 0);
+    c.make();
+    struct stat before {}, after {}, link_after {};
+    ASSERT_EQ(stat(board_file.c_str(), &before), 0);
+    EXPECT_EQ(files.ReplaceFile("door.sys", "new\r\n"), doserr::kNone);
+    EXPECT_EQ(ReadFile(board_file), "new\r\n");
+    ASSERT_EQ(stat(board_file.c_str(), &after), 0);
+    ASSERT_EQ(lstat(door_file.c_str(), &link_after), 0);
+    if (std::string(c.what) == "hard link") {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_nlink, 2u);
+      EXPECT_EQ(link_after.st_ino, after.st_ino);
+    } else {
+      EXPECT_TRUE(S_ISLNK(link_after.st_mode));
+    }
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(files.FindFirst("*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
+    EXPECT_EQ(files.FindFirst("node1\\*.lvtmp*", 0x3F), doserr::kNoMoreFiles);
+  }
+}
+
+// A link planted where the file beside the drop file went before (its name
+// and the door's number) leads nowhere: the new file is made under a name
+// nobody can guess, afresh. A player file or bulletin that is a link is
+// refused, not followed.
+TEST_F(DosFilesTest, APlantedLinkCannotRedirectAWrite) {
+  const std::string outside = dir.path() + "/Games/elsewhere";
+  const std::string planted = dir.path() + "/DOOR.SYS.lvtmp" + std::to_string(getpid());
+  ASSERT_EQ(symlink(outside.c_str(), planted.c_str()), 0);
+  EXPECT_EQ(files.ReplaceFile("DOOR.SYS", "new\r\n"), doserr::kNone);
+  EXPECT_EQ(ReadFile(dir.path() + "/DOOR.SYS"), "new\r\n");
+  EXPECT_FALSE(testing_support::FileExistsOnHost(outside));
+
+  WriteFile(outside, "not a player file");
+  ASSERT_EQ(symlink("Games/elsewhere", (dir.path() + "/JOHTH.DAT").c_str()), 0);
+  EXPECT_EQ(files.CreateNewFile("JOHTH.DAT", "records"), doserr::kFileExists);
+  RecordFile f;
+  EXPECT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), doserr::kSymbolicLink);
+  EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(f.Open(files, "JOHTH.DAT", 128, true, false), doserr::kSymbolicLink);
+  EXPECT_EQ(ReadFile(outside), "not a player file");
+  // The drop file's own record kind follows the board's link.
+  EXPECT_EQ(f.Open(files, "JOHTH.DAT", 4, false, false, true), doserr::kNone);
+  EXPECT_EQ(f.Read(1), "not ");
+}
+
 // Each step of making a file whole failing on its own: the DOS error, and the
 // folder as it was (the old file, or none, and no file left beside it).
 TEST(DosFilesFaults, ReplaceAndCreateAreWholeOrNothing) {
@@ -200,8 +232,10 @@ TEST(DosFilesFaults, ReplaceAndCreateAreWholeOrNothing) {
        doserr::kWriteFault},
       {"read-only file", [](auto& fs) { fs.ChangeMode("/bbs/DOOR.SYS", 0444); }, doserr::kAccessDenied,
        doserr::kNone},
-      {"unwritable folder", [](auto& fs) { fs.ChangeMode("/bbs", 0555); }, doserr::kAccessDenied,
-       doserr::kAccessDenied},
+      // The file itself is writable: it is rewritten in place; a new one has no room to be made.
+      {"unwritable folder", [](auto& fs) { fs.ChangeMode("/bbs", 0555); }, doserr::kNone, doserr::kCannotMake},
+      {"too many open files", [](auto& fs) { fs.Fail(Step::kOpen, "", EMFILE, 0); }, doserr::kTooManyOpenFiles,
+       doserr::kTooManyOpenFiles},
       {"rename", [](auto& fs) { fs.Fail(Step::kRename, "", EIO, 0); }, doserr::kGeneralFailure, doserr::kNone},
       {"link", [](auto& fs) { fs.Fail(Step::kLink, "", EIO, 0); }, doserr::kNone, doserr::kGeneralFailure},
       // A file system without hard links: the file is made in place, exclusively.
@@ -229,11 +263,107 @@ TEST(DosFilesFaults, ReplaceAndCreateAreWholeOrNothing) {
   }
 }
 
-TEST(WriteFailureText, SaysWhy) {
-  EXPECT_EQ(WriteFailureText(doserr::kAccessDenied), "it is read-only");
-  EXPECT_EQ(WriteFailureText(doserr::kWriteFault), "the disk is full");
-  EXPECT_EQ(WriteFailureText(doserr::kPathNotFound), "it cannot be written");
-  EXPECT_EQ(WriteFailureText(WriteError(EIO)), "it cannot be written");
+// Where the file cannot be replaced (its owner cannot be given, its folder
+// takes no new name) it is rewritten in place, whole: a write that cannot go
+// in whole leaves the old bytes.
+TEST(DosFilesFaults, InPlaceRewritesAreWholeOrNothing) {
+  using testing_support::FakeFileSystem;
+  struct Case {
+    const char* what;
+    std::function<void(FakeFileSystem&)> setup;
+    std::string bytes;
+    int error;
+  };
+  const Case cases[] = {
+      {"another owner", [](FakeFileSystem& fs) { fs.ChangeOwner("/bbs/DOOR.SYS", 2000, 2000); }, "longer bytes", 0},
+      {"unwritable folder", [](FakeFileSystem& fs) { fs.ChangeMode("/bbs", 0555); }, "x", 0},
+      {"unwritable folder, disk full",
+       [](FakeFileSystem& fs) {
+         fs.ChangeMode("/bbs", 0555);
+         fs.FullFor("DOOR.SYS");
+       },
+       "longer bytes", doserr::kWriteFault},
+      {"unwritable folder, a failed write",
+       [](FakeFileSystem& fs) {
+         fs.ChangeMode("/bbs", 0555);
+         fs.Fail(FakeFileSystem::Step::kWrite, "DOOR.SYS", EIO, 1);
+       },
+       "x", doserr::kGeneralFailure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    fs.MakeDirectory("/bbs");
+    fs.WriteFile("/bbs/DOOR.SYS", "old", 0666);
+    c.setup(fs);
+    DosFiles files(fs, "/bbs");
+    EXPECT_EQ(files.ReplaceFile("DOOR.SYS", c.bytes), c.error);
+    EXPECT_EQ(fs.ReadFile("/bbs/DOOR.SYS"), c.error == 0 ? c.bytes : "old");
+    EXPECT_EQ(fs.Names("/bbs"), std::vector<std::string>{"DOOR.SYS"});
+    FileStatus status;
+    ASSERT_EQ(fs.Status("/bbs/DOOR.SYS", status), 0);
+    EXPECT_EQ(status.mode, 0666u);
+    EXPECT_EQ(status.owner, std::string(c.what) == "another owner" ? 2000u : 1000u);
+  }
+}
+
+// What the door writes is on the disk before it counts as written: the new
+// file's bytes before the rename or link, the folder after it.
+TEST(DosFilesFaults, DataThenTheFolderGoToTheDisk) {
+  testing_support::FakeFileSystem fs;
+  fs.MakeDirectory("/bbs");
+  fs.WriteFile("/bbs/DOOR.SYS", "old");
+  DosFiles files(fs, "/bbs");
+  ASSERT_EQ(files.ReplaceFile("DOOR.SYS", "new"), doserr::kNone);
+  ASSERT_EQ(files.ReplaceFile("DOOR.SYS", "again"), doserr::kNone);
+  ASSERT_EQ(files.CreateNewFile("JOHTH.DAT", "records"), doserr::kNone);
+  const std::vector<std::string>& e = fs.events();
+  ASSERT_EQ(e.size(), 9u);
+  const std::string temp = e[0].substr(5);
+  // The name beside: the file's, the door's number, and sixteen hex digits of chance.
+  const std::string stem = "/bbs/DOOR.SYS.lvtmp" + std::to_string(getpid()) + ".";
+  ASSERT_EQ(temp.substr(0, stem.size()), stem);
+  EXPECT_EQ(temp.size(), stem.size() + 16);
+  EXPECT_EQ(e[1], "rename " + temp + " /bbs/DOOR.SYS");
+  EXPECT_EQ(e[2], "syncdir /bbs");
+  EXPECT_NE(e[3], e[0]);  // the next one has another name
+  const std::string made = e[6].substr(5);
+  EXPECT_EQ(e[7], "link " + made + " /bbs/JOHTH.DAT");
+  EXPECT_EQ(e[8], "syncdir /bbs");
+}
+
+// Each error a file can meet on the host, in the words the sysop reads.
+TEST(WriteFailureText, NamesTheRealCause) {
+  struct Case {
+    int error_number;
+    const char* text;
+  };
+  const Case cases[] = {
+      {EACCES, "it is read-only"},
+      {EPERM, "it is read-only"},
+      {EROFS, "the disk is read-only"},
+      {ENOSPC, "the disk is full"},
+      {EDQUOT, "the disk is full"},
+      {EFBIG, "the disk is full"},
+      {EMFILE, "too many files are open"},
+      {ENFILE, "too many files are open"},
+      {EIO, "the disk could not be read or written"},
+      {ENOENT, "the file is gone"},
+      {ENOTDIR, "its folder is not there"},
+      {EISDIR, "it is a folder, not a file"},
+      {ELOOP, "it is a symbolic link"},
+      {not_a_file::kFifo, "it is a FIFO, not a file"},
+      {not_a_file::kDevice, "it is a device, not a file"},
+      {not_a_file::kSocket, "it is a socket, not a file"},
+      {ENAMETOOLONG, "file name too long"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WriteFailureText(WriteError(c.error_number)), c.text) << c.error_number;
+  // In a folder, no permission is the folder's; in a read, it is no read-only file.
+  EXPECT_EQ(WriteFailureText(FolderError(EACCES)), "its folder may not be written");
+  EXPECT_EQ(WriteFailureText(FolderError(ENOSPC)), "the disk is full");
+  EXPECT_EQ(WriteFailureText(ReadError(EACCES)), "it may not be read");
+  EXPECT_EQ(WriteFailureText(ReadError(EIO)), "the disk could not be read");
+  EXPECT_EQ(WriteFailureText(doserr::kLockViolation), "another node kept it locked for 30 seconds");
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "pc/unique_fd.h"
 
@@ -26,10 +29,21 @@ int64_t Transfer(Call call) {
   }
 }
 
+FileType TypeOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileType::kRegular;
+  if (S_ISDIR(mode)) return FileType::kDirectory;
+  if (S_ISLNK(mode)) return FileType::kLink;
+  if (S_ISFIFO(mode)) return FileType::kFifo;
+  if (S_ISSOCK(mode)) return FileType::kSocket;
+  return FileType::kDevice;
+}
+
 void Fill(FileStatus& status, const struct stat& st) {
-  status.directory = S_ISDIR(st.st_mode);
+  status.type = TypeOf(st.st_mode);
+  status.directory = status.type == FileType::kDirectory;
   status.mode = st.st_mode & 07777;
   status.size = static_cast<uint64_t>(st.st_size);
+  status.links = static_cast<uint64_t>(st.st_nlink);
   status.owner = st.st_uid;
   status.group = st.st_gid;
   status.device = static_cast<uint64_t>(st.st_dev);
@@ -57,16 +71,19 @@ class HostFile : public File {
   }
   int Truncate(uint64_t size) override { return Outcome(ftruncate(fd_.get(), static_cast<off_t>(size))); }
   int SetMode(uint32_t mode) override { return Outcome(fchmod(fd_.get(), static_cast<mode_t>(mode))); }
-  int SetOwner(uint32_t owner, uint32_t group) override { return Outcome(fchown(fd_.get(), owner, group)); }
+  int SetOwner(uint32_t owner, uint32_t group) override {
+    return Outcome(fchown(fd_.get(), static_cast<uid_t>(owner), static_cast<gid_t>(group)));
+  }
   int Sync() override { return Outcome(fsync(fd_.get())); }
-  int Lock(bool exclusive) override {
+  int TryLock(bool exclusive) override {
     struct flock lock {};
     lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
     lock.l_whence = SEEK_SET;  // length 0: the whole file, however long it grows
     int rc;
     do {
-      rc = fcntl(fd_.get(), F_SETLKW, &lock);
+      rc = fcntl(fd_.get(), F_SETLK, &lock);
     } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno == EACCES) return EAGAIN;  // some systems say so for a held lock
     return Outcome(rc);
   }
   int Close() override { return fd_.Close(); }
@@ -77,9 +94,58 @@ class HostFile : public File {
 
 }  // namespace
 
+int NotAFileError(FileType type) {
+  switch (type) {
+    case FileType::kRegular:
+      return 0;
+    case FileType::kDirectory:
+      return EISDIR;
+    case FileType::kLink:
+      return ELOOP;
+    case FileType::kFifo:
+      return not_a_file::kFifo;
+    case FileType::kSocket:
+      return not_a_file::kSocket;
+    case FileType::kDevice:
+      break;
+  }
+  return not_a_file::kDevice;
+}
+
+int WriteAllAt(File& file, std::string_view bytes, uint64_t offset) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    int64_t n = file.WriteAt(bytes.data() + done, bytes.size() - done, offset + done);
+    if (n < 0) return static_cast<int>(-n);
+    if (n == 0) return ENOSPC;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int ReadAllAt(File& file, size_t size, uint64_t offset, std::string& bytes) {
+  bytes.assign(size, '\0');
+  size_t done = 0;
+  while (done < size) {
+    int64_t n = file.ReadAt(bytes.data() + done, size - done, offset + done);
+    if (n < 0) return static_cast<int>(-n);
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return 0;
+}
+
 FileSystem::Opened HostFileSystem::Open(const std::string& path, int flags, uint32_t mode) {
-  UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)));
+  // Non-blocking, so that a FIFO or a device under the name cannot hold the
+  // open up; what it opened is looked at before anything is read or written.
+  UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(mode)));
   if (!fd) return {nullptr, errno};
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) return {nullptr, errno};
+  if (int refused = NotAFileError(TypeOf(st.st_mode))) return {nullptr, refused};
+  int status_flags = fcntl(fd.get(), F_GETFL);
+  if (status_flags >= 0) fcntl(fd.get(), F_SETFL, status_flags & ~O_NONBLOCK);
   return {std::make_unique<HostFile>(std::move(fd)), 0};
 }
 
@@ -111,5 +177,26 @@ int HostFileSystem::Link(const std::string& existing, const std::string& new_pat
 }
 
 int HostFileSystem::Remove(const std::string& path) { return Outcome(unlink(path.c_str())); }
+
+int HostFileSystem::ResolveLinks(const std::string& path, std::string& resolved) {
+  char buf[PATH_MAX];
+  if (!realpath(path.c_str(), buf)) return errno;
+  resolved = buf;
+  return 0;
+}
+
+int HostFileSystem::SyncDirectory(const std::string& path) {
+  UniqueFd fd(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return errno;
+  int rc = fsync(fd.get());
+  // Some file systems cannot sync a folder; their names are as safe as they get.
+  if (rc != 0 && (errno == EINVAL || errno == EROFS)) return 0;
+  return Outcome(rc);
+}
+
+bool HostFileSystem::ProcessRuns(int pid) {
+  if (pid <= 0) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 }  // namespace pc

@@ -8,21 +8,39 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
 
+/// What a name holds.
+enum class FileType : uint8_t { kRegular, kDirectory, kLink, kFifo, kDevice, kSocket };
+
 /// What stat tells of a path or an open file.
 struct FileStatus {
   bool directory = false;
+  FileType type = FileType::kRegular;
   uint32_t mode = 0;  ///< the permission bits (07777)
   uint64_t size = 0;
-  uint32_t owner = 0;  ///< user and group ids
+  uint64_t links = 1;  ///< the names the file has (hard links)
+  uint32_t owner = 0;
   uint32_t group = 0;
-  /// Which file it is: the same pair for two names of one file.
-  uint64_t device = 0;
+  uint64_t device = 0;  ///< device and inode: the same pair, the same file
   uint64_t inode = 0;
 };
+
+/// Open's answers, beyond errno's, for a name that holds something other than
+/// a plain file: such a name is refused at once, never waited on. A folder
+/// gives EISDIR.
+namespace not_a_file {
+inline constexpr int kFifo = 0x10001;
+inline constexpr int kDevice = 0x10002;
+inline constexpr int kSocket = 0x10003;
+}  // namespace not_a_file
+
+/// 0 for a plain file; for anything else the error an open refuses it with
+/// (EISDIR, ELOOP for a link not followed, a not_a_file code).
+int NotAFileError(FileType type);
 
 /// An open file. Dropping it closes it, which releases its lock.
 class File {
@@ -39,16 +57,24 @@ class File {
   virtual int Status(FileStatus& status) = 0;
   virtual int Truncate(uint64_t size) = 0;
   virtual int SetMode(uint32_t mode) = 0;
-  /// fchown(2): gives the file an owner and group (only root may give it another user's).
+  /// fchown(2): EPERM when the process may not give the file that owner.
   virtual int SetOwner(uint32_t owner, uint32_t group) = 0;
   /// Puts what was written on the disk.
   virtual int Sync() = 0;
-  /// Locks the whole file, waiting while another process holds it: for
-  /// writing when `exclusive`, else for reading.
-  virtual int Lock(bool exclusive) = 0;
+  /// Tries to lock the whole file without waiting: for writing when
+  /// `exclusive`, else for reading. EAGAIN while another process holds a
+  /// lock that stands in the way.
+  virtual int TryLock(bool exclusive) = 0;
   /// Closes now, telling whether the last data went.
   virtual int Close() = 0;
 };
+
+/// Writes all the bytes at an offset: 0, or the errno (ENOSPC for a write
+/// that made no headway).
+int WriteAllAt(File& file, std::string_view bytes, uint64_t offset);
+/// Reads up to `size` bytes at an offset into `bytes` (fewer at the end of
+/// the file): 0 or the errno.
+int ReadAllAt(File& file, size_t size, uint64_t offset, std::string& bytes);
 
 class FileSystem {
  public:
@@ -60,8 +86,10 @@ class FileSystem {
     int error = 0;
   };
   /// Opens with open(2)'s access and creation flags (O_RDONLY, O_WRONLY,
-  /// O_RDWR, O_CREAT, O_EXCL, O_TRUNC, O_NOFOLLOW); `mode` is a new file's permissions.
-  /// No descriptor is ever inherited by a child.
+  /// O_RDWR, O_CREAT, O_EXCL, O_TRUNC, O_NOFOLLOW); `mode` is a new file's
+  /// permissions. Only a plain file opens: the open never waits (a FIFO with
+  /// no writer, a device), and anything but a plain file is refused with
+  /// EISDIR or a not_a_file code. No descriptor is ever inherited by a child.
   virtual Opened Open(const std::string& path, int flags, uint32_t mode) = 0;
   /// stat(2), or lstat(2) when `follow_links` is false.
   virtual int Status(const std::string& path, FileStatus& status, bool follow_links = true) = 0;
@@ -75,6 +103,14 @@ class FileSystem {
   virtual int Link(const std::string& existing, const std::string& new_path) = 0;
   /// unlink(2).
   virtual int Remove(const std::string& path) = 0;
+  /// The path with every symbolic link in it followed (realpath(3)).
+  virtual int ResolveLinks(const std::string& path, std::string& resolved) = 0;
+  /// Puts a folder's names on the disk (fsync of the folder), so that a
+  /// rename or a link into it outlasts a power cut.
+  virtual int SyncDirectory(const std::string& path) = 0;
+  /// True while a process of that number runs on this host, for telling a
+  /// file another node is writing from one an interrupted node left behind.
+  virtual bool ProcessRuns(int pid) = 0;
 };
 
 /// The host's own file system, straight onto the POSIX calls.
@@ -87,6 +123,9 @@ class HostFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Link(const std::string& existing, const std::string& new_path) override;
   int Remove(const std::string& path) override;
+  int ResolveLinks(const std::string& path, std::string& resolved) override;
+  int SyncDirectory(const std::string& path) override;
+  bool ProcessRuns(int pid) override;
 };
 
 }  // namespace pc

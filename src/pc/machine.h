@@ -78,6 +78,9 @@ class Machine {
   /// The program has begun its own ending: a shutdown request arriving now
   /// must not start the ending a second time.
   void BeginEnding() { shutdown_delivered_ = true; }
+  /// The host hung the lines up (a SIGHUP): waits that no line ends, such as
+  /// one for another node's lock, end too.
+  void NoteHangUp() { hung_up_ = true; }
 
   /// Flushes and releases every host part; called once when the program ends.
   void Shutdown();
@@ -92,6 +95,9 @@ class Machine {
   /// Ticks from `now` to the asked moment; 0 once it has come.
   uint32_t WakeTicksLeft(uint32_t now) const;
   void DeliverTicks();
+  /// DOS's lock wait on this machine: through Idle(), so that a signal ends
+  /// it as it ends any wait, and for kLockWaitSeconds of the machine's clock.
+  int WaitForLock(int tries);
 
   Clock& clock_;
   Waiter& waiter_;
@@ -115,6 +121,8 @@ class Machine {
   bool shut_down_ = false;
   bool shutdown_requested_ = false;
   bool shutdown_delivered_ = false;
+  bool hung_up_ = false;
+  uint32_t lock_wait_from_ = 0;  // the tick a lock wait began at
 };
 
 }  // namespace pc

@@ -18,35 +18,43 @@ class RecordFile {
  public:
   /// Opens (creating when asked) a file of records. Returns the DOS error. A
   /// file that cannot be opened for writing (a read-only one) opens for
-  /// reading only: every write to it then fails, saying why. With the lock,
-  /// the file held is the one the name names once locked: a file replaced or
-  /// removed meanwhile (by the sysop's tool) is opened anew.
+  /// reading only: every write to it then fails, saying why. A symbolic link
+  /// under the name is refused (kSymbolicLink) unless `follow_links`.
+  ///
+  /// The lock is waited for through the file set's LockWait, which may end
+  /// the wait (the error it gives, the file left closed). Once locked, the
+  /// file held is the one the name names: a file replaced or removed while
+  /// this one waited is opened anew.
   int Open(const DosFiles& files, std::string_view dos_name, size_t record_length, bool create,
-           bool exclusive_lock);
+           bool exclusive_lock, bool follow_links = false);
   /// Closing releases the lock.
   void Close() { file_.reset(); }
   bool is_open() const { return file_ != nullptr; }
 
   /// Number of whole records in the file.
   uint32_t RecordCount() const;
-  /// The whole file as it stands, read through this open file: opening the
-  /// file again to read it would let go of the lock when that copy closed.
-  std::string Bytes() const;
   /// Record k; a record beyond the end reads as zero bytes, one cut short by
   /// the end of the file is filled with zero bytes.
   std::string Read(uint32_t k) const;
   /// Up to `count` records from record `first` on, as the file holds them:
   /// only whole records, fewer at the end of the file.
   std::string ReadRecords(uint32_t first, uint32_t count) const;
+  /// The whole file as it stands, read through this open file: opening the
+  /// file again to read it would let go of the lock when that copy closed.
+  std::string Bytes() const;
   /// Writes record k whole (the bytes are cut or zero-filled to the record
-  /// length). Returns the DOS error; on failure the file keeps its old length.
-  int Write(uint32_t k, std::string_view bytes);
+  /// length). Returns the DOS error.
+  int Write(uint32_t k, std::string_view bytes) { return WriteRecords(k, bytes.substr(0, record_length_)); }
+  /// Writes records from `first` on in one write (the bytes zero-filled to a
+  /// whole record), and puts them on the disk. Returns the DOS error; on
+  /// failure the file holds what it held before, at its old length.
+  int WriteRecords(uint32_t first, std::string_view bytes);
 
  private:
-  int OpenOnce(const DosFiles& files, const std::string& host_path, size_t record_length, bool create,
-               bool exclusive_lock);
+  int OpenOnce(const DosFiles& files, const std::string& host_path, bool create, bool exclusive_lock,
+               bool follow_links);
   /// True when `host_path` still names the file this one holds.
-  bool StillNamed(FileSystem& fs, const std::string& host_path) const;
+  bool StillNamed(FileSystem& fs, const std::string& host_path, bool follow_links) const;
 
   std::unique_ptr<File> file_;
   size_t record_length_ = 0;

@@ -1,6 +1,7 @@
 #include "pc/record_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fake_file_system.h"
 #include "harness.h"
@@ -57,6 +58,75 @@ TEST(RecordFile, AFailedWriteLeavesTheOldRecord) {
   EXPECT_EQ(f.Write(2, "second"), doserr::kGeneralFailure);
   EXPECT_EQ(f.Read(2), std::string(128, 'a'));
   EXPECT_EQ(f.RecordCount(), 2u);
+}
+
+// What is no plain file under a player file's or the bulletin's name is
+// refused at once, never opened and waited on.
+TEST(RecordFile, WhatIsNoPlainFileIsRefusedAtOnce) {
+  TempDir dir;
+  DosFiles files(dir.path());
+  ASSERT_EQ(mkfifo((dir.path() + "/JOHTH.DAT").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((dir.path() + "/Lorvo.Win").c_str(), 0755), 0);
+  RecordFile f;
+  EXPECT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), doserr::kIsFifo);
+  EXPECT_EQ(f.Open(files, "JOHTH.DAT", 128, true, false), doserr::kIsFifo);
+  EXPECT_EQ(f.Open(files, "LORVO.WIN", 43, false, true), doserr::kIsFolder);
+  EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(files.CreateNewFile("JOHTH.DAT", "records"), doserr::kFileExists);
+}
+
+// Records written together go in as one write, and on the disk; one that the
+// disk cannot take whole leaves the file as it was, the part it overwrote put back.
+TEST(RecordFile, RecordsWrittenTogetherGoInWholeOrNotAtAll) {
+  using testing_support::FakeFileSystem;
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full disk" : "a later write fails");
+    FakeFileSystem fs;
+    fs.MakeDirectory("/bbs");
+    const std::string old = std::string(128, 'a') + std::string(128, 'b');
+    fs.WriteFile("/bbs/JOHTH.DAT", old);
+    if (full)
+      fs.FullFor("JOHTH.DAT");
+    else
+      fs.Fail(FakeFileSystem::Step::kWrite, "JOHTH.DAT", EIO, 2);
+    DosFiles files(fs, "/bbs");
+    RecordFile f;
+    ASSERT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);
+    const std::string records = std::string(128, 'c') + std::string(128, 'd');
+    EXPECT_EQ(f.WriteRecords(2, records), full ? doserr::kWriteFault : doserr::kNone);
+    EXPECT_EQ(fs.ReadFile("/bbs/JOHTH.DAT"), full ? old : old.substr(0, 128) + records);
+    if (!full) {
+      EXPECT_EQ(fs.events().back(), "sync /bbs/JOHTH.DAT");
+    }
+  }
+}
+
+// The lock is waited for through the file set's wait, which may end it; a
+// file replaced while the wait went on is opened anew once the lock comes.
+TEST(RecordFile, ALockWaitEndsWhenToldAndHoldsTheFileTheNameNames) {
+  testing_support::FakeFileSystem fs;
+  fs.MakeDirectory("/bbs");
+  fs.WriteFile("/bbs/Lorvo.Win", "old!");
+  fs.HoldLock("/bbs/Lorvo.Win");
+  DosFiles files(fs, "/bbs");
+  int waits = 0;
+  files.SetLockWait([&](int tries) {
+    EXPECT_EQ(tries, waits++);
+    return tries == 2 ? doserr::kLockViolation : doserr::kNone;
+  });
+  RecordFile f;
+  EXPECT_EQ(f.Open(files, "LORVO.WIN", 4, false, true), doserr::kLockViolation);
+  EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(waits, 3);
+
+  // The other node replaces the file and lets the lock go.
+  files.SetLockWait([&](int) {
+    fs.WriteFile("/bbs/Lorvo.Win", "new!");
+    fs.ReleaseLocks();
+    return doserr::kNone;
+  });
+  ASSERT_EQ(f.Open(files, "LORVO.WIN", 4, false, true), doserr::kNone);
+  EXPECT_EQ(f.Read(1), "new!");
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ void SignalWatch::RequestEnd(const std::string& cause) {
 void SignalWatch::HangUpLines() {
   if (hung_up_) return;
   hung_up_ = true;
+  machine_.NoteHangUp();
   for (auto& listener : hangup_listeners_) listener();
 }
 
