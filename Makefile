@@ -3,6 +3,9 @@ BUILD     ?= build
 EXAMPLE   ?= local
 PLAY_DIR  ?= $(BUILD)/play-$(EXAMPLE)
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
+# Tests run four to a core (at most 32 at once): most of the built door's
+# tests wait on a line or a clock rather than compute.
+TEST_JOBS ?= $(shell n=$$(( $(JOBS) * 4 )); [ $$n -gt 32 ] && n=32; echo $$n)
 CMAKE_FLAGS ?=
 
 # Debian packages the build, the tests and the tools need.
@@ -47,14 +50,14 @@ play-clean:
 	rm -rf $(PLAY_DIR)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Every test again with AddressSanitizer and UndefinedBehaviorSanitizer: the
 # end-to-end tests then run the sanitized lorvo.
 test-sanitize: deps
 	cmake -S . -B $(BUILD)-sanitize -DLORVO_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
-	cd $(BUILD)-sanitize && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)-sanitize && ctest --output-on-failure -j $(TEST_JOBS)
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DLORVO_BENCH=ON >/dev/null

@@ -173,6 +173,14 @@ void PlayToTheEnd(Caller& c, bool new_player) {
   c.ReadToEnd(10);
 }
 
+void SkipsAhead(Caller& c) {
+  ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing"));
+  std::string ahead = "\r";
+  for (int i = 0; i < 8; ++i) ahead += " \r";
+  ASSERT_TRUE(c.Send(ahead));
+  usleep(3000000);  // the first question's pause, then the showings
+}
+
 Seed SeedReturningPlayer(const Board& board, int extra) {
   Seed seed;
   seed.player = PlayerFileBytes({"JANE CALLER", kLongAgo, " 120"});

@@ -106,4 +106,10 @@ Seed SeedReturningPlayer(const Board& board, int extra = 0);
 /// greeting first.
 void PlayToTheEnd(Caller& c, bool new_player);
 
+/// With LongQuestions: at the start prompt, Enter and eight replies " " typed
+/// ahead (each shows the question again, without a pause), and nothing read
+/// from then on: the nine showings are far more than the buffers hold, so the
+/// door's output backs up and waits.
+void SkipsAhead(Caller& c);
+
 }  // namespace testing_support

@@ -159,18 +159,6 @@ void RightAnswerThenQuit(Caller& c) {
   ASSERT_TRUE(c.Send(std::string("5") + kEnter));
 }
 
-/// With LongQuestions: at the start prompt, Enter and eight replies " " typed
-/// ahead (each shows the question again, without a pause), and nothing read
-/// from then on: the nine showings are far more than the buffers hold, so the
-/// door's output backs up and waits.
-void SkipsAhead(Caller& c) {
-  ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing"));
-  std::string ahead = kEnter;
-  for (int i = 0; i < 8; ++i) ahead += std::string(" ") + kEnter;
-  ASSERT_TRUE(c.Send(ahead));
-  usleep(3000000);  // the first question's pause, then the showings
-}
-
 TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<HangUpCase> cases = {
@@ -184,7 +172,7 @@ TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
        [](Caller& c, PtyConsole*) { ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing")); }, After::kBefore,
        After::kStartPosted, 0},
       {"while long questions wait for a slow reader", LineKind::kSocket, true, true, 4096, false,
-       [](Caller& c, PtyConsole*) { SkipsAhead(c); }, After::kBefore, After::kStartPosted, 0},
+       [](Caller& c, PtyConsole*) { testing_support::SkipsAhead(c); }, After::kBefore, After::kStartPosted, 0},
       {"with the answer's echo and the banner still to go", LineKind::kSocket, true, false, 0, false,
        [](Caller& c, PtyConsole*) {
          ToFirstQuestion(c);
@@ -198,7 +186,7 @@ TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
        },
        After::kClosed, After::kClosed, 10},
       {"while long questions wait for a slow reader (pty)", LineKind::kPty, true, true, 0, false,
-       [](Caller& c, PtyConsole*) { SkipsAhead(c); }, After::kBefore, After::kStartPosted, 0},
+       [](Caller& c, PtyConsole*) { testing_support::SkipsAhead(c); }, After::kBefore, After::kStartPosted, 0},
       {"in a chat", LineKind::kSocket, true, false, 0, true,
        [](Caller& c, PtyConsole* console) {
          ASSERT_TRUE(c.WaitFor("Press Enter To Start Playing"));
@@ -285,7 +273,7 @@ TEST(Signals, EndTheDoorInOrderAndCreditTheMinutesOnce) {
     Caller& caller = *call.caller;
     int credited = 0;
     if (sc.stalled) {
-      SkipsAhead(caller);
+      testing_support::SkipsAhead(caller);
     } else {
       ToFirstQuestion(caller);
       ASSERT_TRUE(caller.Send(std::string("1") + kEnter));  // five minutes more

@@ -22,25 +22,25 @@ using testing_support::Seed;
 using testing_support::kBulletin;
 using testing_support::kPlayerFile;
 
-/// Players enough for a listing far longer than every buffer on the way to
-/// the caller (the driver's ring, the line's, the kernel's).
-constexpr int kLongListing = 2000;
-
 TEST(StalledLine, TheDoorLetsGoOfTheFilesAndEndsAMinuteLater) {
   Board board;
-  Seed seed = testing_support::SeedReturningPlayer(board, kLongListing);
+  Seed seed = testing_support::SeedReturningPlayer(board);
+  board.Write("LORVO.DAT", testing_support::LongQuestions());
   DoorOptions options;
+  // Ten times fast: the minute passes in six seconds, well after the checks below.
+  options.clock_rate = 10;
   Call call(board, LineKind::kSocket, 4096, options);
   ASSERT_TRUE(call.door && call.caller);
 
-  // The caller reads nothing: the returning player's listing fills every
-  // buffer within the first second (ten on the fast clock) and then waits.
-  sleep(3);
+  // The caller types ahead and then reads nothing: the long question's
+  // showings fill every buffer, and the door's output waits for the line.
+  testing_support::SkipsAhead(*call.caller);
   ASSERT_FALSE(call.door->PollExit()) << call.door->Stderr();
   EXPECT_FALSE(FileLocked(board.Path(kPlayerFile)));
   EXPECT_FALSE(FileLocked(board.Path(kBulletin)));
-
   ASSERT_TRUE(call.door->WaitExit(60)) << "a hang guard; the minute itself is the fast clock's";
+  // Ended as a lost carrier, not by the five-minute inactivity limit.
+  EXPECT_EQ(testing_support::CallEndLine(call.door->Stderr()), "lorvo: node 1, JANE CALLER, # minutes left: carrier lost");
   EXPECT_EQ(call.door->status(), 0) << call.door->Stderr();
   EXPECT_NE(board.DropFileLine(18), "9999");  // written back as after a hang-up
   // The start's post went in before the listing; nothing else changed.
