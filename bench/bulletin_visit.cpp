@@ -32,6 +32,7 @@
 #include "pc/host/fd_line.h"
 #include "pc/host/host_waiter.h"
 #include "pc/machine.h"
+#include "remote_call.h"
 #include "serial/driver.h"
 
 namespace {
@@ -75,17 +76,9 @@ class DrainedCall {
     machine_.AddHostPart(*line_);
     driver_ = std::make_unique<serial::Driver>(machine_);
     door_ = std::make_unique<door::Door>(machine_, *driver_, "DOORCONF.CFG");
-    door::DoorContext& ctx = door_->ctx();
-    door_->BuildEscapes();
-    ctx.CallerName = kCaller;
-    ctx.BbsName = "BENCH BBS";
-    ctx.ConnectSpeed = 115200;
-    ctx.ComPortName = "COM1:";
-    ctx.ComPortNumber = 1;
-    ctx.DataBits = 8;
-    ctx.GraphicsMode = 1;
-    ctx.LogoffMinute = static_cast<float>((clock_.WholeSeconds() / 60 + 600) % 1440);
-    door_->OpenCommPort();
+    door_->ctx().CallerName = kCaller;
+    door_->ctx().BbsName = "BENCH BBS";
+    bench::StartRemoteCall(*door_, clock_);
     reader_ = std::thread([this] {
       char buf[65536];
       while (read(fds_[1], buf, sizeof buf) > 0) {

@@ -27,6 +27,7 @@
 #include "pc/host/fd_line.h"
 #include "pc/host/host_waiter.h"
 #include "pc/machine.h"
+#include "remote_call.h"
 #include "serial/driver.h"
 
 namespace {
@@ -60,15 +61,7 @@ void ShowTextToASocket(benchmark::State& state, bool telnet) {
   machine.AddHostPart(line);
   serial::Driver driver(machine);
   door::Door door(machine, driver, "DOORCONF.CFG");
-  door::DoorContext& ctx = door.ctx();
-  door.BuildEscapes();
-  ctx.ConnectSpeed = 115200;
-  ctx.ComPortName = "COM1:";
-  ctx.ComPortNumber = 1;
-  ctx.DataBits = 8;
-  ctx.GraphicsMode = 1;
-  ctx.LogoffMinute = static_cast<float>((clock.WholeSeconds() / 60 + 600) % 1440);
-  door.OpenCommPort();
+  bench::StartRemoteCall(door, clock);
 
   std::string text(78, 'x');
   for (size_t i = 0; i < text.size(); i += 7) text[i] = static_cast<char>('A' + i % 26);
