@@ -1,15 +1,19 @@
 #include "pc/host/wiring.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
 #include "harness.h"
 #include "pc/host/listen_line.h"
+#include "pc/uart_registers.h"
 
 namespace {
 
@@ -89,6 +93,35 @@ TEST(Wiring, ABusyListenPortIsAnError) {
   EXPECT_FALSE(second->ok);
   EXPECT_NE(second->wiring.error.find("cannot listen on 127.0.0.1:" + port), std::string::npos)
       << second->wiring.error;
+}
+
+// A caller already knocking is answered after a resize; a signal that ends
+// the call or hangs up ends the wait without him.
+TEST(Wiring, OnlyAnEndingSignalEndsTheWaitForACaller) {
+  const std::pair<int, bool> cases[] = {{SIGWINCH, true}, {SIGHUP, false}, {SIGTERM, false}};
+  for (auto [signo, answered] : cases) {
+    SCOPED_TRACE(strsignal(signo));
+    TestBbs bbs;
+    std::unique_ptr<host::Wiring> wiring = host::WireMachine(bbs.machine, [](const char* name) -> const char* {
+      std::string asked = name;
+      return asked == "LORVO_COM1" ? "listen:127.0.0.1:0" : asked == "LORVO_LOCAL" ? "none" : nullptr;
+    });
+    ASSERT_TRUE(wiring->ok) << wiring->error;
+    host::ListenLine* line = nullptr;
+    for (auto& part : wiring->parts)
+      if (auto* listen = dynamic_cast<host::ListenLine*>(part.get())) line = listen;
+    ASSERT_NE(line, nullptr);
+    int client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(line->bound_port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    raise(signo);
+    line->ControlLines(pc::uart::kMcrDtr);  // the door opens the port: the wait
+    EXPECT_EQ(line->answered(), answered);
+    close(client);
+  }
 }
 
 // With no line set, the drop file's facts choose: a caller on a port is on

@@ -99,7 +99,10 @@ void ListenLine::WaitForCaller() {
       if (errno == EINTR) continue;
       break;
     }
-    if (wake_fd_ >= 0 && (fds[1].revents & POLLIN)) break;  // told to stop waiting
+    if (wake_fd_ >= 0 && (fds[1].revents & POLLIN)) {
+      if (!wake_ends_wait_ || wake_ends_wait_()) break;  // told to stop waiting
+      continue;
+    }
     if (!(fds[0].revents & POLLIN)) continue;
     pc::UniqueFd conn(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!conn) {

@@ -5,6 +5,7 @@
 // the listening socket; a hang-up signal ends it without a caller. Carrier is
 // the connection.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,10 @@ class ListenLine : public FdLine {
   static std::unique_ptr<ListenLine> Listen(const std::string& address, const std::string& port,
                                             LineOptions options, int wake_fd, std::string& error);
 
+  /// When the wake descriptor is readable, `ends` decides whether the wait
+  /// for a caller ends (without it, it always does).
+  void EndWaitWhen(std::function<bool()> ends) { wake_ends_wait_ = std::move(ends); }
+
   void ControlLines(uint8_t dtr_rts) override;
   void Shutdown() override;
 
@@ -34,6 +39,7 @@ class ListenLine : public FdLine {
 
   pc::UniqueFd listener_;
   int wake_fd_ = -1;
+  std::function<bool()> wake_ends_wait_;
   int bound_port_ = 0;
   bool answered_ = false;
   bool waited_ = false;

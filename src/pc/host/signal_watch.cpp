@@ -85,6 +85,11 @@ void SignalWatch::Drain() {
   if (left && *left <= 0) HangUpLines();
 }
 
+bool SignalWatch::DrainEndsCall() {
+  Drain();
+  return machine_.shutdown_requested() || hung_up_;
+}
+
 void SignalWatch::RequestEnd(const std::string& cause) {
   if (!shutdown_at_) {
     shutdown_at_ = Clock::now();

@@ -54,6 +54,9 @@ class SignalWatch : public pc::HostPart {
   int wake_fd() const;
   /// Takes the signals noted so far and acts on them.
   void Drain();
+  /// Drain(), for a wait outside Idle(): true once a signal has asked for the
+  /// end or hung up the lines (a resize only wakes).
+  bool DrainEndsCall();
 
  private:
   using Clock = std::chrono::steady_clock;

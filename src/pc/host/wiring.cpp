@@ -70,10 +70,11 @@ std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::strin
       error = where + "listen: wants [ADDR:]PORT";
       return nullptr;
     }
-    // A signal ends the wait for a caller.
-    int wake_fd = wiring.signals ? wiring.signals->wake_fd() : -1;
-    auto line = ListenLine::Listen(address, port, options, wake_fd, error);
+    // A signal that ends the call or hangs up ends the wait for a caller; a resize does not.
+    SignalWatch* signals = wiring.signals;
+    auto line = ListenLine::Listen(address, port, options, signals ? signals->wake_fd() : -1, error);
     if (!line) error = where + error;
+    if (line && signals) line->EndWaitWhen([signals] { return signals->DrainEndsCall(); });
     return line;
   }
   if (StartsWith(value, "/")) {
