@@ -77,15 +77,6 @@ void ReportFaults(host::SysopLog& log, const std::vector<std::string>& faults) {
   for (const std::string& fault : faults) log.Write(host::Cp437ToDisplay(fault, utf8));
 }
 
-/// True when the settings (the defaults included) put a caller on stdio.
-bool CallerOnStdio(const host::Setting& settings) {
-  for (const char* port : {"LORVO_COM1", "LORVO_COM2"}) {
-    const char* value = settings(port);
-    if (value && std::string(value) == "stdio") return true;
-  }
-  return false;
-}
-
 std::string SettingText(const host::Setting& settings, const char* name) {
   const char* value = settings(name);
   return value ? value : "";
@@ -154,8 +145,7 @@ int main(int argc, char** argv) {
                                                   {drop.port, drop.comm_type, drop.handle});
   std::unique_ptr<host::Wiring> wiring;
   if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
-  bool caller_sees_stderr = CallerOnStdio(settings) || (wiring && wiring->CallerSeesStderr());
-  host::SysopLog log(SettingText(settings, "LORVO_LOG"), caller_sees_stderr);
+  host::SysopLog log(SettingText(settings, "LORVO_LOG"), host::CallerSeesStderr(settings, wiring.get()));
   log.SetNode(drop.node);
   if (!command_line.error.empty() || !wiring->ok) {
     log.Write(command_line.error.empty() ? wiring->error : command_line.error);

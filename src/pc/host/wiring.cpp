@@ -38,10 +38,7 @@ constexpr const char* kLineForms = "stdio, fd:N, fd:N,telnet, listen:[ADDR:]PORT
 std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::string& value, LineOptions options,
                                        Wiring& wiring, std::string& error) {
   std::string where = name + "=" + value + ": ";
-  if (value == "stdio") {
-    wiring.stdio_line = true;
-    return std::make_unique<FdLine>(STDIN_FILENO, STDOUT_FILENO, false, options);
-  }
+  if (value == "stdio") return std::make_unique<FdLine>(STDIN_FILENO, STDOUT_FILENO, false, options);
   if (StartsWith(value, "fd:")) {
     std::string rest = value.substr(3);
     size_t comma = rest.find(',');
@@ -132,7 +129,7 @@ bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
   std::string local = value ? value : "";
   bool given = !local.empty();
   if (!given) {
-    bool free_terminal = isatty(STDOUT_FILENO) && !wiring.stdio_line && !IsCallersTerminal(wiring, "/dev/tty");
+    bool free_terminal = isatty(STDOUT_FILENO) && !CallerOnStdio(setting) && !IsCallersTerminal(wiring, "/dev/tty");
     local = free_terminal ? "tty" : "none";
   }
   if (local == "none") return true;
@@ -208,9 +205,18 @@ bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting) {
 
 const char* Environment(const char* name) { return std::getenv(name); }
 
-bool Wiring::CallerSeesStderr() const {
-  if (stdio_line) return true;
-  for (int fd : LineDescriptors(*this))
+bool CallerOnStdio(const Setting& setting) {
+  for (const char* port : {"LORVO_COM1", "LORVO_COM2"}) {
+    const char* value = setting(port);
+    if (value && std::string(value) == "stdio") return true;
+  }
+  return false;
+}
+
+bool CallerSeesStderr(const Setting& setting, const Wiring* wiring) {
+  if (CallerOnStdio(setting)) return true;
+  if (!wiring) return false;
+  for (int fd : LineDescriptors(*wiring))
     if (SameFile(fd, STDERR_FILENO)) return true;
   return false;
 }

@@ -30,8 +30,6 @@ class Wiring {
   /// False, with a message, when a setting could not be honoured.
   bool ok = true;
   std::string error;
-  /// True when a line took the program's stdin and stdout.
-  bool stdio_line = false;
   /// The host parts, owned here, attached to the machine.
   std::vector<std::unique_ptr<pc::HostPart>> parts;
   /// The watch on SIGTERM, SIGINT, SIGQUIT and SIGHUP (one of the parts).
@@ -40,11 +38,6 @@ class Wiring {
   std::optional<Console::Settings> console_settings;
   /// The sysop's console once it is open (one of the parts), or null.
   Console* console = nullptr;
-
-  /// True when the caller may see what goes to stderr: his line is stdio,
-  /// or stderr is the same file as one of his lines (inetd hands a socket
-  /// over as all three).
-  bool CallerSeesStderr() const;
 };
 
 /// A getter of host settings (nullptr when unset), so tests can wire from a
@@ -53,6 +46,13 @@ using Setting = std::function<const char*(const char* name)>;
 
 /// The environment's settings.
 const char* Environment(const char* name);
+
+/// True when the settings (the defaults included) put a caller on stdio.
+bool CallerOnStdio(const Setting& setting);
+/// True when the caller may see what goes to stderr: his line is stdio, or
+/// stderr is the same file as one of the wired lines (inetd hands a socket
+/// over as all three). `wiring` is null when nothing was wired.
+bool CallerSeesStderr(const Setting& setting, const Wiring* wiring);
 
 /// What the drop file says of the caller's line, for the defaults.
 struct DropFacts {
