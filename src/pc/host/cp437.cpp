@@ -116,6 +116,12 @@ uint8_t UnicodeToCp437(char32_t code_point) {
   return '?';
 }
 
+uint8_t TypedCp437(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<uint8_t>(code_point);
+  uint8_t byte = UnicodeToCp437(code_point);
+  return byte < 0x20 || byte == 0x7F ? '?' : byte;
+}
+
 std::string Cp437ToDisplay(std::string_view bytes, bool utf8) {
   std::string out;
   out.reserve(bytes.size() * (utf8 ? 3 : 1));

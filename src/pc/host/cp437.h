@@ -27,6 +27,11 @@ char Cp437ToAscii(uint8_t byte);
 /// (Greek small beta to 0xE1, micro sign and small mu to 0xE6).
 uint8_t UnicodeToCp437(char32_t code_point);
 
+/// The CP437 byte a character typed by the caller or the sysop stands for:
+/// ASCII as itself, and a symbol glyph of a control byte (a pasted arrow or
+/// smiley) as '?', since it is text, not ESC, Enter or Backspace.
+uint8_t TypedCp437(char32_t code_point);
+
 /// CP437 bytes as text for a terminal: UTF-8 glyphs, or the ASCII look-alikes.
 /// No control character survives.
 std::string Cp437ToDisplay(std::string_view bytes, bool utf8);

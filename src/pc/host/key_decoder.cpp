@@ -43,12 +43,7 @@ void AltKey(uint8_t c, std::vector<std::string>& keys) {
     Char(' ', keys);  // the PC gives a plain space for Alt-Space
 }
 
-void UnicodeKey(char32_t code_point, std::vector<std::string>& keys) {
-  uint8_t byte = UnicodeToCp437(code_point);
-  // A pasted arrow or note glyph is text, not ESC, Enter or Backspace.
-  if (byte < 0x20 || byte == 0x7F) byte = '?';
-  Char(byte, keys);
-}
+void UnicodeKey(char32_t code_point, std::vector<std::string>& keys) { Char(TypedCp437(code_point), keys); }
 
 }  // namespace
 

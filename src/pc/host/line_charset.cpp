@@ -20,16 +20,6 @@ void AppendCp437AsUtf8(uint8_t cp437, std::string& out) {
     AppendUtf8(Cp437ToUnicode(cp437), out);
 }
 
-namespace {
-/// The CP437 byte a character typed by the caller stands for. The PC's symbol
-/// glyphs of the control codes (a smiley for 01h) are not control codes.
-uint8_t TypedCp437(char32_t code) {
-  if (code < 0x80) return static_cast<uint8_t>(code);
-  uint8_t byte = UnicodeToCp437(code);
-  return byte < 0x20 || byte == 0x7F ? '?' : byte;
-}
-}  // namespace
-
 void Utf8Decoder::Feed(uint8_t byte, std::string& out) {
   switch (reader_.Feed(byte)) {
     case Utf8Reader::Step::kChar:
