@@ -165,11 +165,7 @@ bool Console::Start(const Settings& settings, std::string& error) {
   }
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  std::string type = settings.terminal_type;
-  if (type.empty()) {
-    const char* term = std::getenv("TERM");
-    type = term ? term : "";
-  }
+  std::string type = TerminalType(settings);
   if (type.empty()) {
     error = "the terminal type is not set (TERM is empty)";
     return false;
@@ -188,13 +184,11 @@ bool Console::Start(const Settings& settings, std::string& error) {
     return false;
   }
   set_term(term_);
-  const char* cup = tigetstr("cup");
-  if (!cup || cup == reinterpret_cast<const char*>(-1)) {
+  if (!HasTerminfoString("cup")) {
     error = "the terminal type " + type + " cannot place the cursor";
     return false;
   }
-  const char* smcup = tigetstr("smcup");
-  alternate_screen_ = smcup && smcup != reinterpret_cast<const char*>(-1) && *smcup;
+  alternate_screen_ = HasTerminfoString("smcup");
 
   cbreak();  // keys come at once
   noecho();

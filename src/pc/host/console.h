@@ -93,6 +93,10 @@ class Console : public pc::HostPart {
 
   explicit Console(pc::Machine& machine);
   bool Start(const Settings& settings, std::string& error);
+  /// The terminal type the settings name, else TERM's; empty when neither does.
+  static std::string TerminalType(const Settings& settings);
+  /// True when the terminal set up last has that terminfo string (console_check.cpp).
+  static bool HasTerminfoString(const char* capability);
   void SetUpColours();
   void SetUpGlyphs();
   /// Follows the terminal's size; true when it changed.

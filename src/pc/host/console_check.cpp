@@ -15,6 +15,17 @@
 
 namespace host {
 
+std::string Console::TerminalType(const Settings& settings) {
+  if (!settings.terminal_type.empty()) return settings.terminal_type;
+  const char* term = std::getenv("TERM");
+  return term ? term : "";
+}
+
+bool Console::HasTerminfoString(const char* capability) {
+  const char* value = tigetstr(capability);
+  return value && value != reinterpret_cast<const char*>(-1) && *value;
+}
+
 bool Console::Check(const Settings& settings, std::string& error) {
   const std::string& device = settings.device;
   int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -23,8 +34,7 @@ bool Console::Check(const Settings& settings, std::string& error) {
     return false;
   }
   bool ok = false;
-  const char* term = std::getenv("TERM");
-  std::string type = !settings.terminal_type.empty() ? settings.terminal_type : term ? term : "";
+  std::string type = TerminalType(settings);
   int status = 0;
   if (!isatty(fd)) {
     error = device + " is not a terminal";
@@ -33,8 +43,7 @@ bool Console::Check(const Settings& settings, std::string& error) {
   } else if (setupterm(type.c_str(), fd, &status) != OK) {
     error = "the terminal type " + type + " is not known";
   } else {
-    const char* cup = tigetstr("cup");
-    ok = cup && cup != reinterpret_cast<const char*>(-1);
+    ok = HasTerminfoString("cup");
     if (!ok) error = "the terminal type " + type + " cannot place the cursor";
     del_curterm(cur_term);
   }
