@@ -58,8 +58,8 @@ std::vector<std::string> ScreenRows(const pc::Screen& screen, bool utf8) {
 }
 
 /// After a start-up error the sysop must see why, whatever the console was.
-void ReportLocalScreen(host::SysopLog& log, const pc::Screen& screen) {
-  for (const std::string& row : ScreenRows(screen, Utf8Locale())) log.Write(row);
+void ReportLocalScreen(host::SysopLog& log, const pc::Screen& screen, bool utf8) {
+  for (const std::string& row : ScreenRows(screen, utf8)) log.Write(row);
 }
 
 /// At the end of a call on a console whose terminal wiped its screen (an
@@ -71,9 +71,7 @@ void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8
 
 /// The faults the door met during the call (files it could not write), once
 /// more after the end: the console that showed them is gone by now.
-void ReportFaults(host::SysopLog& log, const std::vector<std::string>& faults) {
-  if (faults.empty()) return;
-  bool utf8 = Utf8Locale();
+void ReportFaults(host::SysopLog& log, const std::vector<std::string>& faults, bool utf8) {
   for (const std::string& fault : faults) log.Write(host::Cp437ToDisplay(fault, utf8));
 }
 
@@ -107,10 +105,10 @@ std::string EndingText(door::EndReason reason, const std::string& end_cause) {
 /// One line for the board's log on how the call ended, such as
 ///   lorvo: node 1, JOHN SMITH, 23 minutes left: carrier lost
 /// `end_cause` names what asked for an orderly end from outside, if anything did.
-void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end_cause) {
+void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end_cause, bool utf8) {
   if (door.EndedBy == door::EndReason::kNone) return;
   const door::DoorContext& ctx = door.ctx();
-  std::string name = host::Cp437ToDisplay(ctx.CallerName, Utf8Locale());
+  std::string name = host::Cp437ToDisplay(ctx.CallerName, utf8);
   float minutes = door.MinutesLeftAtEnd;
   // Syslog and a log file name the node on every line already.
   std::string node = log.names_node() ? "" : "node " + Figure(ctx.NodeNumber) + ", ";
@@ -166,6 +164,8 @@ int main(int argc, char** argv) {
   int status = door.RunCall([&] { trivia.RunTrivia(); });
   HoldEndingSignals();
   machine.Shutdown();
+  // The console has put the locale back by now: stderr's character set is the environment's.
+  bool utf8 = Utf8Locale();
   log.SetNode(static_cast<int>(door.ctx().NodeNumber));
   if (console_failed) {
     log.Write(wiring->error);
@@ -176,13 +176,13 @@ int main(int argc, char** argv) {
     return status;
   }
   if (status != 0) {
-    ReportLocalScreen(log, machine.screen());
+    ReportLocalScreen(log, machine.screen(), utf8);
     return status;
   }
   // Without a console stderr may be the board's log: the one line says enough there.
   if (std::FILE* terminal = wiring->console ? wiring->console->WipedTerminal() : nullptr)
     RepaintWipedScreen(machine.screen(), terminal, wiring->console->utf8());
-  ReportFaults(log, door.faults());
-  ReportCallEnd(log, door, wiring->signals ? wiring->signals->end_cause() : std::string());
+  ReportFaults(log, door.faults(), utf8);
+  ReportCallEnd(log, door, wiring->signals ? wiring->signals->end_cause() : std::string(), utf8);
   return status;
 }

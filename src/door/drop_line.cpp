@@ -27,7 +27,6 @@ DropLine PeekDropLine(const pc::DosFiles& files, const std::string& command_tail
   KeptValues kept;
   if (!ParseDropFile(*type->kind, *bytes, ctx, kept).empty()) return line;
   if (type->kind->remaining) type->kind->remaining(ctx);
-  line.read = true;
   line.port = ctx.ConnectSpeed == 1 ? 0 : WholeNumber(ctx.ComPortNumber);
   line.node = WholeNumber(ctx.NodeNumber);
   if (type->kind == &kDoor32) {

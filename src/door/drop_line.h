@@ -13,8 +13,6 @@ class DosFiles;
 namespace door {
 
 struct DropLine {
-  /// The configuration file and the drop file were read.
-  bool read = false;
   /// 1 or 2: a caller is on that port; 0: local use.
   int port = 0;
   /// DOOR32.SYS: the comm type (0 local, 1 serial, 2 telnet); else -1.

@@ -121,8 +121,4 @@ double SignalWatch::PrepareWait(std::vector<pollfd>& fds) {
 
 void SignalWatch::FinishWait(const std::vector<pollfd>&) { Drain(); }
 
-void SignalWatch::Shutdown() {
-  // From here on a second SIGTERM, SIGINT or SIGQUIT changes nothing: the ending runs to its end.
-}
-
 }  // namespace host

@@ -42,7 +42,6 @@ class SignalWatch : public pc::HostPart {
   void Pump() override;
   double PrepareWait(std::vector<pollfd>& fds) override;
   void FinishWait(const std::vector<pollfd>& fds) override;
-  void Shutdown() override;
 
   /// Asks for the orderly end, as SIGTERM does; `cause` names what asked
   /// ("signal SIGTERM", "^C at the console"). The first cause is kept.

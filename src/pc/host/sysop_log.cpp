@@ -37,13 +37,17 @@ SysopLog::~SysopLog() {
 
 std::string SysopLog::NodePrefix() const { return node_ > 0 ? "node " + std::to_string(node_) + ": " : ""; }
 
+void SysopLog::ToSyslog(const std::string& line) const {
+  syslog(LOG_NOTICE, "%s%s", NodePrefix().c_str(), line.c_str());
+}
+
 void SysopLog::Write(const std::string& line) {
   switch (sink_) {
     case Sink::kStderr:
       std::fprintf(stderr, "lorvo: %s\n", line.c_str());
       break;
     case Sink::kSyslog:
-      syslog(LOG_NOTICE, "%s%s", NodePrefix().c_str(), line.c_str());
+      ToSyslog(line);
       break;
     case Sink::kFile: {
       std::time_t now = std::time(nullptr);
@@ -56,7 +60,7 @@ void SysopLog::Write(const std::string& line) {
       // A log on a full disk loses nothing: the line goes to syslog instead.
       if (write(file_fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         openlog("lorvo", LOG_PID, LOG_USER);
-        syslog(LOG_NOTICE, "%s%s", NodePrefix().c_str(), line.c_str());
+        ToSyslog(line);
       }
       break;
     }

@@ -37,6 +37,7 @@ class SysopLog {
 
  private:
   std::string NodePrefix() const;
+  void ToSyslog(const std::string& line) const;
   Sink sink_;
   int file_fd_ = -1;
   std::string file_error_;

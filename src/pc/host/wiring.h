@@ -20,7 +20,6 @@ class Machine;
 
 namespace host {
 
-class Console;
 class SignalWatch;
 
 /// Everything the wiring made; kept alive for the run, released at the end.
