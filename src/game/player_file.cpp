@@ -116,10 +116,6 @@ std::string PlayerFile::ReadPlayerRecord(uint32_t k) const {
   return PlayerRecordText(file_.Read(k));
 }
 
-int PlayerFile::WritePlayerRecord(uint32_t k, const std::string& text) {
-  return file_.Write(k, PlayerRecordBytes(text));
-}
-
 int PlayerFile::WritePlayerRecords(uint32_t first, const std::vector<std::string>& texts) {
   std::string bytes;
   for (const std::string& text : texts) bytes += PlayerRecordBytes(text);

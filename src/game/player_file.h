@@ -85,8 +85,6 @@ class PlayerFile {
                        const std::string& date);
   /// The text of record k; empty for a record beyond the end of the file.
   std::string ReadPlayerRecord(uint32_t k) const;
-  /// Writes record k whole. Returns the DOS error.
-  int WritePlayerRecord(uint32_t k, const std::string& text);
   /// Writes records from `first` on, one text each, in one write, so that
   /// nothing can part them. Returns the DOS error.
   int WritePlayerRecords(uint32_t first, const std::vector<std::string>& texts);

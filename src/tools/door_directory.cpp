@@ -1,10 +1,7 @@
 #include "tools/door_directory.h"
 
-#include <dirent.h>
 #include <strings.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -208,7 +205,7 @@ int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, 
         << game::kBulletinFileName << ".\n";
   }
   if (player_there) {
-    if (unlink(files_.HostPath(player_name).c_str()) != 0) return Fail(err, "could not remove " + player_name);
+    if (files_.file_system().Remove(files_.HostPath(player_name)) != 0) return Fail(err, "could not remove " + player_name);
     out << "Removed " << player_name << ".\n";
   } else if (with_player_file) {
     out << (player_name.empty() ? no_file : "There is no player file " + player_name) << ".\n";
@@ -227,10 +224,11 @@ int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
   // Every player file first, then the bulletin: a closing door takes its
   // player file before the bulletin, so neither can wait on the other.
   std::vector<pc::RecordFile> player_locks(players.size());
+  std::vector<std::string> locked(players.size());
   for (size_t i = 0; i < players.size(); ++i) {
     player_locks[i].Open(files_, players[i].file, game::kPlayerRecordLength, false, true);
     // What a node wrote before the lock came counts.
-    players[i].bytes = player_locks[i].Bytes();
+    locked[i] = player_locks[i].Bytes();
   }
   pc::RecordFile bulletin_lock;
   std::string bytes;
@@ -239,7 +237,7 @@ int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
   if (copy.empty()) return Fail(err, "could not keep a copy of " + std::string(game::kBulletinFileName) + "; nothing changed");
   int written = files_.ReplaceFile(game::kBulletinFileName, "");
   if (written != pc::doserr::kNone) {
-    unlink(files_.HostPath(copy).c_str());
+    files_.file_system().Remove(files_.HostPath(copy));
     return Fail(err, "could not write " + std::string(game::kBulletinFileName) + ": " +
                          pc::WriteFailureText(written) + "; nothing changed");
   }
@@ -248,15 +246,16 @@ int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
   int status = 0;
   size_t reset = 0;
   const std::string zero = game::PlayerRecordBytes(door::NumberText(0));
-  for (const PlayerEntry& p : players) {
-    if (p.bytes.size() < 3 * game::kPlayerRecordLength || game::PlayerFileFault(p.bytes) != "") continue;
-    std::string changed = p.bytes;
+  for (size_t i = 0; i < players.size(); ++i) {
+    const std::string& player = locked[i];
+    if (player.size() < 3 * game::kPlayerRecordLength || game::PlayerFileFault(player) != "") continue;
+    std::string changed = player;
     changed.replace(2 * game::kPlayerRecordLength, game::kPlayerRecordLength, zero);
-    int rewritten = files_.ReplaceFile(p.file, changed);
+    int rewritten = files_.ReplaceFile(players[i].file, changed);
     if (rewritten == pc::doserr::kNone)
       ++reset;
     else
-      status = Fail(err, "could not set the total in " + p.file + " back to 0: " + pc::WriteFailureText(rewritten));
+      status = Fail(err, "could not set the total in " + players[i].file + " back to 0: " + pc::WriteFailureText(rewritten));
   }
   out << "Set " << reset << (reset == 1 ? " player's total" : " players' totals") << " back to 0.\n";
   return status;
@@ -264,23 +263,22 @@ int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
 
 std::optional<std::vector<PlayerEntry>> DoorDirectory::PlayerFiles(std::ostream& err) const {
   std::vector<PlayerEntry> players;
-  DIR* dir = opendir(files_.current_directory().c_str());
-  if (!dir) {
+  std::vector<std::string> names;
+  if (files_.file_system().ListDirectory(files_.current_directory(), names) != 0) {
     Fail(err, files_.current_directory() + ": the directory cannot be read");
     return std::nullopt;
   }
-  while (dirent* e = readdir(dir)) {
-    std::string name = e->d_name;
+  for (const std::string& name : names) {
     if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".DAT") != 0) continue;
     if (SameFileName(name, game::kQuestionFileName)) continue;
-    struct stat st {};
-    if (stat(files_.HostPath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    pc::FileStatus st;
+    if (files_.file_system().Status(files_.HostPath(name), st) != 0 || st.type != pc::FileType::kRegular) continue;
     int error = pc::doserr::kNone;
     std::optional<std::string> read = files_.ReadFile(name, &error, game::kPlayerFileReadLimit);
     if (!read) {
       err << "lorvo-sysop: " << name
           << (error == pc::doserr::kInsufficientMemory
-                  ? " is not a player file (" + std::to_string(st.st_size) + " bytes)"
+                  ? " is not a player file (" + std::to_string(st.size) + " bytes)"
                   : std::string(" cannot be read"))
           << "; left out\n";
       continue;
@@ -291,9 +289,8 @@ std::optional<std::vector<PlayerEntry>> DoorDirectory::PlayerFiles(std::ostream&
       err << "lorvo-sysop: " << name << " is not a player file (" << fault << "); left out\n";
       continue;
     }
-    players.push_back({name, Record(bytes, 1), Record(bytes, 2), Trimmed(Record(bytes, 3)), bytes});
+    players.push_back({name, Record(bytes, 1), Record(bytes, 2), Trimmed(Record(bytes, 3))});
   }
-  closedir(dir);
   std::sort(players.begin(), players.end(), [](const PlayerEntry& a, const PlayerEntry& b) { return a.file < b.file; });
   return players;
 }

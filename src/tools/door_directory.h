@@ -21,7 +21,6 @@ struct PlayerEntry {
   std::string name;   ///< record 1
   std::string date;   ///< record 2
   std::string total;  ///< record 3, trimmed; empty before a first closing
-  std::string bytes;  ///< the whole file
 };
 
 class DoorDirectory {

@@ -7,7 +7,6 @@
 //   lorvo-sysop [--dir DIR] players
 
 #include <langinfo.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>

@@ -2,8 +2,6 @@
 // UTF-8 at the sysop's side: his question source is UTF-8 and becomes the
 // door's code page 437.
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
