@@ -166,6 +166,8 @@ class Door {
   void BlankLines(int count);
   /// Trims `text` in place and sets PendingColumn so that the next ShowText centres it.
   void CentreNext(std::string& text);
+  /// The column (from 1) at which a trimmed text of that length starts when centred.
+  static float CentredColumn(size_t length);
   /// Removes the spaces at both ends of `text`, in place.
   static void TrimText(std::string& text);
   /// Clears both screens (the caller's by ANSI or by 25 line ends) and redraws the status line.

@@ -19,8 +19,7 @@ namespace game {
 
 namespace {
 
-/// Column at which every listing line starts.
-constexpr float kListingColumn = 15;
+constexpr auto kListingColumn = static_cast<float>(kBulletinListingColumn);
 
 /// The total of a record's bytes: the eight bytes after the name, little-endian.
 double ScoreOf(std::string_view bytes) {
@@ -259,7 +258,7 @@ std::string BulletinFault(std::string_view bytes) {
     return "its length, " + std::to_string(bytes.size()) + " bytes, is not a whole number of " +
            std::to_string(kBulletinRecordLength) + "-byte records";
   for (size_t k = 0; k * kBulletinRecordLength < bytes.size(); ++k) {
-    BulletinRecord record = ParseBulletinRecord(std::string(bytes.substr(k * kBulletinRecordLength, kBulletinRecordLength)));
+    BulletinRecord record = ParseBulletinRecord(bytes.substr(k * kBulletinRecordLength, kBulletinRecordLength));
     if (!std::isfinite(record.score) || !IsDate(record.date))
       return "record " + std::to_string(k + 1) + " holds no score and date";
   }
@@ -268,8 +267,8 @@ std::string BulletinFault(std::string_view bytes) {
 
 void Trivia::ShowBulletinHeading() {
   door::DoorContext& ctx = door_.ctx();
-  Centred(ctx.BbsName + " LORVO TRIVIA WINNERS AS OF " + door_.machine().clock().Date(), 15);
-  Centred(std::string(54, '*'), 12);
+  Centred(ctx.BbsName + " " + BulletinTitle(door_.machine().clock().Date()), 15);
+  Centred(std::string(kBulletinRuleWidth, '*'), 12);
 }
 
 BulletinListing Trivia::StoreTotal(double total, const std::string& file_name) {

@@ -21,6 +21,13 @@ inline constexpr size_t kBulletinNameLength = 25;
 inline constexpr size_t kBulletinDateLength = 10;
 /// How many of the highest totals the listing shows.
 inline constexpr size_t kBulletinListed = 100;
+/// The column (from 1) at which every listing line starts.
+inline constexpr int kBulletinListingColumn = 15;
+/// The row of stars under the listing's title.
+inline constexpr size_t kBulletinRuleWidth = 54;
+
+/// The listing's title, after the BBS name, for the bulletin of that date.
+inline std::string BulletinTitle(const std::string& date) { return "LORVO TRIVIA WINNERS AS OF " + date; }
 
 /// One record of the bulletin.
 struct BulletinRecord {

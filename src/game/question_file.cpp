@@ -6,12 +6,6 @@
 
 namespace game {
 
-namespace {
-
-constexpr int kLinesPerRecord = 6;
-
-}  // namespace
-
 int QuestionFile::Open(const pc::DosFiles& files, std::string_view dos_name) {
   Close();
   int error = 0;
@@ -30,9 +24,9 @@ void QuestionFile::Load(std::string bytes) {
   while (!in.AtEnd()) {
     Entry entry{in.position(), 0, 0};
     entry.number = static_cast<float>(door::TextValue(std::string(in.NextLine())));
-    int lines = 1;
-    for (; lines < kLinesPerRecord && !in.AtEnd(); ++lines) in.SkipLine();
-    if (lines < kLinesPerRecord) break;  // a record cut short by the end of the file is left out
+    size_t lines = 1;
+    for (; lines < kQuestionRecordLines && !in.AtEnd(); ++lines) in.SkipLine();
+    if (lines < kQuestionRecordLines) break;  // a record cut short by the end of the file is left out
     entry.end = in.position();
     records_.push_back(entry);
   }

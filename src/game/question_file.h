@@ -31,6 +31,13 @@ inline constexpr size_t kQuestionFileLimit = 16 << 20;
 
 /// The number that closes the cycle of questions: reading it wants question 1.
 inline constexpr float kCycleEndNumber = 200;
+/// The lines of one question record.
+inline constexpr size_t kQuestionRecordLines = 6;
+
+/// The line above a question, for its number as NumberText writes it.
+inline std::string QuestionNumberLine(const std::string& number_text) {
+  return "<<< This Is Question Number " + number_text + " >>>";
+}
 
 class QuestionFile {
  public:

@@ -74,7 +74,7 @@ bool Trivia::ShowQuestion(const QuestionRecord& record) {
   Centred("You Have " + door::NumberText(minutes_shown) + " Minutes Left Today To Play Lorvo Trivia!", 9);
   if (door_.MinutesLeft() <= GameTimeReserve) return false;
 
-  Centred("<<< This Is Question Number " + number_text + " >>>", door_.RandomBetween(1, 15));
+  Centred(QuestionNumberLine(number_text), door_.RandomBetween(1, 15));
   door_.BlankLines(1);
   Centred(record.questionText, 15);
   door_.BlankLines(2);

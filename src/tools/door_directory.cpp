@@ -134,10 +134,10 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
     }
     return 0;
   }
-  Line(out, CentredLine("LORVO TRIVIA WINNERS AS OF " + today_));
-  Line(out, CentredLine(std::string(54, '*')));
+  Line(out, CentredLine(game::BulletinTitle(today_)));
+  Line(out, CentredLine(std::string(game::kBulletinRuleWidth, '*')));
   for (const game::RankedRecord& entry : ranked.highest)
-    Line(out, std::string(14, ' ') + game::BulletinLine(entry.record));
+    Line(out, std::string(game::kBulletinListingColumn - 1, ' ') + game::BulletinLine(entry.record));
   return 0;
 }
 

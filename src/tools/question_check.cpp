@@ -13,7 +13,6 @@ namespace tools {
 
 namespace {
 
-constexpr size_t kLinesPerRecord = 6;
 /// How many lines a record may have lost or gained for the check to find its end.
 constexpr size_t kLongestSlip = 3;
 
@@ -71,17 +70,17 @@ size_t RecordLength(const std::vector<std::string>& lines, size_t start, int num
     int next = static_cast<int>(door::TextValue(lines[end]));
     return next == number + 1 || next == static_cast<int>(game::kCycleEndNumber);
   };
-  const size_t six = start + kLinesPerRecord;
+  const size_t six = start + game::kQuestionRecordLines;
   if (six <= count && (IsKey(lines[six - 1]) ? six == count || PlainNumber(lines[six]) : numbering_goes_on(six)))
-    return kLinesPerRecord;
+    return game::kQuestionRecordLines;
   // The nearest length first: a line lost or one too many.
   for (size_t slip = 1; slip <= kLongestSlip; ++slip) {
-    for (size_t length : {kLinesPerRecord - slip, kLinesPerRecord + slip}) {
+    for (size_t length : {game::kQuestionRecordLines - slip, game::kQuestionRecordLines + slip}) {
       size_t end = start + length;
       if (length >= 2 && end <= count && IsKey(lines[end - 1]) && numbering_goes_on(end)) return length;
     }
   }
-  return kLinesPerRecord;
+  return game::kQuestionRecordLines;
 }
 
 /// The next line from `from` on that looks like a record's number line: a
@@ -220,7 +219,7 @@ std::vector<Fault> CheckQuestionFile(std::string_view bytes) {
       break;
     }
     const bool asked = numbering.Take(number, i + 1, faults);
-    if (length != kLinesPerRecord) {
+    if (length != game::kQuestionRecordLines) {
       faults.push_back({i + 1, "question " + std::to_string(number) + " has " + std::to_string(length) +
                                    " lines; a record takes six: number, question, two choice lines, answer, key"});
     } else if (asked && number != static_cast<int>(game::kCycleEndNumber)) {

@@ -23,7 +23,7 @@ struct Fault {
 /// The longest text the door centres on its 80 columns.
 inline constexpr size_t kLongestCentredLine = 78;
 /// The most questions one file plays: the record numbered 200 closes the cycle.
-inline constexpr int kMostQuestions = 199;
+inline constexpr int kMostQuestions = static_cast<int>(game::kCycleEndNumber) - 1;
 
 /// The lines of a question record, in file order.
 enum class RecordLine { kNumber, kQuestion, kChoices1, kChoices2, kAnswer, kKey };

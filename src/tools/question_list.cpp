@@ -10,8 +10,8 @@ namespace tools {
 
 std::string CentredLine(std::string text) {
   door::Door::TrimText(text);
-  // The door's column for a centred text, from 1; the text starts there.
-  int column = static_cast<int>(std::floor((80.0 - static_cast<double>(text.size())) / 2.0));
+  // The text starts at the door's column for it, as a line shown from column 1.
+  int column = static_cast<int>(door::Door::CentredColumn(text.size()));
   return std::string(static_cast<size_t>(std::max(column - 1, 0)), ' ') + text;
 }
 
@@ -24,7 +24,7 @@ std::vector<std::string> ListQuestions(std::string_view question_file) {
     float number = static_cast<float>(door::TextValue(r.numberLine));
     if (number == game::kCycleEndNumber) continue;
     if (!lines.empty()) lines.emplace_back();
-    lines.push_back(CentredLine("<<< This Is Question Number " + door::NumberText(number) + " >>>"));
+    lines.push_back(CentredLine(game::QuestionNumberLine(door::NumberText(number))));
     lines.emplace_back();
     lines.push_back(CentredLine(r.questionText));
     lines.emplace_back();

@@ -111,9 +111,11 @@ void Door::BlankLines(int count) {
 
 void Door::TrimText(std::string& text) { text = std::string(pc::Trimmed(text)); }
 
+float Door::CentredColumn(size_t length) { return std::floor((80.0f - static_cast<float>(length)) / 2.0f); }
+
 void Door::CentreNext(std::string& text) {
   TrimText(text);
-  PendingColumn = std::floor((80.0f - static_cast<float>(text.size())) / 2.0f);
+  PendingColumn = CentredColumn(text.size());
 }
 
 void Door::ClearScreens() {
