@@ -238,7 +238,6 @@ FakeFileSystem::Opened FakeFileSystem::Open(const std::string& path, int flags, 
 
 void FakeFileSystem::Describe(const Node& node, pc::FileStatus& status) const {
   status = {};
-  status.directory = node.directory;
   status.type = node.directory ? pc::FileType::kDirectory : pc::FileType::kRegular;
   status.mode = node.mode;
   status.size = node.data.size();

@@ -267,8 +267,6 @@ class Door {
   /// The tick at which the minute next turns, for the time check and the
   /// status line alike (time_bank.cpp).
   uint32_t NextMinuteTick();
-  /// The first tick of a whole second of the day, counted on past midnight.
-  static uint32_t TickOfSecond(int second);
   float MinuteOfDay();
   /// Whole minutes since the time bank started, counting the midnights passed.
   float MinutesSinceStart(float minute_now);

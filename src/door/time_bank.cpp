@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "door/door.h"
+#include "pc/clock.h"
 #include "pc/machine.h"
 
 namespace door {
@@ -20,11 +21,9 @@ float WithinTheDay(float minute) { return minute >= kMinutesPerDay ? std::fmod(m
 
 int Door::WholeSecondsNow() { return machine_.clock().WholeSeconds(); }
 
-uint32_t Door::TickOfSecond(int second) { return pc::FirstTickOfSecond((second % 86400 + 86400) % 86400); }
-
 uint32_t Door::NextMinuteTick() {
   uint32_t now = machine_.clock().TickOfDay();
-  uint32_t tick = TickOfSecond((pc::TickWholeSeconds(now) / 60 + 1) * 60);
+  uint32_t tick = pc::FirstTickOfSecond((pc::TickWholeSeconds(now) / 60 + 1) * 60);
   // The bank's single-precision minute may turn one tick before the clock's
   // HH:MM does (when the tick falls just short of the whole minute).
   uint32_t before = (tick + pc::kTicksPerDay - 1) % pc::kTicksPerDay;
@@ -73,7 +72,7 @@ void Door::TimedPause(float s) {
     if (elapsed < 0) elapsed += 86400;
     if (static_cast<float>(elapsed) >= s) return;
     // Only the carrier can end the pause early, and its loss wakes the wait.
-    machine_.WakeAt(TickOfSecond(start + static_cast<int>(std::ceil(s))));
+    machine_.WakeAt(pc::FirstTickOfSecond(start + static_cast<int>(std::ceil(s))));
     machine_.Idle();
   }
 }

@@ -14,6 +14,7 @@ uint32_t TickAt(double seconds_since_midnight) {
 }
 
 uint32_t FirstTickOfSecond(int second) {
+  second = (second % 86400 + 86400) % 86400;
   auto tick = static_cast<uint32_t>(std::ceil(second * kTicksPerSecond));
   // The division in TickSeconds decides what the clock shows: settle on its answer.
   while (tick > 0 && TickSeconds(tick - 1) >= second) --tick;

@@ -18,7 +18,8 @@ inline double TickSeconds(uint32_t tick) { return tick / kTicksPerSecond; }
 inline int TickWholeSeconds(uint32_t tick) { return static_cast<int>(TickSeconds(tick)); }
 /// Ticks from `from` on to the next coming of `to`: 0 to kTicksPerDay - 1.
 inline uint32_t TicksBetween(uint32_t from, uint32_t to) { return (to + kTicksPerDay - from) % kTicksPerDay; }
-/// The first tick of the day that shows whole second `second` (0 to 86399).
+/// The first tick of the day that shows whole second `second`, taken round
+/// the day (86400 is the next midnight, -1 the second before it).
 uint32_t FirstTickOfSecond(int second);
 
 class Clock {

@@ -78,6 +78,14 @@ std::string FolderOf(const std::string& host_path) {
   return slash == 0 ? "/" : host_path.substr(0, slash);
 }
 
+/// The last component of a host path.
+std::string NameOf(const std::string& host_path) { return host_path.substr(host_path.find_last_of('/') + 1); }
+
+/// DOS's read-only attribute from what stat told: no write bit for anyone.
+bool ReadOnlyStatus(const FileStatus& status) {
+  return status.type != FileType::kDirectory && (status.mode & 0222) == 0;
+}
+
 /// Errors of the steps beside a file after which it is rewritten in place:
 /// the folder takes no new name or loses none (no permission, a sticky
 /// folder), the owner cannot be given, or the name is a mount point.
@@ -234,24 +242,24 @@ DosFiles::DosFiles(std::string current_directory)
 DosFiles::DosFiles(FileSystem& file_system, std::string current_directory)
     : file_system_(file_system), current_directory_(std::move(current_directory)) {}
 
-bool DosFiles::Exists(const std::string& host_path, bool follow_links) const {
+bool DosFiles::NameExists(const std::string& host_path) const {
   FileStatus status;
-  return file_system_.Status(host_path, status, follow_links) == 0;
+  return file_system_.Status(host_path, status, false) == 0;
 }
 
 bool DosFiles::IsDirectory(const std::string& host_path) const {
   FileStatus status;
-  return file_system_.Status(host_path, status) == 0 && status.directory;
+  return file_system_.Status(host_path, status) == 0 && status.type == FileType::kDirectory;
 }
 
 bool DosFiles::IsReadOnly(const std::string& host_path) const {
   FileStatus status;
-  return file_system_.Status(host_path, status) == 0 && !status.directory && (status.mode & 0222) == 0;
+  return file_system_.Status(host_path, status) == 0 && ReadOnlyStatus(status);
 }
 
 std::string DosFiles::MatchInDirectory(const std::string& dir, const std::string& component) const {
   if (component == "." || component == "..") return component;
-  if (Exists(Join(dir, component), false)) return component;
+  if (NameExists(Join(dir, component))) return component;
   std::vector<std::string> names;
   if (file_system_.ListDirectory(dir.empty() ? "." : dir, names) != 0) return {};
   for (const std::string& name : names)
@@ -262,9 +270,9 @@ std::string DosFiles::MatchInDirectory(const std::string& dir, const std::string
 uint8_t DosFiles::AttributesOf(const std::string& host_path, const std::string& name) const {
   FileStatus status;
   if (file_system_.Status(host_path, status) != 0) return 0;
-  uint8_t a = status.directory ? attr::kDirectory : attr::kArchive;
+  uint8_t a = status.type == FileType::kDirectory ? attr::kDirectory : attr::kArchive;
   if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= attr::kHidden;
-  if (IsReadOnly(host_path) || file_system_.CheckWritable(host_path) != 0) a |= attr::kReadOnly;
+  if (ReadOnlyStatus(status) || file_system_.CheckWritable(host_path) != 0) a |= attr::kReadOnly;
   return a;
 }
 
@@ -305,7 +313,7 @@ int DosFiles::FindFirst(std::string_view dos_name, uint8_t attribute_mask, Found
   if (r.error == doserr::kPathNotFound) return doserr::kPathNotFound;
   size_t slash = r.host_path.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : r.host_path.substr(0, slash + 1);
-  std::string pattern = slash == std::string::npos ? r.host_path : r.host_path.substr(slash + 1);
+  std::string pattern = NameOf(r.host_path);
   if (!HasWildcard(pattern)) {
     if (!r.exists) return doserr::kFileNotFound;
     uint8_t a = AttributesOf(r.host_path, pattern);
@@ -421,7 +429,7 @@ int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) con
   if (exists) {
     if (int refused = NotAFileError(status.type)) return WriteError(refused);
     // A read-only file stays as it is, as DOS would refuse to open it for writing.
-    if (IsReadOnly(target)) return doserr::kAccessDenied;
+    if (ReadOnlyStatus(status)) return doserr::kAccessDenied;
     if (int failure = file_system_.CheckWritable(target)) return WriteError(failure);
     // Renaming over a file with other names would part them: the others
     // would keep the old bytes.
@@ -481,9 +489,7 @@ void DosFiles::RemoveStaleTemporariesBeside(std::string_view dos_name) const {
   if (r.error == doserr::kPathNotFound) return;
   std::string target;
   if (file_system_.ResolveLinks(r.host_path, target) != 0) target = r.host_path;
-  size_t slash = target.find_last_of('/');
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  SweepTemporaries(FolderOf(target), name + std::string(kTemporaryMark));
+  SweepTemporaries(FolderOf(target), NameOf(target) + std::string(kTemporaryMark));
 }
 
 int DosFiles::WaitForLock(int tries) const {

@@ -154,7 +154,8 @@ class DosFiles {
   std::string HostPath(std::string_view dos_name) const { return Resolve(dos_name).host_path; }
 
  private:
-  bool Exists(const std::string& host_path, bool follow_links = true) const;
+  /// True when the name is there (a link counts, whatever it leads to).
+  bool NameExists(const std::string& host_path) const;
   bool IsDirectory(const std::string& host_path) const;
   std::string MatchInDirectory(const std::string& dir, const std::string& component) const;
   uint8_t AttributesOf(const std::string& host_path, const std::string& name) const;

@@ -8,7 +8,6 @@
 #include <functional>
 
 #include <cerrno>
-#include <functional>
 
 #include "fake_file_system.h"
 #include "harness.h"

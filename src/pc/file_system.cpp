@@ -40,7 +40,6 @@ FileType TypeOf(mode_t mode) {
 
 void Fill(FileStatus& status, const struct stat& st) {
   status.type = TypeOf(st.st_mode);
-  status.directory = status.type == FileType::kDirectory;
   status.mode = st.st_mode & 07777;
   status.size = static_cast<uint64_t>(st.st_size);
   status.links = static_cast<uint64_t>(st.st_nlink);

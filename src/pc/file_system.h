@@ -18,7 +18,6 @@ enum class FileType : uint8_t { kRegular, kDirectory, kLink, kFifo, kDevice, kSo
 
 /// What stat tells of a path or an open file.
 struct FileStatus {
-  bool directory = false;
   FileType type = FileType::kRegular;
   uint32_t mode = 0;  ///< the permission bits (07777)
   uint64_t size = 0;

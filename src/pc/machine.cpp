@@ -115,13 +115,13 @@ uint32_t Machine::WakeTick() {
   uint32_t now = clock_.TickOfDay();
   // A loop that gave no moment is woken at the next whole second, when the
   // clock it shows may have changed.
-  if (!wake_asked_) return FirstTickOfSecond((TickWholeSeconds(now) + 1) % 86400);
+  if (!wake_asked_) return FirstTickOfSecond(TickWholeSeconds(now) + 1);
   return (now + WakeTicksLeft(now)) % kTicksPerDay;
 }
 
 void Machine::DeliverTicks() {
   uint32_t now = clock_.TickOfDay();
-  uint32_t due = (now + kTicksPerDay - last_tick_) % kTicksPerDay;
+  uint32_t due = TicksBetween(last_tick_, now);
   last_tick_ = now;
   if (due > kTicksPerDay / 2) return;  // the host clock stepped back
 

@@ -4,6 +4,7 @@
 
 #include "door/door.h"
 #include "door/terminal/ask_state.h"
+#include "pc/clock.h"
 #include "pc/machine.h"
 #include "serial/driver.h"
 
@@ -75,7 +76,7 @@ void Door::WaitPass(AskState& ask) {
     // (time check, status line) and when the inactivity limit falls due;
     // keys, the caller's bytes and a hang-up wake the wait by themselves.
     machine_.WakeAt(NextMinuteTick());
-    machine_.WakeAt(TickOfSecond(ask.last_key_time + kInactivityLimit));
+    machine_.WakeAt(pc::FirstTickOfSecond(ask.last_key_time + kInactivityLimit));
     machine_.Idle();
     return;
   }
