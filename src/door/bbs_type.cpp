@@ -40,8 +40,6 @@ std::string Joined(bool names) {
 
 }  // namespace
 
-std::span<const BbsType> BbsTypes() { return kTypes; }
-
 const BbsType* TypeByName(std::string_view path) {
   for (const BbsType& type : kTypes)
     if (type.name && EndsWithName(path, type.name)) return &type;

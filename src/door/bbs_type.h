@@ -4,7 +4,6 @@
 // command line may give), the drop-file kind it reads and writes back, and
 // the drop-file name that chooses it by itself.
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,13 +23,10 @@ struct BbsType {
   bool command_key;
 };
 
-/// Every type, in the order the command line's keys are looked for: of two
-/// keys in the tail the later one here wins.
-std::span<const BbsType> BbsTypes();
-
 /// The type a drop file's path names by its ending, whatever its case; null for none.
 const BbsType* TypeByName(std::string_view path);
 /// The type the last key found in the command tail (in capitals) chooses; null for none.
+/// Of two keys in the tail, the one later in the table wins.
 const BbsType* TypeByKey(std::string_view tail);
 /// The type of a key; null for a key that is no type's.
 const BbsType* TypeOfKey(std::string_view key);

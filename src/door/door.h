@@ -119,7 +119,6 @@ class Door {
   void ReadDoorSys();
   void ReadCallInfo();
   void ReadDorInfo();
-  void ReadDoor32();
   /// Opens the caller's port at the connect speed and line format; returns only when it is open.
   void OpenCommPort();
 
@@ -144,8 +143,6 @@ class Door {
   void WriteDoorSys();
   void WriteCallInfo();
   void WriteDorInfo();
-  /// DOOR32.SYS is never read back by a board: nothing is written.
-  void WriteDoor32();
 
   // --- caller output (terminal/output.cpp) ---
   /// Shows the text on both screens in the colour, runs the time check, then the bell and the
@@ -207,6 +204,8 @@ class Door {
   // --- time warnings and status line (terminal/status_line.cpp) ---
   /// Warns at 5, 3 and 1 minutes left, once each, and ends the call when the time is up.
   void WarnTimeLeft(float m);
+  /// The time check: TimeLeft from the bank, then its warnings.
+  void CheckTimeLeft();
   /// Redraws rows 24 and 25; afterwards the colour is 15 on 0, rows 1 to 23 scroll and the
   /// cursor is back where it was (row 23 at most).
   void DrawStatusLine();
@@ -264,6 +263,8 @@ class Door {
   /// Switches a -1/0 flag; false when it held another value.
   static bool SwitchFlag(float& flag);
   int WholeSecondsNow();
+  /// Seconds since `start` (seconds of the day), across midnight.
+  int SecondsSince(int start);
   /// The tick at which the minute next turns, for the time check and the
   /// status line alike (time_bank.cpp).
   uint32_t NextMinuteTick();

@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "door/drop_file.h"
+#include "pc/text.h"
 
 namespace door {
 
@@ -46,11 +47,6 @@ void CallOnCom1(DoorContext& c, const KeptValues& kept) {
   c.ComPortNumber = 1;
 }
 
-std::string Trimmed(std::string text) {
-  Door::TrimText(text);
-  return text;
-}
-
 }  // namespace
 
 int Door32CommType(const KeptValues& kept) { return WholeNumber(kept.at(kCommLine).number); }
@@ -61,8 +57,8 @@ const DropFileKind kDoor32{
     .fields = kFields,
     .work_out =
         [](DoorContext& c, const KeptValues& kept) {
-          std::string name = Trimmed(kept.at(kRealNameLine).text);
-          c.CallerName = name.empty() ? Trimmed(kept.at(kAliasLine).text) : name;
+          std::string name(pc::Trimmed(kept.at(kRealNameLine).text));
+          c.CallerName = name.empty() ? std::string(pc::Trimmed(kept.at(kAliasLine).text)) : name;
           if (Door32CommType(kept) == 0) {
             MakeLocal(c);
           } else {
@@ -74,8 +70,5 @@ const DropFileKind kDoor32{
     .com1_cabled = CallOnCom1,
     .written_back = false,
 };
-
-void Door::ReadDoor32() { ReadDropFile(kDoor32); }
-void Door::WriteDoor32() { WriteDropFile(kDoor32); }
 
 }  // namespace door

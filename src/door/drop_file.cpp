@@ -203,10 +203,9 @@ float FlagValue(const ReadValue& value) {
 }
 
 std::string InFormOf(const std::string& line, float value) {
-  const size_t first = line.find_first_not_of(' ');
-  if (first == std::string::npos) return AsNumber(value);
-  const size_t last = line.find_last_not_of(' ');
-  const std::string_view word = std::string_view(line).substr(first, last - first + 1);
+  const std::string_view word = pc::Trimmed(line);
+  if (word.empty()) return AsNumber(value);
+  const auto first = static_cast<size_t>(word.data() - line.data());
   std::string digits;
   if (std::optional<float> flag = FlagOf(word)) {
     if (*flag == value) return line;
@@ -218,7 +217,7 @@ std::string InFormOf(const std::string& line, float value) {
     if (static_cast<float>(TextValue(line)) == value) return line;
     digits = std::string(pc::TrimmedLeft(NumberText(value)));
   }
-  return line.substr(0, first) + digits + line.substr(last + 1);
+  return line.substr(0, first) + digits + line.substr(first + word.size());
 }
 
 void MakeLocal(DoorContext& ctx) {

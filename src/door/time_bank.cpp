@@ -21,6 +21,11 @@ float WithinTheDay(float minute) { return minute >= kMinutesPerDay ? std::fmod(m
 
 int Door::WholeSecondsNow() { return machine_.clock().WholeSeconds(); }
 
+int Door::SecondsSince(int start) {
+  int seconds = WholeSecondsNow() - start;
+  return seconds < 0 ? seconds + 86400 : seconds;
+}
+
 uint32_t Door::NextMinuteTick() {
   uint32_t now = machine_.clock().TickOfDay();
   uint32_t tick = pc::FirstTickOfSecond((pc::TickWholeSeconds(now) / 60 + 1) * 60);
@@ -68,9 +73,7 @@ void Door::TimedPause(float s) {
   int start = WholeSecondsNow();
   for (;;) {
     if (CarrierPresent() == 0) CarrierLost();
-    int elapsed = WholeSecondsNow() - start;
-    if (elapsed < 0) elapsed += 86400;
-    if (static_cast<float>(elapsed) >= s) return;
+    if (static_cast<float>(SecondsSince(start)) >= s) return;
     // Only the carrier can end the pause early, and its loss wakes the wait.
     machine_.WakeAt(pc::FirstTickOfSecond(start + static_cast<int>(std::ceil(s))));
     machine_.Idle();

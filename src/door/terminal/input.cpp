@@ -43,12 +43,9 @@ void Door::ShowPromptAndAnswer(AskState& ask) {
 }
 
 void Door::WaitPass(AskState& ask) {
-  ctx_.TimeLeft = MinutesLeft();
-  WarnTimeLeft(ctx_.TimeLeft);
+  CheckTimeLeft();
 
-  int elapsed = WholeSecondsNow() - ask.last_key_time;
-  if (elapsed < 0) elapsed += 86400;
-  if (elapsed >= kInactivityLimit) {
+  if (SecondsSince(ask.last_key_time) >= kInactivityLimit) {
     NoteEnding(EndReason::kKeyboardTime);
     Show("Sorry, but your keyboard time has expired!", 1, 1, 12);
     EndDoor();

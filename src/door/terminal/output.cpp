@@ -40,8 +40,7 @@ void Door::ShowText(std::string& text, int bell, int line_end, float& colour) {
     BlinkNext = 0;
   }
 
-  ctx_.TimeLeft = MinutesLeft();
-  WarnTimeLeft(ctx_.TimeLeft);
+  CheckTimeLeft();
 
   SendRemote(text);
   if (bell == 1) SendBell();
@@ -80,13 +79,10 @@ void Door::WaitForLine(int16_t below) {
   // whose line stops taking output cannot hold the node past his time, nor
   // for more than a minute.
   while (TransmitQueued() >= below) {
-    int still = WholeSecondsNow() - line_moved_at_;
-    if (still < 0) still += 86400;
-    if (still >= kLineStallSeconds) CarrierLost();
+    if (SecondsSince(line_moved_at_) >= kLineStallSeconds) CarrierLost();
     machine_.Idle();
     if (CarrierPresent() == 0) CarrierLost();
-    ctx_.TimeLeft = MinutesLeft();
-    WarnTimeLeft(ctx_.TimeLeft);
+    CheckTimeLeft();
   }
 }
 

@@ -25,6 +25,11 @@ void PadTo(pc::Screen& screen, int last) {
 
 }  // namespace
 
+void Door::CheckTimeLeft() {
+  ctx_.TimeLeft = MinutesLeft();
+  WarnTimeLeft(ctx_.TimeLeft);
+}
+
 void Door::WarnTimeLeft(float m) {
   if (TimeUpStarted) return;
   for (float threshold : {5.0f, 3.0f, 1.0f}) {

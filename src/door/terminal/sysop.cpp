@@ -80,9 +80,7 @@ void Door::EndChat(AskState& ask) {
 }
 
 void Door::CreditChatTime(int start) {
-  int now = WholeSecondsNow();
-  if (start > now) now += 86400;
-  AddMinutes(static_cast<float>((now - start) / 60));
+  AddMinutes(static_cast<float>(SecondsSince(start) / 60));
 }
 
 }  // namespace door
