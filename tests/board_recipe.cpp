@@ -3,10 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "built_door.h"
@@ -31,7 +29,7 @@ std::vector<std::string> FastClock() {
 
 std::string FastClockDate() { return *LORVO_FAKETIME_LIB == '\0' ? Today() : "12-21-2026"; }
 
-BoardDoor::BoardDoor(const BoardStart& start) {
+DoorProcess::DoorProcess(const BoardStart& start) {
   int err_pipe[2] = {-1, -1};
   if (start.stderr_fd == BoardStart::kPipe && pipe2(err_pipe, O_CLOEXEC) != 0) return;
   // Everything the child needs is made before the fork: it may not allocate.
@@ -77,47 +75,6 @@ BoardDoor::BoardDoor(const BoardStart& start) {
   if (err_pipe[1] >= 0) close(err_pipe[1]);
   stderr_fd_ = err_pipe[0];
   if (stderr_fd_ >= 0) fcntl(stderr_fd_, F_SETFL, O_NONBLOCK);
-}
-
-BoardDoor::~BoardDoor() {
-  if (pid_ > 0 && !exited_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  if (stderr_fd_ >= 0) close(stderr_fd_);
-}
-
-void BoardDoor::Drain() {
-  char buf[4096];
-  ssize_t n;
-  while (stderr_fd_ >= 0 && ((n = read(stderr_fd_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
-    if (n > 0) stderr_.append(buf, static_cast<size_t>(n));
-}
-
-bool BoardDoor::WaitExit(double seconds) {
-  double end = NowSeconds() + seconds;
-  while (!exited_ && pid_ > 0) {
-    Drain();
-    int st = 0;
-    if (waitpid(pid_, &st, WNOHANG) == pid_) {
-      exited_ = true;
-      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-      break;
-    }
-    if (NowSeconds() >= end) return false;
-    usleep(5000);
-  }
-  Drain();
-  return exited_;
-}
-
-void BoardDoor::Signal(int signo) const {
-  if (pid_ > 0 && !exited_) kill(pid_, signo);
-}
-
-const std::string& BoardDoor::Stderr() {
-  Drain();
-  return stderr_;
 }
 
 }  // namespace testing_support

@@ -5,13 +5,15 @@
 // nothing else in it, every other descriptor closed. The door runs on a fast
 // clock (libfaketime), as the recipes' tests measure no seconds.
 
-#include <sys/types.h>
-
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "door_process.h"
 
 namespace testing_support {
 
+/// How a board starts the door; DoorProcess(const BoardStart&) runs it.
 struct BoardStart {
   /// The working folder.
   std::string dir;
@@ -28,31 +30,6 @@ struct BoardStart {
   bool controlling_terminal = false;
   /// More descriptors handed over at `inherit[i].second` from the test's `inherit[i].first`.
   std::vector<std::pair<int, int>> inherit;
-};
-
-/// The door as a board's child process.
-class BoardDoor {
- public:
-  explicit BoardDoor(const BoardStart& start);
-  ~BoardDoor();
-  BoardDoor(const BoardDoor&) = delete;
-  BoardDoor& operator=(const BoardDoor&) = delete;
-
-  /// Waits for the end; false when it did not come within the time.
-  bool WaitExit(double seconds);
-  void Signal(int signo) const;
-  /// The exit status, or 128 + the signal that ended it.
-  int status() const { return status_; }
-  /// What came on the stderr pipe so far.
-  const std::string& Stderr();
-
- private:
-  void Drain();
-  pid_t pid_ = -1;
-  int stderr_fd_ = -1;
-  std::string stderr_;
-  bool exited_ = false;
-  int status_ = -1;
 };
 
 /// The environment entries that run the door on a fast clock, from noon.

@@ -24,8 +24,8 @@
 
 namespace {
 
-using testing_support::BoardDoor;
 using testing_support::BoardStart;
+using testing_support::DoorProcess;
 using testing_support::Caller;
 using testing_support::Fixture;
 using testing_support::ReadFile;
@@ -136,7 +136,7 @@ TEST(Recipes, SynchronetStandardIoWithDoor32SysOrDoorSys) {
     Pty pty;
     termios cooked{};
     tcgetattr(pty.slave, &cooked);
-    BoardDoor door(SynchronetStdio(board, pty, drop));
+    DoorProcess door(SynchronetStdio(board, pty, drop));
     Caller caller(pty.master);
     // Synchronet drops the byte after a CR while the caller's BINARY is off: Enter is a CR.
     PlayAVisit(caller, c.caller, "\r");
@@ -170,7 +170,7 @@ TEST(Recipes, SynchronetRefusalGoesToTheSysopsLogOnly) {
   std::filesystem::create_directories(board.root.path() + "/node1");
   BoardStart start = SynchronetStdio(board, pty, board.root.path() + "/node1/DOOR32.SYS");
   start.args.insert(start.args.begin(), {"--log", log});
-  BoardDoor door(start);
+  DoorProcess door(start);
   Caller caller(pty.master);
   ASSERT_TRUE(door.WaitExit(20));
   EXPECT_EQ(door.status(), 1);
@@ -200,7 +200,7 @@ TEST(Recipes, SynchronetSocketDoorOnTheInheritedSocket) {
   start.args = {"--drop-file", drop, "DOORCONF.CFG"};
   start.env = SynchronetEnvironment(board);
   start.inherit = {{sockets[0], handle}};
-  BoardDoor door(start);
+  DoorProcess door(start);
   close(sockets[0]);
   Caller caller(sockets[1]);
   ASSERT_TRUE(caller.WaitFor("\xFF\xFB\x01\xFF\xFB\x03"));  // the door's telnet offers: WILL ECHO, WILL SGA
@@ -225,7 +225,7 @@ TEST(Recipes, EnigmaAbracadabraOnStdio) {
   start.env = {"PWD=" + board.Door(), "TERM=xterm"};
   start.stdin_fd = start.stdout_fd = start.stderr_fd = pty.slave;
   start.controlling_terminal = true;
-  BoardDoor door(start);
+  DoorProcess door(start);
   pty.HandedOver();
   Caller caller(pty.master);
   PlayAVisit(caller, "nightowl", "\r\n");
@@ -266,7 +266,7 @@ TEST(Recipes, InetdHandsTheSocketAsAllThree) {
   start.args = {"--com1", "fd:0,telnet", "--drop-file", drop, "DOORCONF.CFG"};
   start.env = {"PATH=/usr/bin:/bin"};
   start.stdin_fd = start.stdout_fd = start.stderr_fd = sockets[0];
-  BoardDoor door(start);
+  DoorProcess door(start);
   close(sockets[0]);
   Caller caller(sockets[1]);
   ASSERT_TRUE(caller.WaitFor("\xFF\xFB\x01\xFF\xFB\x03"));
@@ -294,7 +294,7 @@ TEST(Recipes, AModemOnASerialPort) {
   start.dir = board.Door();
   start.args = {"DOORCONF.CFG", "--com1", device, "--drop-file", drop};
   start.env = {"PATH=/usr/bin:/bin", "TERM=xterm"};
-  BoardDoor door(start);
+  DoorProcess door(start);
   Caller caller(modem.master);
   PlayAVisit(caller, "WENDY CARTER", "\r");
   ASSERT_TRUE(door.WaitExit(20));
@@ -322,7 +322,7 @@ TEST(Recipes, NoSettingsPutTheCallerOnStdioWithoutAConsole) {
   start.env = {"PATH=/usr/bin:/bin", "TERM=xterm"};
   start.stdin_fd = start.stdout_fd = pty.slave;
   start.controlling_terminal = true;
-  BoardDoor door(start);
+  DoorProcess door(start);
   Caller caller(pty.master);
   PlayAVisit(caller, "WENDY CARTER", "\r");
   ASSERT_TRUE(door.WaitExit(20));

@@ -60,11 +60,14 @@ std::vector<std::pair<std::string, std::string>> DoorSettings(
     const std::vector<std::pair<std::string, std::string>>& env, int clock_rate);
 
 class Caller;
+struct BoardStart;
 
 /// The door as a child process in a directory; its stderr is collected.
 class DoorProcess {
  public:
   DoorProcess(const std::string& dir, const DoorOptions& options);
+  /// The door started exactly as a board starts it (board_recipe.cpp).
+  explicit DoorProcess(const BoardStart& start);
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;
   DoorProcess& operator=(const DoorProcess&) = delete;

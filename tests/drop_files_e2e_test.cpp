@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "board_recipe.h"
 #include "built_door.h"
 #include "drop_files.h"
 #include "lock_holder.h"
@@ -41,19 +40,9 @@ using testing_support::ReadFile;
 using testing_support::SplitLines;
 using testing_support::TempDir;
 
-/// The door on the fast clock, with the sysop's messages on stderr.
-DoorOptions FastDoor() {
-  DoorOptions options;
-  for (const std::string& entry : testing_support::FastClock()) {
-    size_t eq = entry.find('=');
-    options.env.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
-  }
-  return options;
-}
-
 /// A whole visit on a telnet line to the door's end with status 0; the door's stderr.
 std::string PlayAVisit(const Board& board) {
-  Call call(board, LineKind::kTelnet, 0, FastDoor());
+  Call call(board, LineKind::kTelnet);
   EXPECT_TRUE(call.door && call.caller);
   if (!call.door || !call.caller) return {};
   testing_support::PlayToTheEnd(*call.caller, true);
@@ -213,13 +202,13 @@ TEST(DropFilesOnTheHost, AFifoInPlaceOfAFileIsRefusedAtOnce) {
     std::remove(board.Path(c.name).c_str());
     ASSERT_EQ(mkfifo(board.Path(c.name).c_str(), 0644), 0);
     if (c.message[0] != '\0') {
-      DoorProcess door(board.path(), FastDoor());
+      DoorProcess door(board.path(), DoorOptions());
       ASSERT_TRUE(door.WaitExit(10)) << "the door waits on the FIFO";
       EXPECT_NE(door.status(), 0);
       EXPECT_NE(door.Stderr().find(c.message), std::string::npos) << door.Stderr();
       continue;
     }
-    Call call(board, LineKind::kTelnet, 0, FastDoor());
+    Call call(board, LineKind::kTelnet);
     ASSERT_TRUE(call.door && call.caller);
     // The questions are read before any screen: the caller is told at once.
     EXPECT_TRUE(call.caller->WaitFor("Is Missing Or Cannot Be Read!", 10));
@@ -238,10 +227,9 @@ TEST(DropFilesOnTheHost, ALockWaitEndsOnASignalOrByItself) {
   for (int signo : {SIGTERM, SIGHUP, 0}) {
     SCOPED_TRACE(signo == 0 ? "no signal" : strsignal(signo));
     Board board;
-    testing_support::Seed seed = testing_support::SeedReturningPlayer(board);
-    board.Write("JANER.COPY", seed.player);
-    testing_support::LockHolder holder(board.Path(kPlayerFile), board.Path("JANER.COPY"));
-    Call call(board, LineKind::kTelnet, 0, FastDoor());
+    testing_support::SeedReturningPlayer(board);
+    testing_support::LockHolder holder(board.Path(kPlayerFile));
+    Call call(board, LineKind::kTelnet);
     ASSERT_TRUE(call.door && call.caller);
     ASSERT_TRUE(call.caller->WaitFor("Good Luck And Enjoy"));
     if (signo != 0) {

@@ -26,7 +26,7 @@ using testing_support::Today;
 
 constexpr long kMemoryLimit = 65536L * 1024;  // ulimit -v 65536
 
-DoorOptions FastClock(long memory_limit = -1) {
+DoorOptions WithMemoryLimit(long memory_limit) {
   DoorOptions options;
   options.memory_limit = memory_limit;
   return options;
@@ -77,7 +77,7 @@ TEST(GameFiles, NoCallersNameReachesAFileThatIsNotHisPlayerFile) {
   for (const Visit& v : visits) {
     SCOPED_TRACE(v.caller);
     board.Write("DOOR.SYS", DropFileFor(board, v.caller));
-    Call call(board, LineKind::kTelnet, 0, FastClock());
+    Call call(board, LineKind::kTelnet);
     ASSERT_TRUE(call.door && call.caller);
     testing_support::PlayToTheEnd(*call.caller, false);
     ASSERT_TRUE(call.door->WaitExit(10));
@@ -105,7 +105,7 @@ TEST(GameFiles, AVisitWithABulletinOf300000PlayersRunsUnderUlimitV65536) {
     bulletin += BulletinBytes(name, i == 150000 ? 120 : static_cast<double>(i % 1000), "01-01-2000");
   }
   board.Write(testing_support::kBulletin, bulletin);
-  Call call(board, LineKind::kTelnet, 0, FastClock(kMemoryLimit));
+  Call call(board, LineKind::kTelnet, 0, WithMemoryLimit(kMemoryLimit));
   ASSERT_TRUE(call.door && call.caller);
   testing_support::PlayToTheEnd(*call.caller, false);
   ASSERT_TRUE(call.door->WaitExit(10));
@@ -140,7 +140,7 @@ TEST(GameFiles, FilesFarOverTheirLimitsAreRefusedBeforeTheCallerGetsAByte) {
     SCOPED_TRACE(c.file);
     Board board;
     Lengthen(board, c.file, k100Mb);
-    Call call(board, LineKind::kSocket, 0, FastClock(kMemoryLimit));
+    Call call(board, LineKind::kSocket, 0, WithMemoryLimit(kMemoryLimit));
     ASSERT_TRUE(call.door && call.caller);
     call.caller->ReadToEnd(10);
     ASSERT_TRUE(call.door->WaitExit(10));
