@@ -30,7 +30,6 @@ namespace {
 
 using testing_support::Board;
 using testing_support::Call;
-using testing_support::Caller;
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
 using testing_support::FileExistsOnHost;

@@ -17,7 +17,6 @@ namespace {
 using testing_support::Board;
 using testing_support::BulletinBytes;
 using testing_support::Call;
-using testing_support::Caller;
 using testing_support::DoorOptions;
 using testing_support::LineKind;
 using testing_support::MaskRecentDates;

@@ -6,12 +6,12 @@ LinePeer::LinePeer(LineOptions options) : LineEndpoint(options) {}
 
 void LinePeer::Connected(pc::Uart& uart) {
   LineEndpoint::Connected(uart);
-  control_lines_ = power_on_;  // the UART powers on driving them so
+  control_lines_ = kPowerOn;  // the UART powers on driving them so
   BeginCall();
 }
 
 uint8_t LinePeer::ModemInputs() {
-  return static_cast<uint8_t>((LineEndpoint::ModemInputs() & pc::uart::kMsrDcd) | other_inputs_);
+  return static_cast<uint8_t>((LineEndpoint::ModemInputs() & pc::uart::kMsrDcd) | kOtherInputs);
 }
 
 bool LinePeer::Transmit(uint8_t byte) {
@@ -24,11 +24,6 @@ bool LinePeer::Transmit(uint8_t byte) {
 void LinePeer::SetStalled(bool stalled) {
   stalled_ = stalled;
   if (!stalled_) Notify();
-}
-
-void LinePeer::SetModemInputs(uint8_t cts_dsr_ri) {
-  other_inputs_ = cts_dsr_ri & (pc::uart::kMsrCts | pc::uart::kMsrDsr | pc::uart::kMsrRi);
-  Notify();
 }
 
 void LinePeer::Type(std::string_view wire_bytes) {
@@ -46,12 +41,6 @@ void LinePeer::FeedTyped() {
   std::string chunk = typed_.substr(0, n);
   typed_.erase(0, n);
   FromWire(chunk);
-}
-
-std::string LinePeer::TakeReceived() {
-  std::string out = received_.substr(taken_);
-  taken_ = received_.size();
-  return out;
 }
 
 void LinePeer::DropCarrierWhenReceived(std::string text, bool mid_output) {

@@ -24,10 +24,8 @@ class LinePeer : public LineEndpoint {
   void Type(std::string_view wire_bytes);
   /// Everything the caller has received, as it came over the wire.
   const std::string& received() const { return received_; }
-  /// What was received since the last call.
-  std::string TakeReceived();
   /// Clears what was received so far.
-  void ClearReceived() { received_.clear(); taken_ = 0; }
+  void ClearReceived() { received_.clear(); }
 
   /// The caller hangs up now.
   void DropCarrier() { HangUp(); }
@@ -45,14 +43,10 @@ class LinePeer : public LineEndpoint {
   void SetPace(size_t bytes_per_pump) { pace_ = bytes_per_pump; }
   /// A stalled line takes no byte from the UART (flow held off) until released.
   void SetStalled(bool stalled);
-  /// CTS, DSR and RI as the far end drives them.
-  void SetModemInputs(uint8_t cts_dsr_ri);
   /// DTR and RTS as the UART drives them, and the line format it set.
   uint8_t control_lines() const { return control_lines_; }
   uint16_t divisor() const { return divisor_; }
   uint8_t line_control() const { return lcr_; }
-  /// DTR and RTS the UART powers on with.
-  void set_power_on_control_lines(uint8_t bits) { power_on_ = bits; }
 
   /// Called with each byte the caller receives.
   std::function<void(uint8_t)> on_byte;
@@ -65,7 +59,7 @@ class LinePeer : public LineEndpoint {
     divisor_ = divisor;
     lcr_ = lcr;
   }
-  uint8_t PowerOnControlLines() override { return power_on_; }
+  uint8_t PowerOnControlLines() override { return kPowerOn; }
   void Connected(pc::Uart& uart) override;
   void Pump() override;
   /// A caller with bytes still to type, or a paced one with output still to
@@ -88,15 +82,15 @@ class LinePeer : public LineEndpoint {
 
   std::string typed_;
   std::string received_;
-  size_t taken_ = 0;
   size_t step_from_ = 0;
   size_t pace_ = 0;
   bool stalled_ = false;
-  uint8_t other_inputs_ = pc::uart::kMsrCts | pc::uart::kMsrDsr;
+  /// CTS and DSR as the far end drives them; DTR and RTS as the UART powers on.
+  static constexpr uint8_t kOtherInputs = pc::uart::kMsrCts | pc::uart::kMsrDsr;
+  static constexpr uint8_t kPowerOn = pc::uart::kMcrDtr | pc::uart::kMcrRts;
   uint8_t control_lines_ = 0;
   uint16_t divisor_ = 0;
   uint8_t lcr_ = 0;
-  uint8_t power_on_ = pc::uart::kMcrDtr | pc::uart::kMcrRts;
   std::vector<Step> steps_;
   size_t next_step_ = 0;
 };

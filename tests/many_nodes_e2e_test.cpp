@@ -22,7 +22,6 @@
 
 namespace {
 
-using testing_support::CallEndLine;
 using testing_support::Caller;
 using testing_support::CrLf;
 using testing_support::DoorOptions;

@@ -25,7 +25,6 @@ class TestWaiter : public pc::Waiter {
   /// From now on each wait moves the clock to the tick the machine asks for,
   /// or sooner to a host part's deadline, instead of one tick.
   void JumpToEvents(bool jump = true) { jump_ = jump; }
-  bool jumps() const { return jump_; }
   /// Waits so far.
   uint64_t waits() const { return waits_; }
 
