@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -118,9 +119,7 @@ Board::Board(const std::string& caller, Drop drop) {
   drop_name = drop == Drop::kDoorSys ? "DOOR.SYS" : "PCBOARD.SYS";
   Write("DOORCONF.CFG", CrLf({drop_name, "TEST BBS", "SAM", "SYSOP"}));
   if (drop == Drop::kDoorSys) {
-    drop_before = CrLf({"COM1:", "38400", "8", "1", "N", "Y", "N", "0", "0", caller, "Springfield, IL",
-                        "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026", "9999", "60", "GR",
-                        "24", "N", "1", "1", "12-31-2099", "7", "Z", "0", "0", "1000"});
+    drop_before = CrLf(DoorSysLines({.caller = caller}));
   } else {
     drop_before = Pcboard14Record(caller);
   }
@@ -156,6 +155,12 @@ Call::Call(const Board& board, LineKind kind, int buffer, DoorOptions options) {
   door = std::make_unique<DoorProcess>(board.path(), options);
   close(fds[0]);
   caller = std::make_unique<Caller>(fds[1]);
+}
+
+void SetUpNode(const std::string& dir, const std::string& folder, const DoorSysCall& call) {
+  mkdir((dir + "/" + folder).c_str(), 0755);
+  WriteFile(dir + "/" + folder + ".CFG", CrLf({folder + "\\DOOR.SYS", "TEST BBS", "SAM", "SYSOP"}));
+  WriteFile(dir + "/" + folder + "/DOOR.SYS", CrLf(DoorSysLines(call)));
 }
 
 void PlayToTheEnd(Caller& c, bool new_player) {

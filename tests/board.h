@@ -101,6 +101,9 @@ struct Seed {
 /// (50), JANE CALLER (120) and `extra` more players (a long listing).
 Seed SeedReturningPlayer(const Board& board, int extra = 0);
 
+/// One node of a board in `dir`: FOLDER.CFG names FOLDER\DOOR.SYS, the node's own drop file.
+void SetUpNode(const std::string& dir, const std::string& folder, const DoorSysCall& call);
+
 /// A whole visit of the board's caller: he answers one question right (10
 /// points) and quits, then leaves; `new_player` waits for the new player's
 /// greeting first.

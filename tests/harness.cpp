@@ -127,19 +127,20 @@ void TestBbs::WriteConfig(const std::string& drop_file, const std::string& bbs,
   Write("DOORCONF.CFG", CrLf({drop_file, bbs, sysop_first, sysop_last}));
 }
 
+std::vector<std::string> DoorSysLines(const DoorSysCall& call) {
+  return {call.port, call.speed, "8", std::to_string(call.node), "N", "Y", "N", "0", "0", call.caller,
+          "Springfield, IL", "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026", call.seconds,
+          std::to_string(call.minutes), call.graphics, "24", "N", "1", "1", "12-31-2099", "7", "Z", "0", "0", "1000"};
+}
+
 void TestBbs::WriteLocalDoorSys(const std::string& caller, int minutes) {
-  Write("DOOR.SYS", CrLf({"COM0:", "0", "8", "1", "N", "Y", "N", "0", "0", caller, "Springfield, IL",
-                          "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026",
-                          std::to_string(minutes * 60), std::to_string(minutes), "GR", "24", "N", "1",
-                          "1", "12-31-2099", "7", "Z", "0", "0", "1000"}));
+  Write("DOOR.SYS", CrLf(DoorSysLines({"COM0:", "0", 1, caller, std::to_string(minutes * 60), minutes})));
 }
 
 void TestBbs::WriteRemoteDoorSys(const std::string& caller, int port, int speed, const std::string& graphics,
                                  int minutes) {
-  Write("DOOR.SYS", CrLf({"COM" + std::to_string(port) + ":", std::to_string(speed), "8", "1", "N", "Y", "N", "0",
-                          "0", caller, "Springfield, IL", "217 555-0100", "217 555-0101", "SECRET", "100", "12",
-                          "11-29-2026", "9999", std::to_string(minutes), graphics, "24", "N", "1", "1", "12-31-2099",
-                          "7", "Z", "0", "0", "1000"}));
+  Write("DOOR.SYS", CrLf(DoorSysLines({"COM" + std::to_string(port) + ":", std::to_string(speed), 1, caller, "9999",
+                                       minutes, graphics})));
 }
 
 void TestBbs::UseShippedQuestions() { Write("LORVO.DAT", ReadFile(SourcePath("data/LORVO.DAT"))); }

@@ -45,6 +45,18 @@ bool FileLocked(const std::string& path);
 /// Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
 
+/// What a 30-line DOOR.SYS says of a call; the rest is as a board writes it.
+struct DoorSysCall {
+  std::string port = "COM1:";  ///< "COM0:" for local use
+  std::string speed = "38400";
+  int node = 1;
+  std::string caller = "JANE CALLER";
+  std::string seconds = "9999";  ///< line 18, the seconds left
+  int minutes = 60;
+  std::string graphics = "GR";
+};
+std::vector<std::string> DoorSysLines(const DoorSysCall& call);
+
 /// Fills the door context for a local call as start-up would, without a drop
 /// file: colour table, caller, minutes, titles.
 void PrepareLocalCall(door::Door& d, const std::string& caller = "JOHN SMITH", float minutes = 60);

@@ -3,7 +3,6 @@
 // completes, and the player files and the bulletin hold every score once.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +22,6 @@
 namespace {
 
 using testing_support::Caller;
-using testing_support::CrLf;
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
 using testing_support::NowSeconds;
@@ -49,13 +47,7 @@ int RightAnswers(int node) { return node % 3 + 1; }
 
 /// One node: its configuration file names its own DOOR.SYS in a folder of its own.
 void SetUpNode(const TempDir& dir, int node) {
-  std::string name = NodeName(node);
-  mkdir((dir.path() + "/" + name).c_str(), 0755);
-  WriteFile(dir.path() + "/" + name + ".CFG", CrLf({name + "\\DOOR.SYS", "TEST BBS", "SAM", "SYSOP"}));
-  WriteFile(dir.path() + "/" + name + "/DOOR.SYS",
-            CrLf({"COM1:", "38400", "8", std::to_string(node), "N", "Y", "N", "0", "0", CallerName(node),
-                  "Springfield, IL", "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026", "9999",
-                  "60", "GR", "24", "N", "1", "1", "12-31-2099", "7", "Z", "0", "0", "1000"}));
+  testing_support::SetUpNode(dir.path(), NodeName(node), {.node = node, .caller = CallerName(node)});
 }
 
 /// What one node's caller does, on a thread of his own.

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +23,6 @@
 namespace {
 
 using testing_support::Caller;
-using testing_support::CrLf;
 using testing_support::DoorOptions;
 using testing_support::DoorProcess;
 using testing_support::ReadFile;
@@ -70,12 +68,7 @@ TEST(SysopToolE2E, RewritesTheBulletinWhileDoorsPostIntoIt) {
   std::vector<Node> nodes(kNodes);
   for (int n = 0; n < kNodes; ++n) {
     const std::string node = "NODE" + std::to_string(n);
-    mkdir((dir.path() + "/" + node).c_str(), 0755);
-    WriteFile(dir.path() + "/" + node + ".CFG", CrLf({node + "\\DOOR.SYS", "TEST BBS", "SAM", "SYSOP"}));
-    WriteFile(dir.path() + "/" + node + "/DOOR.SYS",
-              CrLf({"COM1:", "38400", "8", std::to_string(n + 1), "N", "Y", "N", "0", "0", Name(n), "Springfield, IL",
-                    "217 555-0100", "217 555-0101", "SECRET", "100", "12", "11-29-2026", "9999", "60", "GR", "24",
-                    "N", "1", "1", "12-31-2099", "7", "Z", "0", "0", "1000"}));
+    testing_support::SetUpNode(dir.path(), node, {.node = n + 1, .caller = Name(n)});
     int fds[2];
     ASSERT_TRUE(testing_support::StreamPair(fds));
     DoorOptions options;

@@ -19,9 +19,7 @@ using testing_support::StartAndEnd;
 using testing_support::TestBbs;
 
 std::vector<std::string> LocalDoorSys(int minutes = 60) {
-  return {"COM0:", "0", "8", "1", "N", "Y", "N", "0", "0", "JANE DOE", "Springfield, IL", "217 555-0100",
-          "217 555-0101", "SECRET", "100", "12", "11-29-2026", std::to_string(minutes * 60),
-          std::to_string(minutes), "GR", "24", "N", "1", "1", "12-31-2099", "7", "Z", "0", "0", "1000"};
+  return testing_support::DoorSysLines({"COM0:", "0", 1, "JANE DOE", std::to_string(minutes * 60), minutes});
 }
 
 TEST(DropFileStart, ReaderFillsTheCallAndStartsTheTimeBank) {
