@@ -145,16 +145,25 @@ Call::Call(const Board& board, LineKind kind, int buffer, DoorOptions options) {
   } else if (!StreamPair(fds, buffer)) {
     return;
   }
+  OnStdio(board.path(), fds[0], fds[1], std::move(options));
+}
+
+Call::Call(const std::string& dir, DoorOptions options) {
+  int fds[2] = {-1, -1};
+  if (StreamPair(fds)) OnStdio(dir, fds[0], fds[1], std::move(options));
+}
+
+void Call::OnStdio(const std::string& dir, int door_end, int caller_end, DoorOptions options) {
   options.com1 = "stdio";
-  options.stdio = fds[0];
+  options.stdio = door_end;
   // With the caller on stdio the sysop's messages go to syslog; the test
   // reads them from a log that is its own pipe instead.
   bool logged = false;
   for (const auto& [name, value] : options.env) logged = logged || name == "LORVO_LOG";
   if (!logged) options.env.emplace_back("LORVO_LOG", "/dev/stderr");
-  door = std::make_unique<DoorProcess>(board.path(), options);
-  close(fds[0]);
-  caller = std::make_unique<Caller>(fds[1]);
+  door = std::make_unique<DoorProcess>(dir, options);
+  close(door_end);
+  caller = std::make_unique<Caller>(caller_end);
 }
 
 void SetUpNode(const std::string& dir, const std::string& folder, const DoorSysCall& call) {

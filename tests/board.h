@@ -87,8 +87,14 @@ enum class LineKind { kSocket, kTelnet, kPty };
 /// given kind; `buffer` (socket pairs) makes the kernel's buffers that small.
 struct Call {
   Call(const Board& board, LineKind kind, int buffer = 0, DoorOptions options = {});
+  /// The door started in `dir` with a caller on a socket pair as its stdio.
+  Call(const std::string& dir, DoorOptions options);
   std::unique_ptr<DoorProcess> door;
   std::unique_ptr<Caller> caller;
+
+ private:
+  /// Starts the door with `door_end` as its stdio and the caller on `caller_end`.
+  void OnStdio(const std::string& dir, int door_end, int caller_end, DoorOptions options);
 };
 
 /// The game files a test starts from.

@@ -26,7 +26,6 @@ using testing_support::DoorOptions;
 using testing_support::DoorProcess;
 using testing_support::NowSeconds;
 using testing_support::ReadFile;
-using testing_support::StreamPair;
 using testing_support::TempDir;
 using testing_support::TextLines;
 using testing_support::WriteFile;
@@ -76,15 +75,12 @@ TEST(ManyNodes, FiftyDoorsAtOnceKeepEveryScore) {
     SetUpNode(dir, node);
     Visit& visit = visits[static_cast<size_t>(node - 1)];
     visit.node = node;
-    int fds[2];
-    ASSERT_TRUE(StreamPair(fds));
     DoorOptions options;
-    options.com1 = "stdio";
-    options.stdio = fds[0];
     options.args = {NodeName(node) + ".CFG", "--log", dir.path() + "/" + NodeName(node) + ".LOG"};
-    visit.door = std::make_unique<DoorProcess>(dir.path(), options);
-    close(fds[0]);
-    visit.caller = std::make_unique<Caller>(fds[1]);
+    testing_support::Call call(dir.path(), options);
+    ASSERT_TRUE(call.door && call.caller);
+    visit.door = std::move(call.door);
+    visit.caller = std::move(call.caller);
   }
   double start = NowSeconds();
   std::vector<std::thread> threads;

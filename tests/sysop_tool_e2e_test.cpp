@@ -69,15 +69,12 @@ TEST(SysopToolE2E, RewritesTheBulletinWhileDoorsPostIntoIt) {
   for (int n = 0; n < kNodes; ++n) {
     const std::string node = "NODE" + std::to_string(n);
     testing_support::SetUpNode(dir.path(), node, {.node = n + 1, .caller = Name(n)});
-    int fds[2];
-    ASSERT_TRUE(testing_support::StreamPair(fds));
     DoorOptions options;
-    options.com1 = "stdio";
-    options.stdio = fds[0];
     options.args = {node + ".CFG"};
-    nodes[static_cast<size_t>(n)].door = std::make_unique<DoorProcess>(dir.path(), options);
-    close(fds[0]);
-    nodes[static_cast<size_t>(n)].caller = std::make_unique<Caller>(fds[1]);
+    testing_support::Call call(dir.path(), options);
+    ASSERT_TRUE(call.door && call.caller);
+    nodes[static_cast<size_t>(n)].door = std::move(call.door);
+    nodes[static_cast<size_t>(n)].caller = std::move(call.caller);
   }
   // The sysop takes the old names off, one run of the tool each, while the
   // callers play and their doors post.
@@ -127,14 +124,10 @@ TEST(SysopToolE2E, ADoorThatReadTheQuestionsPlaysOnWhenTheFileIsReplaced) {
   std::signal(SIGPIPE, SIG_IGN);
   testing_support::Board board;  // a caller on COM1 in DOOR.SYS, the easy questions
   WriteFile(board.dir.path() + "/new.txt", "A question of the new set?\n* yes\nno\nmaybe\nnever\n");
-  int fds[2];
-  ASSERT_TRUE(testing_support::StreamPair(fds));
-  DoorOptions options;
-  options.com1 = "stdio";
-  options.stdio = fds[0];
-  DoorProcess door(board.dir.path(), options);
-  close(fds[0]);
-  Caller caller(fds[1]);
+  testing_support::Call call(board, testing_support::LineKind::kSocket);
+  ASSERT_TRUE(call.door && call.caller);
+  DoorProcess& door = *call.door;
+  Caller& caller = *call.caller;
   ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing", 60) && caller.Send("\r"));
   ASSERT_TRUE(caller.WaitFor("To Return To", 60));
   ASSERT_EQ(Sysop({"build", "-o", board.dir.path() + "/LORVO.DAT", board.dir.path() + "/new.txt"}), 0);
