@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,11 +135,7 @@ Call::Call(const Board& board, LineKind kind, int buffer, DoorOptions options) {
   }
   int fds[2] = {-1, -1};
   if (kind == LineKind::kPty) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (openpty(&fds[1], &fds[0], nullptr, nullptr, &size) != 0) return;
-    for (int fd : fds) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (!PtyPair(fds[1], fds[0])) return;
   } else if (!StreamPair(fds, buffer)) {
     return;
   }

@@ -4,7 +4,6 @@
 // the board reads, and that nothing meant for the sysop reached the caller.
 
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -53,12 +52,7 @@ struct BoardFolders {
 
 /// A pty pair: the board keeps the master, the door gets the slave.
 struct Pty {
-  Pty() {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    openpty(&master, &slave, nullptr, nullptr, &size);
-  }
+  Pty() { testing_support::PtyPair(master, slave); }
   ~Pty() {
     if (slave >= 0) close(slave);
   }

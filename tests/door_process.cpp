@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -338,6 +339,18 @@ bool StreamPair(int fds[2], int buffer) {
       setsockopt(fds[i], SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     }
   }
+  return true;
+}
+
+bool PtyPair(int& master, int& slave, std::string* name) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  char path[256] = {};
+  if (openpty(&master, &slave, path, nullptr, &size) != 0) return false;
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  if (name) *name = path;
   return true;
 }
 

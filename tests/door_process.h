@@ -147,6 +147,8 @@ std::string WithoutColours(const std::string& text);
 /// A connected pair of stream sockets: [0] for the door's stdio, [1] for the caller.
 /// `buffer` (when not 0) makes both sides' kernel buffers that small.
 bool StreamPair(int fds[2], int buffer = 0);
+/// A pty of 80 x 25, both ends close-on-exec; `name` gets the slave's path.
+bool PtyPair(int& master, int& slave, std::string* name = nullptr);
 /// A loopback address of its own (a random one of 127.0.0.0/8, so that
 /// doors started at once never meet) and a port that was free on it.
 struct ListenAddress {

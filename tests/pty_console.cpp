@@ -1,9 +1,7 @@
 #include "pty_console.h"
 
 #include <sys/ioctl.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -42,14 +40,7 @@ struct PtyConsole::Reader {
 };
 
 PtyConsole::PtyConsole() {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  char name[256] = {};
-  if (openpty(&master_, &slave_, name, nullptr, &size) != 0) return;
-  device_ = name;
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  if (!PtyPair(master_, slave_, &device_)) return;
   reader_ = std::make_unique<Reader>(master_);
 }
 
