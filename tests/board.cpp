@@ -160,6 +160,10 @@ void Call::OnStdio(const std::string& dir, int door_end, int caller_end, DoorOpt
   caller = std::make_unique<Caller>(caller_end);
 }
 
+void ExpectNothingLeftBeside(const Board& board) {
+  for (const auto& [name, bytes] : board.GameFiles()) EXPECT_EQ(name.find(".lvtmp"), std::string::npos) << name;
+}
+
 void SetUpNode(const std::string& dir, const std::string& folder, const DoorSysCall& call) {
   mkdir((dir + "/" + folder).c_str(), 0755);
   WriteFile(dir + "/" + folder + ".CFG", CrLf({folder + "\\DOOR.SYS", "TEST BBS", "SAM", "SYSOP"}));

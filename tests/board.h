@@ -107,6 +107,9 @@ struct Seed {
 /// (50), JANE CALLER (120) and `extra` more players (a long listing).
 Seed SeedReturningPlayer(const Board& board, int extra = 0);
 
+/// No file the door writes beside another (NAME.lvtmp...) is left in the board.
+void ExpectNothingLeftBeside(const Board& board);
+
 /// One node of a board in `dir`: FOLDER.CFG names FOLDER\DOOR.SYS, the node's own drop file.
 void SetUpNode(const std::string& dir, const std::string& folder, const DoorSysCall& call);
 

@@ -26,6 +26,7 @@ using testing_support::Board;
 using testing_support::BulletinBytes;
 using testing_support::Call;
 using testing_support::Caller;
+using testing_support::ExpectNothingLeftBeside;
 using testing_support::kBulletin;
 using testing_support::kLongAgo;
 using testing_support::kPlayerFile;
@@ -59,10 +60,6 @@ void PlayAVisit(Board& board, std::string& err) {
   // The caller heard nothing of a failed write.
   EXPECT_EQ(call.caller->seen().find("Could not write"), std::string::npos);
   err = call.door->Stderr();
-}
-
-void ExpectNothingLeftBeside(const Board& board) {
-  for (const auto& [name, bytes] : board.GameFiles()) EXPECT_EQ(name.find(".lvtmp"), std::string::npos) << name;
 }
 
 /// How many times a text stands in another.

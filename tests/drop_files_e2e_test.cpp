@@ -147,7 +147,7 @@ TEST(DropFilesOnTheHost, TheWriteBackReachesTheBoardsFileWhereverItLives) {
       EXPECT_EQ(after.st_ino, before.st_ino);
       EXPECT_EQ(after.st_nlink, before.st_nlink);
     }
-    for (const auto& [name, bytes] : board.GameFiles()) EXPECT_EQ(name.find(".lvtmp"), std::string::npos) << name;
+    testing_support::ExpectNothingLeftBeside(board);
   }
 }
 

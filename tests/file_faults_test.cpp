@@ -136,16 +136,20 @@ struct Visit {
   std::vector<std::string> left_beside;   // files left beside the others
 };
 
-/// A new player's or a returning player's whole visit: start, quit at the
-/// first question, leave at the closing.
+/// The caller's part of a visit: start playing, quit at the first question, leave at the closing.
+void QuitAtOnce(testing_support::TestBbs& bbs) {
+  bbs.When("Press Enter To Start Playing", "\r");
+  bbs.When("This Is Question Number", "5\r");
+  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+}
+
+/// A new player's or a returning player's whole visit, the caller quitting at once.
 Visit Play(Target target, std::optional<Fault> fault) {
   FakeFileSystem fs;
   Seed(fs, target);
   if (fault) Apply(fs, target, *fault);
   testing_support::TestBbs bbs(fs, kGames, kStart);
-  bbs.When("Press Enter To Start Playing", "\r");
-  bbs.When("This Is Question Number", "5\r");
-  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  QuitAtOnce(bbs);
   Visit v;
   v.status = bbs.RunGame();
   v.reached_the_end = bbs.PendingSteps().empty();
@@ -245,9 +249,7 @@ TEST(FileFaults, AFileThatCannotBeOpenedForWritingIsStillRead) {
   Seed(fs, Target::kPlayerFile);
   Apply(fs, Target::kPlayerFile, Fault::kOpen);
   testing_support::TestBbs bbs(fs, kGames);
-  bbs.When("Press Enter To Start Playing", "\r");
-  bbs.When("This Is Question Number", "5\r");
-  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  QuitAtOnce(bbs);
   ASSERT_EQ(bbs.RunGame(), 0);
   EXPECT_TRUE(bbs.Saw("Welcome Back To Lorvo Trivia JANE DOE!"));
   EXPECT_TRUE(bbs.Saw("Your Previous High Score Was  120"));
@@ -268,9 +270,7 @@ TEST(FileFaults, ALockHeldElsewhereIsWaitedForAndThenGivenUp) {
   const std::string player = TargetPath(Target::kPlayerFile);
   fs.HoldLock(player);
   testing_support::TestBbs bbs(fs, kGames, kStart);
-  bbs.When("Press Enter To Start Playing", "\r");
-  bbs.When("This Is Question Number", "5\r");
-  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  QuitAtOnce(bbs);
   double waited_from = 0, waited_until = 0;
   bbs.OnIdle([&] {
     if (waited_from == 0 && bbs.Saw("Good Luck And Enjoy")) waited_from = Now(bbs);
@@ -297,9 +297,7 @@ TEST(FileFaults, ALockWaitEndsOnAHangUpOrAShutdown) {
     Seed(fs, Target::kPlayerFile);
     fs.HoldLock(TargetPath(Target::kPlayerFile));
     testing_support::TestBbs bbs(fs, kGames, kStart);
-    bbs.When("Press Enter To Start Playing", "\r");
-    bbs.When("This Is Question Number", "5\r");
-    bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+    QuitAtOnce(bbs);
     double signalled = 0;
     bbs.OnIdle([&] {
       if (signalled != 0 || !bbs.Saw("Good Luck And Enjoy")) return;
