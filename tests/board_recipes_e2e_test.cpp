@@ -4,7 +4,6 @@
 // the board reads, and that nothing meant for the sysop reached the caller.
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -184,7 +183,7 @@ TEST(Recipes, SynchronetSocketDoorOnTheInheritedSocket) {
   std::signal(SIGPIPE, SIG_IGN);
   BoardFolders board;
   int sockets[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  ASSERT_TRUE(testing_support::StreamPair(sockets));
   const int handle = 7;
   const std::string written = testing_support::Lf(
       {"2", std::to_string(handle), "38400", "Synchronet 3.22", "5", "Jane Caller", "JaneC", "50", "45", "1", "2"});
@@ -254,7 +253,7 @@ TEST(Recipes, InetdHandsTheSocketAsAllThree) {
   WriteFile(board.Door("Lorvo.Win"), "");
   ASSERT_EQ(chmod(board.Door("Lorvo.Win").c_str(), 0444), 0);
   int sockets[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  ASSERT_TRUE(testing_support::StreamPair(sockets));
   BoardStart start;
   start.dir = board.Door();
   start.args = {"--com1", "fd:0,telnet", "--drop-file", drop, "DOORCONF.CFG"};
