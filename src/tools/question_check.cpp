@@ -59,6 +59,15 @@ void MarkerFaults(RecordLine which, const char* what, const std::string& line, c
     out.push_back({which, std::string(what) + " must begin with " + Quoted(first) + " and hold " + Quoted(second)});
 }
 
+/// Numbers past any record's read as one value, so that a line of a hundred
+/// digits stays a whole number the checks can count with.
+constexpr int kPastAnyRecord = 1'000'000'000;
+
+/// The number on a record's number line (digits only), at most kPastAnyRecord.
+int RecordNumber(const std::string& line) {
+  return static_cast<int>(std::min(door::TextValue(line), static_cast<double>(kPastAnyRecord)));
+}
+
 /// Where the record numbered `number` that starts at `start` ends: six lines
 /// on when its key or the next number stands there, else where a key is
 /// followed by the next question's number.
@@ -67,7 +76,7 @@ size_t RecordLength(const std::vector<std::string>& lines, size_t start, int num
   auto numbering_goes_on = [&](size_t end) {
     if (end == count) return true;
     if (!PlainNumber(lines[end])) return false;
-    int next = static_cast<int>(door::TextValue(lines[end]));
+    int next = RecordNumber(lines[end]);
     return next == number + 1 || next == static_cast<int>(game::kCycleEndNumber);
   };
   const size_t six = start + game::kQuestionRecordLines;
@@ -105,7 +114,8 @@ class Numbering {
       if (after_close_++ == 0) first_after_close_ = line;
       return false;
     }
-    const std::string n = std::to_string(number);
+    const std::string n =
+        number < kPastAnyRecord ? std::to_string(number) : "over " + std::to_string(kPastAnyRecord - 1);
     if (number == static_cast<int>(game::kCycleEndNumber)) {
       closed_ = true;
       return true;
@@ -210,7 +220,7 @@ std::vector<Fault> CheckQuestionFile(std::string_view bytes) {
       i = NextNumberLine(lines, i + 1);
       continue;
     }
-    const int number = static_cast<int>(door::TextValue(lines[i]));
+    const int number = RecordNumber(lines[i]);
     const size_t length = RecordLength(lines, i, number);
     if (i + length > lines.size()) {
       numbering.Take(number, i + 1, faults);

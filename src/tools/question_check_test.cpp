@@ -91,6 +91,8 @@ TEST(CheckQuestionFile, FindsEachFaultAtItsLine) {
       {"a number missing", CrLf(With(7, "3")), {{7, "question 2 is missing"}}},
       {"numbers from 0", CrLf(Numbers("0", "1")), {{1, "the numbers start at 1, not 0"}}},
       {"no question 1", CrLf(Numbers("2", "3")), {{1, "the first question is number 2"}}},
+      {"a number of a hundred digits", CrLf(With(7, std::string(100, '4'))),
+       {{7, "question over 999999999 is never asked"}}},
       {"a number that is not one", CrLf(With(7, "2a")), {{7, "a question's number belongs here"}}},
       {"no record 200", CrLf(First(12)), {{12, "ends without record 200"}}},
       {"the file cut inside record 200", CrLf(Without(18)), {{13, "ends inside question 200: 5 of its six"}}},
