@@ -106,13 +106,6 @@ BoardStart SynchronetStdio(const BoardFolders& board, const Pty& pty, const std:
   return start;
 }
 
-std::string Lf(const std::string& crlf) {
-  std::string out;
-  for (char c : crlf)
-    if (c != '\r') out += c;
-  return out;
-}
-
 TEST(Recipes, SynchronetStandardIoWithDoor32SysOrDoorSys) {
   struct Case {
     const char* name;
@@ -120,7 +113,7 @@ TEST(Recipes, SynchronetStandardIoWithDoor32SysOrDoorSys) {
     std::string caller;
   } cases[] = {
       {"DOOR32.SYS", Fixture("DOOR32-SBBS-LF.SYS"), "Jane Caller"},
-      {"DOOR.SYS", Lf(Fixture("DOOR-52-CRLF.SYS")), "WENDY CARTER"},
+      {"DOOR.SYS", testing_support::Lf(testing_support::SplitLines(Fixture("DOOR-52-CRLF.SYS"))), "WENDY CARTER"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
