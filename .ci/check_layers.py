@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Fails when a library source under src/ includes a header of a layer above it.
+"""Fails when a library source under src/ includes a header of a layer it may not use.
 
-Every layer shares src/ as its include root (pc/host/ lies inside pc/, so the
-build cannot hand each library a root of its own); this check keeps the arrows
-pointing down instead: game -> door layer (door/, door/terminal/, serial/) ->
-pc <- pc/host, the host implementing the PC's ports. main.cpp wires them all,
-and the tests beside the code may reach any layer to build their machines.
+The build gives each layer an include root holding its own folder only, so a
+header of a layer above does not compile. What linking cannot say, this check
+does: game/ stands on the door layer and the PC but includes no serial/ header
+itself, and host/ sees only the PC. game -> door layer (door/, door/terminal/,
+serial/) -> pc <- host, the host implementing the PC's ports. main.cpp wires
+them all, and the tests beside the code may reach any layer to build their
+machines.
 
 Usage: check_layers.py [SRC_DIR]   (default: the src/ beside this script's folder)
 """
@@ -15,14 +17,14 @@ import re
 import sys
 
 # Each folder under src/ and the folders its headers may come from. The most
-# specific folder wins: pc/host/x.cpp is host code, door/terminal/ is door.
+# specific folder wins: door/terminal/ is door.
 ALLOWED = {
     "pc": {"pc"},
-    "pc/host": {"pc", "pc/host"},
+    "host": {"pc", "host"},
     "serial": {"serial", "pc"},
     "door": {"door", "serial", "pc"},
     "game": {"game", "door", "pc"},
-    "tools": {"tools", "game", "door", "serial", "pc", "pc/host"},
+    "tools": {"tools", "game", "door", "serial", "pc", "host"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

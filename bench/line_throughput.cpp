@@ -24,8 +24,8 @@
 
 #include "door/door.h"
 #include "pc/clock.h"
-#include "pc/host/fd_line.h"
-#include "pc/host/host_waiter.h"
+#include "host/fd_line.h"
+#include "host/host_waiter.h"
 #include "pc/machine.h"
 #include "remote_call.h"
 #include "serial/driver.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cut_input.h"
-#include "pc/host/key_decoder.h"
+#include "host/key_decoder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "cut_input.h"
-#include "pc/host/telnet_codec.h"
+#include "host/telnet_codec.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/host/line_endpoint.h"
+#include "host/line_endpoint.h"
 
 namespace host {
 

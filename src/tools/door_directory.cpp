@@ -12,7 +12,7 @@
 #include "game/bulletin.h"
 #include "game/player_file.h"
 #include "game/trivia.h"
-#include "pc/host/cp437.h"
+#include "host/cp437.h"
 #include "pc/text.h"
 #include "tools/question_list.h"
 

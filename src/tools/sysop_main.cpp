@@ -20,7 +20,7 @@
 #include "game/trivia.h"
 #include "pc/clock.h"
 #include "pc/dos_files.h"
-#include "pc/host/cp437.h"
+#include "host/cp437.h"
 #include "tools/door_directory.h"
 #include "tools/question_check.h"
 #include "tools/question_list.h"

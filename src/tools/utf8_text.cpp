@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "pc/host/cp437.h"
-#include "pc/host/utf8.h"
+#include "host/cp437.h"
+#include "host/utf8.h"
 
 namespace tools {
 

@@ -1,0 +1,29 @@
+#include "host/host_waiter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+
+namespace host {
+
+int HostWaiter::TimeoutMs(double seconds) {
+  if (!(seconds > 0)) return 0;
+  double ms = std::ceil(seconds * 1000.0) + 1;
+  return ms >= INT_MAX ? -1 : static_cast<int>(ms);
+}
+
+void HostWaiter::Wait(const std::vector<pc::HostPart*>& parts, uint32_t until, bool look_only) {
+  double seconds = clock_.SecondsUntilTick(until);
+  fds_.clear();
+  // Every part prepares, also for a mere look: output is flushed and the
+  // console painted before the loop goes on.
+  for (pc::HostPart* part : parts) seconds = std::min(seconds, part->PrepareWait(fds_));
+  int rc = poll(fds_.data(), fds_.size(), look_only ? 0 : TimeoutMs(seconds));
+  if (rc < 0 && errno != EINTR) fds_.clear();
+  if (rc <= 0)
+    for (pollfd& p : fds_) p.revents = 0;
+  for (pc::HostPart* part : parts) part->FinishWait(fds_);
+}
+
+}  // namespace host

@@ -1,0 +1,268 @@
+#include "host/wiring.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "host/console.h"
+#include "host/fd_line.h"
+#include "host/line_charset.h"
+#include "host/listen_line.h"
+#include "host/serial_device_line.h"
+#include "host/signal_watch.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool ParseFd(const std::string& digits, int& fd) {
+  if (digits.empty() || digits.size() > 6) return false;
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  fd = std::atoi(digits.c_str());
+  return true;
+}
+
+constexpr const char* kLineForms = "stdio, fd:N, fd:N,telnet, listen:[ADDR:]PORT or a device path";
+
+/// Makes the line for one setting; nullptr with `error` set when it cannot.
+std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::string& value, LineOptions options,
+                                       Wiring& wiring, std::string& error) {
+  std::string where = name + "=" + value + ": ";
+  if (value == "stdio") return std::make_unique<FdLine>(STDIN_FILENO, STDOUT_FILENO, false, options);
+  if (StartsWith(value, "fd:")) {
+    std::string rest = value.substr(3);
+    size_t comma = rest.find(',');
+    std::string digits = rest.substr(0, comma);
+    if (comma != std::string::npos) {
+      if (rest.substr(comma + 1) != "telnet") {
+        error = where + "the only option after fd:N is telnet";
+        return nullptr;
+      }
+      options.telnet = true;
+    }
+    int fd = -1;
+    if (!ParseFd(digits, fd)) {
+      error = where + "fd: wants a descriptor number";
+      return nullptr;
+    }
+    if (fcntl(fd, F_GETFD) < 0) {
+      error = where + "descriptor " + digits + " is not open";
+      return nullptr;
+    }
+    return std::make_unique<FdLine>(fd, fd, false, options);
+  }
+  if (StartsWith(value, "listen:")) {
+    std::string address, port;
+    if (!SplitListenAddress(value.substr(7), address, port)) {
+      error = where + "listen: wants [ADDR:]PORT";
+      return nullptr;
+    }
+    // A signal that ends the call or hangs up ends the wait for a caller; a resize does not.
+    SignalWatch* signals = wiring.signals;
+    auto line = ListenLine::Listen(address, port, options, signals ? signals->wake_fd() : -1, error);
+    if (!line) error = where + error;
+    if (line && signals) line->EndWaitWhen([signals] { return signals->DrainEndsCall(); });
+    return line;
+  }
+  if (StartsWith(value, "/")) {
+    auto line = SerialDeviceLine::Open(value, options, error);
+    if (!line) error = where + error;
+    return line;
+  }
+  error = where + "not a line setting (use " + kLineForms + ")";
+  return nullptr;
+}
+
+/// The host descriptors of the lines wired so far.
+std::vector<int> LineDescriptors(const Wiring& wiring) {
+  std::vector<int> fds;
+  for (const auto& part : wiring.parts) {
+    if (const auto* line = dynamic_cast<const FdLine*>(part.get())) {
+      fds.push_back(line->read_fd());
+      if (line->write_fd() != line->read_fd()) fds.push_back(line->write_fd());
+    }
+  }
+  return fds;
+}
+
+/// True when the terminal device `device` is the terminal on `fd`. /dev/tty
+/// stands for the controlling terminal, which only the descriptor can tell.
+bool SameTerminal(const std::string& device, int fd) {
+  struct stat line {}, named {};
+  if (fd < 0 || !isatty(fd) || fstat(fd, &line) != 0 || stat(device.c_str(), &named) != 0) return false;
+  if (!S_ISCHR(named.st_mode)) return false;
+  if (named.st_rdev == makedev(5, 0)) return tcgetsid(fd) != -1;
+  return named.st_rdev == line.st_rdev;
+}
+
+/// True when `fd` and `other` are the same open file (one socket, pipe or terminal).
+bool SameFile(int fd, int other) {
+  struct stat a {}, b {};
+  if (fstat(fd, &a) != 0 || fstat(other, &b) != 0) return false;
+  if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode)) return a.st_rdev == b.st_rdev;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool IsCallersTerminal(const Wiring& wiring, const std::string& device) {
+  for (int fd : LineDescriptors(wiring))
+    if (SameTerminal(device, fd)) return true;
+  return false;
+}
+
+/// LORVO_LOCAL: the sysop's console on the controlling terminal (`tty`), on
+/// another terminal (a device path), or none at all (`none`). Unset, it is
+/// `tty` when stdout is a terminal that no line uses. The console never
+/// shares a terminal with the caller's line. The console is checked here and
+/// opened only once the door has started.
+bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
+  const char* value = setting("LORVO_LOCAL");
+  std::string local = value ? value : "";
+  bool given = !local.empty();
+  if (!given) {
+    bool free_terminal = isatty(STDOUT_FILENO) && !CallerOnStdio(setting) && !IsCallersTerminal(wiring, "/dev/tty");
+    local = free_terminal ? "tty" : "none";
+  }
+  if (local == "none") return true;
+
+  Console::Settings settings;
+  if (local == "tty") {
+    settings.device = "/dev/tty";
+  } else if (local.find('/') != std::string::npos) {
+    settings.device = local;
+  } else {
+    wiring.error = "LORVO_LOCAL=" + local + " is not tty, none or a terminal device path";
+    return false;
+  }
+  std::string setting_text = "LORVO_LOCAL=" + local + (given ? "" : " (the default)");
+  std::string error;
+  if (IsCallersTerminal(wiring, settings.device)) error = "that terminal is the caller's line";
+  if (!error.empty() || !Console::Check(settings, error)) {
+    wiring.error = setting_text + ": " + error + "; LORVO_LOCAL=none runs the door without the console";
+    return false;
+  }
+  wiring.console_settings = settings;
+  return true;
+}
+
+std::string HandleLine(const DropFacts& drop) {
+  // 0, 1 and 2 are stdio's own: a board writes 0 (or -1) for no handle.
+  if (drop.handle <= STDERR_FILENO) return "stdio";
+  struct stat st {};
+  if (fstat(drop.handle, &st) != 0) return "stdio";
+  std::string fd = "fd:" + std::to_string(drop.handle);
+  return drop.comm_type == 2 && S_ISSOCK(st.st_mode) ? fd + ",telnet" : fd;
+}
+
+}  // namespace
+
+bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting) {
+  const char* charset_text = setting("LORVO_CHARSET");
+  std::optional<Charset> charset = ParseCharset(charset_text ? charset_text : "");
+  if (!charset) {
+    wiring.ok = false;
+    wiring.error = std::string("LORVO_CHARSET=") + charset_text + ": use cp437 or utf8";
+    return false;
+  }
+  const char* settings[2] = {setting("LORVO_COM1"), setting("LORVO_COM2")};
+  if (!(settings[0] && *settings[0]) && !(settings[1] && *settings[1])) return true;
+  if (settings[0] && settings[1] && std::string(settings[0]) == "stdio" && std::string(settings[1]) == "stdio") {
+    wiring.ok = false;
+    wiring.error = "LORVO_COM2=stdio: stdin and stdout are already LORVO_COM1's line";
+    return false;
+  }
+
+  // A write to a closed pipe or socket is a hang-up, not the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  for (int port = 1; port <= 2; ++port) {
+    const char* value = settings[port - 1];
+    if (!value || !*value) continue;
+    std::string error;
+    std::string name = "LORVO_COM" + std::to_string(port);
+    std::unique_ptr<LineEndpoint> line = MakeLine(name, value, LineOptions{false, *charset}, wiring, error);
+    if (!line) {
+      wiring.ok = false;
+      wiring.error = error;
+      return false;
+    }
+    machine.InstallUart(port, *line);
+    // SIGHUP is the BBS saying the caller has gone.
+    if (wiring.signals) wiring.signals->OnHangup([l = line.get()] { l->HangUp(); });
+    wiring.parts.push_back(std::move(line));
+  }
+  return true;
+}
+
+const char* Environment(const char* name) { return std::getenv(name); }
+
+bool CallerOnStdio(const Setting& setting) {
+  for (const char* port : {"LORVO_COM1", "LORVO_COM2"}) {
+    const char* value = setting(port);
+    if (value && std::string(value) == "stdio") return true;
+  }
+  return false;
+}
+
+bool CallerSeesStderr(const Setting& setting, const Wiring* wiring) {
+  if (CallerOnStdio(setting)) return true;
+  if (!wiring) return false;
+  for (int fd : LineDescriptors(*wiring))
+    if (SameFile(fd, STDERR_FILENO)) return true;
+  return false;
+}
+
+Setting WithLineDefaults(Setting setting, const DropFacts& drop) {
+  auto given = [&setting](const char* name) {
+    const char* value = setting(name);
+    return value && *value;
+  };
+  if (given("LORVO_COM1") || given("LORVO_COM2") || (drop.port != 1 && drop.port != 2)) return setting;
+  std::string line = drop.comm_type > 0 ? HandleLine(drop) : "stdio";
+  std::string name = "LORVO_COM" + std::to_string(drop.port);
+  return [setting = std::move(setting), name, line](const char* asked) -> const char* {
+    return asked == name ? line.c_str() : setting(asked);
+  };
+}
+
+std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting) {
+  auto wiring = std::make_unique<Wiring>();
+  auto signals = std::make_unique<SignalWatch>(machine);
+  wiring->signals = signals.get();
+  wiring->parts.push_back(std::move(signals));
+  wiring->ok = WireLines(machine, *wiring, setting) && CheckLocalConsole(*wiring, setting);
+  if (!wiring->ok) {
+    wiring->parts.clear();
+    wiring->signals = nullptr;
+    return wiring;
+  }
+  for (auto& part : wiring->parts) machine.AddHostPart(*part);
+  return wiring;
+}
+
+bool OpenConsole(pc::Machine& machine, Wiring& wiring) {
+  if (!wiring.console_settings) return true;
+  std::string error;
+  std::unique_ptr<Console> console = Console::Open(machine, *wiring.console_settings, error);
+  if (!console) {
+    wiring.error = "the console on " + wiring.console_settings->device + ": " + error;
+    return false;
+  }
+  // ^C at the console ends the call as SIGINT does.
+  if (SignalWatch* signals = wiring.signals) console->OnInterrupt([signals] { signals->RequestEnd("^C at the console"); });
+  wiring.console = console.get();
+  machine.AddHostPart(*console);
+  wiring.parts.push_back(std::move(console));
+  return true;
+}
+
+}  // namespace host

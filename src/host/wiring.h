@@ -1,0 +1,85 @@
+#pragma once
+// Wires a machine to the real host from its settings (the command line, then
+// the environment), as a PC is cabled: LORVO_LOCAL chooses the sysop's
+// console, LORVO_COM1 and LORVO_COM2 the lines. With neither line set, the
+// drop file's facts give the defaults: a caller on a port is on stdio, or on
+// the descriptor DOOR32.SYS names.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/console.h"
+#include "pc/host_part.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+class SignalWatch;
+
+/// Everything the wiring made; kept alive for the run, released at the end.
+class Wiring {
+ public:
+  virtual ~Wiring() = default;
+  /// False, with a message, when a setting could not be honoured.
+  bool ok = true;
+  std::string error;
+  /// The host parts, owned here, attached to the machine.
+  std::vector<std::unique_ptr<pc::HostPart>> parts;
+  /// The watch on SIGTERM, SIGINT, SIGQUIT and SIGHUP (one of the parts).
+  SignalWatch* signals = nullptr;
+  /// The console the settings ask for, checked but not yet open; none for no console.
+  std::optional<Console::Settings> console_settings;
+  /// The sysop's console once it is open (one of the parts), or null.
+  Console* console = nullptr;
+};
+
+/// A getter of host settings (nullptr when unset), so tests can wire from a
+/// table of their own.
+using Setting = std::function<const char*(const char* name)>;
+
+/// The environment's settings.
+const char* Environment(const char* name);
+
+/// True when the settings (the defaults included) put a caller on stdio.
+bool CallerOnStdio(const Setting& setting);
+/// True when the caller may see what goes to stderr: his line is stdio, or
+/// stderr is the same file as one of the wired lines (inetd hands a socket
+/// over as all three). `wiring` is null when nothing was wired.
+bool CallerSeesStderr(const Setting& setting, const Wiring* wiring);
+
+/// What the drop file says of the caller's line, for the defaults.
+struct DropFacts {
+  /// 1 or 2: a caller on that port; 0: local use.
+  int port = 0;
+  /// DOOR32.SYS: 1 serial, 2 telnet (0 local); -1 for the other kinds.
+  int comm_type = -1;
+  /// DOOR32.SYS: the descriptor the board handed over; -1 for none.
+  int handle = -1;
+};
+
+/// The settings with the lines' defaults: when neither LORVO_COM1 nor
+/// LORVO_COM2 is set, the port the drop file puts a caller on gets `stdio`,
+/// or for DOOR32.SYS the handle it names when that is an open descriptor
+/// (`fd:N,telnet` for a socket of comm type 2, else `fd:N`).
+Setting WithLineDefaults(Setting setting, const DropFacts& drop);
+
+/// Attaches the signal watch and the lines to the machine and checks the
+/// console the settings ask for, without taking its terminal yet.
+std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting = Environment);
+
+/// Takes the checked console's terminal and attaches it; false, with
+/// wiring.error set, when it cannot be opened after all.
+bool OpenConsole(pc::Machine& machine, Wiring& wiring);
+
+/// The caller lines: LORVO_COM1, LORVO_COM2 and LORVO_CHARSET. Each wired
+/// port gets a UART and its BIOS data area address; an unwired one keeps 0.
+/// False, with wiring.error set, on an invalid setting.
+bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting);
+
+}  // namespace host
