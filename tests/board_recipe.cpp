@@ -13,7 +13,8 @@ namespace testing_support {
 
 std::vector<std::string> FastClock() {
   if (*LORVO_FAKETIME_LIB == '\0') return {};
-  std::vector<std::string> env = {std::string("LD_PRELOAD=") + LORVO_FAKETIME_LIB,
+  auto [preload_name, preload_value] = PreloadSetting(LORVO_FAKETIME_LIB);
+  std::vector<std::string> env = {preload_name + "=" + preload_value,
                                   // At the start of a minute: a visit's minutes come out the same in every run.
                                   // Noon, so that no visit runs into the next day (see FastClockDate).
                                   "FAKETIME=@2026-12-21 12:00:00 x10"};
@@ -33,7 +34,7 @@ DoorProcess::DoorProcess(const BoardStart& start) {
   int err_pipe[2] = {-1, -1};
   if (start.stderr_fd == BoardStart::kPipe && pipe2(err_pipe, O_CLOEXEC) != 0) return;
   // Everything the child needs is made before the fork: it may not allocate.
-  std::vector<std::string> argv_text = {LORVO_BINARY};
+  std::vector<std::string> argv_text = ProgramWords(LORVO_BINARY);
   argv_text.insert(argv_text.end(), start.args.begin(), start.args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -69,7 +70,7 @@ DoorProcess::DoorProcess(const BoardStart& start) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(LORVO_BINARY, argv.data(), envp.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (err_pipe[1] >= 0) close(err_pipe[1]);

@@ -9,21 +9,21 @@
 
 namespace {
 
-using testing_support::LorvoBinary;
+using testing_support::LorvoCommand;
 using testing_support::Shell;
 
 TEST(BuiltDoor, HelpAndVersionPrintAndExitZero) {
-  std::string help = Shell("cd / && " + LorvoBinary() + " --help 2>/dev/null; echo status=$?");
+  std::string help = Shell("cd / && " + LorvoCommand() + " --help 2>/dev/null; echo status=$?");
   EXPECT_EQ(help.rfind("Lorvo Trivia 1.4b\n", 0), 0u) << help;
   EXPECT_NE(help.find("Usage: lorvo [options] DOORCONF.CFG [TYPE]"), std::string::npos);
   EXPECT_NE(help.find("\nstatus=0\n"), std::string::npos) << help;
 
-  std::string version = Shell("cd / && " + LorvoBinary() + " DOORCONF.CFG --version 2>&1; echo status=$?");
+  std::string version = Shell("cd / && " + LorvoCommand() + " DOORCONF.CFG --version 2>&1; echo status=$?");
   EXPECT_EQ(version, "Lorvo Trivia 1.4b\nstatus=0\n");
 }
 
 TEST(BuiltDoor, ABadOptionIsToldOnStderrWithStatusTwo) {
-  std::string out = Shell("cd / && LORVO_LOCAL=none " + LorvoBinary() + " --com3 stdio DOORCONF.CFG 2>&1 </dev/null; echo status=$?");
+  std::string out = Shell("cd / && LORVO_LOCAL=none " + LorvoCommand() + " --com3 stdio DOORCONF.CFG 2>&1 </dev/null; echo status=$?");
   EXPECT_EQ(out, "lorvo: unknown option --com3 (lorvo --help shows the usage)\nstatus=2\n");
 }
 

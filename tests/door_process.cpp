@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 namespace testing_support {
 
@@ -56,10 +57,40 @@ void Put(std::vector<std::pair<std::string, std::string>>& settings, const char*
   settings.emplace_back(name, std::move(value));
 }
 
+/// The emulator's words, from LORVO_TEST_EMULATOR; none for a program of this machine.
+std::vector<std::string> EmulatorWords() {
+  const char* emulator = std::getenv("LORVO_TEST_EMULATOR");
+  std::istringstream in(emulator ? emulator : "");
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
 /// The door gets the fast clock: a rate other than the real one, and libfaketime found.
 bool OnFastClock(int clock_rate) { return clock_rate != kRealClock && *LORVO_FAKETIME_LIB != '\0'; }
 
 }  // namespace
+
+std::vector<std::string> ProgramWords(const std::string& binary) {
+  std::vector<std::string> words = EmulatorWords();
+  words.push_back(binary);
+  return words;
+}
+
+bool UnderEmulator() { return !EmulatorWords().empty(); }
+
+std::string ProgramCommand(const std::string& binary) {
+  std::string command;
+  for (const std::string& word : ProgramWords(binary)) command += (command.empty() ? "" : " ") + word;
+  return command;
+}
+
+std::pair<std::string, std::string> PreloadSetting(const std::string& libraries) {
+  // qemu-user's own loader would take LD_PRELOAD (and refuse a library of
+  // another architecture on stderr); QEMU_SET_ENV sets it for the program alone.
+  if (!UnderEmulator()) return {"LD_PRELOAD", libraries};
+  return {"QEMU_SET_ENV", "LD_PRELOAD=" + libraries};
+}
 
 std::vector<std::pair<std::string, std::string>> DoorSettings(
     const std::vector<std::pair<std::string, std::string>>& env, int clock_rate) {
@@ -69,7 +100,8 @@ std::vector<std::pair<std::string, std::string>> DoorSettings(
   // libfaketime speeds the clock the door reads and, alike, the timeouts of
   // its poll(): the door sleeps as long by its own clock, in a tenth of the time.
   std::string preload = SettingValue(settings, "LD_PRELOAD");
-  Put(settings, "LD_PRELOAD", preload.empty() ? library : library + ":" + preload);
+  auto [preload_name, preload_value] = PreloadSetting(preload.empty() ? library : library + ":" + preload);
+  Put(settings, preload_name.c_str(), std::move(preload_value));
   Put(settings, "FAKETIME", "+0 x" + std::to_string(clock_rate));
   // A sanitized door wants its runtime first among the libraries; the
   // preloaded clock comes before it, and that is as meant.
@@ -81,7 +113,7 @@ std::vector<std::pair<std::string, std::string>> DoorSettings(
 DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
   int err_pipe[2] = {-1, -1};
   if (pipe2(err_pipe, O_CLOEXEC) != 0) return;
-  std::vector<std::string> argv_text = {LORVO_BINARY};
+  std::vector<std::string> argv_text = ProgramWords(LORVO_BINARY);
   argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -134,7 +166,7 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.file_size_limit >= 0) setrlimit(RLIMIT_FSIZE, &limit);
     if (options.memory_limit >= 0) setrlimit(RLIMIT_AS, &memory);
-    execve(LORVO_BINARY, argv.data(), envp.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(err_pipe[1]);

@@ -12,8 +12,20 @@
 
 namespace testing_support {
 
-/// The built lorvo program.
-inline std::string LorvoBinary() { return LORVO_BINARY; }
+/// The words that start a built program (lorvo, lorvo-sysop): its path, after
+/// the emulator that LORVO_TEST_EMULATOR names (blank-separated words, such as
+/// "qemu-aarch64") when the programs are built for another architecture.
+std::vector<std::string> ProgramWords(const std::string& binary);
+/// True when the built programs run under an emulator (LORVO_TEST_EMULATOR).
+bool UnderEmulator();
+/// The same words as a shell command.
+std::string ProgramCommand(const std::string& binary);
+/// The built lorvo program as a shell command.
+inline std::string LorvoCommand() { return ProgramCommand(LORVO_BINARY); }
+/// The setting that preloads `libraries` into a built program: LD_PRELOAD, or
+/// under the emulator QEMU_SET_ENV, so that the libraries of the program's
+/// architecture reach the program and not the emulator.
+std::pair<std::string, std::string> PreloadSetting(const std::string& libraries);
 
 /// Seconds on the monotonic clock (the test's own: never the fast one).
 double NowSeconds();
@@ -80,6 +92,7 @@ class DoorProcess {
   bool PollExit();
   void Signal(int signo) const;
   /// Waits until the door catches the signal (its handler is in); false after the timeout.
+  /// Under an emulator it sees the emulator's handlers, which catch every signal from the start.
   bool WaitCatches(int signo, double seconds) const;
   /// The door's peak resident memory so far (VmHWM), in kB; -1 once it has ended.
   long PeakRssKb() const;

@@ -53,6 +53,7 @@ size_t Flood(int fd, size_t total, char c, double seconds) {
 }
 
 TEST(Flood, MegabytesFromTheCallerLeaveTheDoorsMemoryAsItWas) {
+  if (testing_support::UnderEmulator()) GTEST_SKIP() << "under an emulator the memory and the speed are the emulator's";
   std::signal(SIGPIPE, SIG_IGN);
   Board board;
   testing_support::DoorOptions options;

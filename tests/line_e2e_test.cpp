@@ -127,6 +127,7 @@ TEST(EndToEnd, ClosingThePtyMidVisitEndsTheDoor) {
 }
 
 TEST(EndToEnd, SighupWhileWaitingForTheCallerEndsTheDoor) {
+  if (testing_support::UnderEmulator()) GTEST_SKIP() << "qemu-user catches every signal itself: the door's own handler cannot be seen";
   Board board;
   DoorProcess door(board.path(), Line(testing_support::FreeListenAddress().Setting()));
   // Once the door's handler is in, it is waiting (or about to wait) in poll for a caller.

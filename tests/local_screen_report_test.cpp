@@ -6,13 +6,20 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "door_process.h"
 #include "harness.h"
 
 namespace {
 
 /// Runs the program in `dir` with one argument and no console; returns its stderr and status.
 std::string RunWithArgument(const std::string& dir, const std::string& argument, int& status) {
+  std::vector<std::string> words = testing_support::ProgramWords(LORVO_BINARY);
+  words.push_back(argument);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return "pipe failed";
   pid_t pid = fork();
@@ -23,7 +30,7 @@ std::string RunWithArgument(const std::string& dir, const std::string& argument,
     if (chdir(dir.c_str()) != 0) _exit(99);
     setenv("LORVO_LOCAL", "none", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
-    execl(LORVO_BINARY, "lorvo", argument.c_str(), static_cast<char*>(nullptr));
+    execvp(argv[0], argv.data());
     _exit(98);
   }
   close(pipe_fds[1]);

@@ -34,15 +34,17 @@ constexpr int kGone = 400;
 
 /// Runs the built tool; its exit status.
 int Sysop(const std::vector<std::string>& args) {
-  std::vector<char*> argv = {const_cast<char*>(LORVO_SYSOP_BINARY)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  std::vector<std::string> words = testing_support::ProgramWords(LORVO_SYSOP_BINARY);
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    execv(LORVO_SYSOP_BINARY, argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;

@@ -22,7 +22,7 @@ TmuxDoor::TmuxDoor(const std::string& dir, const std::string& env, const std::st
   std::string clock;
   for (const auto& [name, value] : DoorSettings({}, kFastClockRate)) clock += name + "='" + value + "' ";
   std::string command = "cd " + dir + " && env LORVO_LOCAL=tty TERM=xterm-256color " + clock + env + " " +
-                        LorvoBinary() + " " + args + "; echo LORVO-EXIT=\\$?; sleep 60";
+                        LorvoCommand() + " " + args + "; echo LORVO-EXIT=\\$?; sleep 60";
   Tmux("new-session -d -x 80 -y 25 \"" + command + "\"");
 }
 
