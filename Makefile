@@ -14,6 +14,21 @@ PACKAGES := build-essential cmake pkg-config libncurses-dev libtelnet-dev \
             clang libclang-rt-14-dev socat tmux faketime telnet python3 \
             scdoc mandoc man-db lintian ansilove
 
+# The packages for the small machines boards run on (make deb ARCH=arm64 or
+# ARCH=armhf): Debian's cross toolchains, the libraries in the machines' own
+# forms (multiarch), and qemu-user to run the built programs and their tests.
+CROSS_ARCHES   := arm64 armhf
+CROSS_PACKAGES := qemu-user $(foreach a,$(CROSS_ARCHES),crossbuild-essential-$(a) \
+                  libncurses-dev:$(a) pkgconf:$(a) libtelnet-dev:$(a) \
+                  libstdc++6:$(a) libgtest-dev:$(a) libgmock-dev:$(a) libfaketime:$(a))
+# make deb ARCH=...: from the command line only (a shell may export ARCH for
+# other builds); empty for this machine's own architecture.
+ifneq ($(origin ARCH),command line)
+ARCH      :=
+endif
+DEB_DIR   := $(BUILD)-deb$(if $(ARCH),-$(ARCH))
+DEB_TESTS ?= OFF
+
 PREFIX    ?= /usr/local
 DESTDIR   ?=
 SCREENS   ?= docs/screens
@@ -22,14 +37,22 @@ SCREENS   ?= docs/screens
 
 all: build
 
+# Idempotent: adds the foreign architectures dpkg lacks, and installs what is
+# missing (a name without an architecture means this machine's own, or one for
+# all; the cross packages come without their recommends, so that no binfmt
+# handler is registered: the tests name their emulator).
 deps:
-	@missing=""; for p in $(PACKAGES); do \
-	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
-	  if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
-	  $$SUDO apt-get update -q && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -q $$missing; \
-	fi
+	@set -e; if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
+	own=$$(dpkg --print-architecture); \
+	have() { case "$$1" in *:*) dpkg -s "$$1" ;; *) dpkg -s "$$1:$$own" || dpkg -s "$$1:all" ;; esac >/dev/null 2>&1; }; \
+	missing() { for p in "$$@"; do have "$$p" || printf ' %s' "$$p"; done; }; \
+	added=""; for a in $(CROSS_ARCHES); do \
+	  dpkg --print-foreign-architectures | grep -qx "$$a" || { $$SUDO dpkg --add-architecture "$$a"; added=1; }; done; \
+	native=$$(missing $(PACKAGES)); cross=$$(missing $(CROSS_PACKAGES)); \
+	if [ -n "$$native$$cross" ] || [ -n "$$added" ]; then $$SUDO apt-get update -q; fi; \
+	get="$$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q"; \
+	if [ -n "$$native" ]; then echo "Installing:$$native"; $$get $$native; fi; \
+	if [ -n "$$cross" ]; then echo "Installing:$$cross"; $$get --no-install-recommends $$cross; fi
 
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -78,22 +101,29 @@ uninstall:
 	-rmdir "$(DESTDIR)$(PREFIX)/share/lorvo" "$(DESTDIR)$(PREFIX)/share/doc/lorvo" 2>/dev/null
 	rm -f $(BUILD)/install_manifest.txt
 
-# The Debian package lorvo_<version>-1_<arch>.deb, in $(BUILD)-deb/.
+# The Debian package lorvo_<version>-1_<arch>.deb, in $(DEB_DIR)/: for this
+# machine, or with ARCH=arm64 or ARCH=armhf a cross build for the small machines
+# boards run on (in $(BUILD)-deb-ARCH/). DEB_TESTS=ON builds the tests in the
+# package's own build tree.
 deb: deps
-	packaging/build-deb.sh $(BUILD)-deb
+	LORVO_TESTS=$(DEB_TESTS) packaging/build-deb.sh $(DEB_DIR) $(ARCH)
 
 # The package as CI checks it: lintian without errors, the manual pages
-# without warnings, and a fresh install from it used as a sysop would.
+# without warnings, and a fresh install from it used as a sysop would. A
+# cross build's tests (all of them, on the programs the package holds) run
+# first, under qemu-user, and so does the fresh install's visit.
+check-deb: DEB_TESTS = $(if $(ARCH),ON,OFF)
 check-deb: deb
-	lintian --fail-on error $(BUILD)-deb/lorvo_*.deb
-	for page in $(BUILD)-deb/build/man/*.1; do \
+	$(if $(ARCH),cd $(DEB_DIR)/build && ctest --output-on-failure -j $(TEST_JOBS))
+	lintian --fail-on error $(DEB_DIR)/lorvo_*.deb
+	for page in $(DEB_DIR)/build/man/*.1; do \
 	  test -z "$$(man --warnings -E UTF-8 -l "$$page" 2>&1 >/dev/null)" || exit 1; \
 	  mandoc -T lint -W error "$$page" || exit 1; done
-	python3 packaging/test-deb.py $(BUILD)-deb/lorvo_*.deb
+	python3 packaging/test-deb.py $(DEB_DIR)/lorvo_*.deb
 
 # PNG pictures of a scripted visit, as a caller's DOS terminal shows it.
 screenshots: build
 	python3 docs/screens/shoot.py $(BUILD) $(SCREENS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-deb build-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-deb $(BUILD)-deb-* build-fuzz

@@ -7,9 +7,15 @@ builds and checks three questions of the sysop's own,
 plays one of them in a local visit (the door on the sysop's console in tmux, on
 a clock ten times as fast), and resets the bulletin afterwards.
 
+A package for another architecture (arm64, armhf) is used the same way, its
+programs run under qemu-user with the libraries of that architecture (the
+fast clock's too: libfaketime's multiarch form).
+
     packaging/test-deb.py build-deb/lorvo_1.4b-1_amd64.deb
+    packaging/test-deb.py build-deb-arm64/lorvo_1.4b-1_arm64.deb
 """
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -51,6 +57,34 @@ def fail(why):
     sys.exit(1)
 
 
+class Programs:
+    """How the package's programs start here: as they are, or under qemu-user
+    when the package is for another architecture."""
+
+    def __init__(self, deb):
+        arch = run("dpkg-deb", "--field", deb, "Architecture").strip()
+        self.emulator = []
+        self.fast_clock_lib = None
+        if arch != run("dpkg", "--print-architecture").strip():
+            query = ["dpkg-architecture", "-a" + arch, "-q"]
+            quiet = {"stderr": subprocess.DEVNULL}
+            cpu = subprocess.check_output(query + ["DEB_HOST_GNU_CPU"], text=True, **quiet).strip()
+            multiarch = subprocess.check_output(query + ["DEB_HOST_MULTIARCH"], text=True, **quiet).strip()
+            self.emulator = ["qemu-" + cpu]
+            self.fast_clock_lib = "/usr/lib/%s/faketime/libfaketime.so.1" % multiarch
+
+    def words(self, program, *args):
+        return self.emulator + [program] + list(args)
+
+    def fast(self, program, *args):
+        """A shell command that starts the program on a clock ten times as fast."""
+        if not self.emulator:
+            return "faketime -f '+0 x10' " + shlex.join([program] + list(args))
+        # qemu's own loader would take LD_PRELOAD; QEMU_SET_ENV hands it to the program.
+        return "FAKETIME='+0 x10' QEMU_SET_ENV=LD_PRELOAD=%s %s" % (
+            self.fast_clock_lib, shlex.join(self.words(program, *args)))
+
+
 class Console:
     """The door on the sysop's console: a tmux window of 80 by 25."""
 
@@ -87,8 +121,13 @@ def main():
         run("dpkg-deb", "-x", deb, root)
         bin_dir = os.path.join(root, "usr", "bin")
         share = os.path.join(root, "usr", "share", "lorvo")
-        sysop = os.path.join(bin_dir, "lorvo-sysop")
-        print(run(sysop, "--version").strip())
+        programs = Programs(deb)
+
+        def sysop(*args):
+            return run(*programs.words(os.path.join(bin_dir, "lorvo-sysop"), *args))
+
+        print(sysop("--version").strip())
+        print(run(*programs.words(os.path.join(bin_dir, "lorvo"), "--version")).strip())
         examples = os.path.join(root, "usr", "share", "doc", "lorvo", "examples")
         for sample in ("synchronet/install-xtrn.ini", "enigma/menu.hjson", "inetd/inetd.conf",
                        "inetd/lorvo-inetd", "inetd/lorvo.socket", "inetd/lorvo@.service"):
@@ -102,16 +141,16 @@ def main():
         with open(source, "w") as f:
             f.write(QUESTIONS)
         questions = os.path.join(door_dir, "LORVO.DAT")
-        print(run(sysop, "build", "-o", questions, source).strip())
-        print(run(sysop, "--dir", door_dir, "check").strip())
-        if "The right answer is 3) Eight" not in run(sysop, "list", questions):
+        print(sysop("build", "-o", questions, source).strip())
+        print(sysop("--dir", door_dir, "check").strip())
+        if "The right answer is 3) Eight" not in sysop("list", questions):
             fail("the listing lacks the answer line made for the spider")
 
         status = os.path.join(scratch, "status")
         door = os.path.join(bin_dir, "lorvo")
         console = Console(os.path.join(scratch, "tmux"), door_dir,
-                          "LORVO_LOCAL=tty faketime -f '+0 x10' %s DOORCONF.CFG; echo $? > %s; sleep 30"
-                          % (door, status))
+                          "LORVO_LOCAL=tty %s; echo $? > %s; sleep 30"
+                          % (programs.fast(door, "DOORCONF.CFG"), status))
         console.wait_for("Press Enter To Start Playing")
         console.keys("Enter")
         shown = console.wait_for("To Return To")
@@ -131,15 +170,15 @@ def main():
         if open(status).read().strip() != "0":
             fail("the door ended with status " + open(status).read())
 
-        listed = run(sysop, "--dir", door_dir, "bulletin")
+        listed = sysop("--dir", door_dir, "bulletin")
         print(listed.rstrip())
         if "JANE DOE                     10" not in listed:
             fail("the bulletin lacks the caller's 10 points")
-        print(run(sysop, "--dir", door_dir, "bulletin", "--reset").strip())
+        print(sysop("--dir", door_dir, "bulletin", "--reset").strip())
         kept = [n for n in os.listdir(door_dir) if n.startswith("Lorvo.Win.")]
         if len(kept) != 1 or os.path.getsize(os.path.join(door_dir, "Lorvo.Win")) != 0:
             fail("the reset left " + repr(sorted(os.listdir(door_dir))))
-        players = run(sysop, "--dir", door_dir, "players")
+        players = sysop("--dir", door_dir, "players")
         print(players.rstrip())
         if "JANE DOE" not in players or "       0" not in players:
             fail("the player's total did not start again from 0")
