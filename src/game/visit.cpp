@@ -40,10 +40,12 @@ constexpr size_t kBoxInside = 72;
 
 Trivia::Trivia(door::Door& door) : door_(door) {}
 
-void Trivia::Centred(std::string text, float colour) {
-  door_.CentreNext(text);
-  door_.ShowText(text, 0, 1, colour);
+void ShowCentred(door::Door& door, std::string text, float colour) {
+  door.CentreNext(text);
+  door.ShowText(text, 0, 1, colour);
 }
+
+void Trivia::Centred(std::string text, float colour) { ShowCentred(door_, std::move(text), colour); }
 
 void Trivia::ReportWriteFault(const std::string& file_name, int dos_error) {
   door_.ReportFault("Could not write ( " + file_name + " ): " + pc::WriteFailureText(dos_error) + "!");
