@@ -202,14 +202,17 @@ struct MonthFile::Open {
 MonthFile::Open::Place MonthFile::Open::Find(std::string_view key) const {
   const std::string wanted = pc::Fit(key, game::kBulletinNameLength);
   uint64_t at = NameHash(key) % players;
+  // A removed player's record is passed over by the search, and taken by the next newcomer.
+  std::optional<uint32_t> free_record;
   for (uint32_t probes = 0; probes < players; ++probes, at = (at + 1) % players) {
     const uint32_t record = kPlayerFirst + static_cast<uint32_t>(at);
     const std::string bytes = Get(record);
     const uint8_t use = static_cast<uint8_t>(bytes[0]);
-    if (use == kEmpty) return {record, false, true};
+    if (use == kEmpty) return {free_record.value_or(record), false, true};
+    if (use == kRemoved && !free_record) free_record = record;
     if (use == kUsed && bytes.compare(kNameAt, game::kBulletinNameLength, wanted) == 0) return {record, true, true};
   }
-  return {0, false, false};
+  return {free_record.value_or(0), false, free_record.has_value()};
 }
 
 int MonthFile::Open::Commit() {
