@@ -38,7 +38,7 @@ TEST(DailyTool, BoardsCsvAndARemovalUnderTheLocks) {
   std::string out, err;
   ASSERT_EQ(Daily(dir.path(), {"boards"}, out, err), 0) << err;
   EXPECT_NE(out.find("Today's top 10, 2026-11-30 (2 players)\n  1. ANN \"THE\" BEST"), std::string::npos) << out;
-  EXPECT_NE(out.find("Last month's top 10, 2026-10\n  1. ANN \"THE\" BEST            70  (1 day)"), std::string::npos) << out;
+  EXPECT_NE(out.find("Last month's top 10, 2026-10\n  1. ANN \"THE\" BEST             70  (1 day)"), std::string::npos) << out;
   ASSERT_EQ(Daily(dir.path(), {"csv"}, out, err, "2026-10"), 0) << err;
   // Days 1 to 29 empty, the 30th's score, the 31st empty.
   EXPECT_NE(out.find("\n2026-10,\"ANN \"\"THE\"\" BEST\",70,1" + std::string(29, ',') + ",70,\n"), std::string::npos) << out;
