@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+#include "host/signal_watch.h"
+
 namespace host {
 
 int HostWaiter::TimeoutMs(double seconds) {
@@ -24,6 +26,10 @@ void HostWaiter::Wait(const std::vector<pc::HostPart*>& parts, uint32_t until, b
   if (rc <= 0)
     for (pollfd& p : fds_) p.revents = 0;
   for (pc::HostPart* part : parts) part->FinishWait(fds_);
+}
+
+int HostWaiter::WaitInCall(const std::function<int()>& call, uint32_t until) {
+  return RunInterruptibly(call, clock_.SecondsUntilTick(until));
 }
 
 }  // namespace host

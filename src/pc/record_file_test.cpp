@@ -110,20 +110,21 @@ TEST(RecordFile, ALockWaitEndsWhenToldAndHoldsTheFileTheNameNames) {
   fs.HoldLock("/bbs/Lorvo.Win");
   DosFiles files(fs, "/bbs");
   int waits = 0;
-  files.SetLockWait([&](int tries) {
-    EXPECT_EQ(tries, waits++);
-    return tries == 2 ? doserr::kLockViolation : doserr::kNone;
+  files.SetLockWait([&](File&, bool exclusive) {
+    EXPECT_TRUE(exclusive);
+    ++waits;
+    return doserr::kLockViolation;
   });
   RecordFile f;
   EXPECT_EQ(f.Open(files, "LORVO.WIN", 4, false, true), doserr::kLockViolation);
   EXPECT_FALSE(f.is_open());
-  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(waits, 1);
 
   // The other node replaces the file and lets the lock go.
-  files.SetLockWait([&](int) {
+  files.SetLockWait([&](File& file, bool exclusive) {
     fs.WriteFile("/bbs/Lorvo.Win", "new!");
     fs.ReleaseLocks();
-    return doserr::kNone;
+    return file.TryLock(exclusive) == 0 ? doserr::kNone : doserr::kLockViolation;
   });
   ASSERT_EQ(f.Open(files, "LORVO.WIN", 4, false, true), doserr::kNone);
   EXPECT_EQ(f.Read(1), "new!");
