@@ -123,4 +123,12 @@ int RecordFile::WriteRecords(uint32_t first, std::string_view bytes) {
   return doserr::kNone;
 }
 
+int RecordFile::Cut(uint32_t count) {
+  if (!file_ || record_length_ == 0) return doserr::kAccessDenied;
+  if (not_writable_ != 0) return WriteError(not_writable_);
+  int failure = file_->Truncate(uint64_t{count} * record_length_);
+  if (failure == 0) failure = file_->Sync();
+  return WriteError(failure);
+}
+
 }  // namespace pc
