@@ -29,7 +29,11 @@ void HostWaiter::Wait(const std::vector<pc::HostPart*>& parts, uint32_t until, b
 }
 
 int HostWaiter::WaitInCall(const std::function<int()>& call, uint32_t until) {
-  return RunInterruptibly(call, clock_.SecondsUntilTick(until));
+  // The timer runs on the host's own time, which a clock made to run faster
+  // (faketime) does not follow: a second at most, so the machine looks at
+  // its clock (and at the console's keys) at least once a second.
+  constexpr double kLongestSleep = 1.0;
+  return RunInterruptibly(call, std::min(clock_.SecondsUntilTick(until), kLongestSleep));
 }
 
 }  // namespace host

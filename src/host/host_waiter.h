@@ -17,7 +17,7 @@ class HostWaiter : public pc::Waiter {
   explicit HostWaiter(pc::Clock& clock) : clock_(clock) {}
   void Wait(const std::vector<pc::HostPart*>& parts, uint32_t until, bool look_only) override;
   /// Through the signal watch's RunInterruptibly: a signal the watch takes,
-  /// or the clock reaching `until`, cuts the call short.
+  /// the clock reaching `until`, or a second passing cuts the call short.
   int WaitInCall(const std::function<int()>& call, uint32_t until) override;
 
   /// The poll() timeout for a wait of `seconds`: rounded up, and a millisecond

@@ -85,7 +85,7 @@ bool SignalWaiting() {
 }  // namespace
 
 int RunInterruptibly(const std::function<int()>& call, double seconds) {
-  if (!g_call_timer_made || g_pipe[0] < 0) return EINTR;
+  if (!g_call_timer_made || g_pipe[0] < 0) return EAGAIN;
   g_in_call = 1;
   const double ns = seconds > 0 ? std::min(seconds, 86400.0) * 1e9 : 0;
   SetCallTimer(std::max(1LL, static_cast<long long>(ns)), 0);

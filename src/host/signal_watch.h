@@ -29,7 +29,7 @@ namespace host {
 /// the call runs, a noted signal starts a timer whose own signal (SIGALRM,
 /// caught without restarting) interrupts it. A signal noted before the call
 /// keeps it from being made. Without a watch it makes no call and answers
-/// EINTR at once.
+/// EAGAIN at once.
 int RunInterruptibly(const std::function<int()>& call, double seconds);
 
 class SignalWatch : public pc::HostPart {

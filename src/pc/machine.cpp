@@ -56,14 +56,14 @@ int Machine::WaitForLock(File& file, bool exclusive) {
     if (file.TryLock(exclusive) != EAGAIN) return doserr::kNone;
     if (TicksBetween(from, clock_.TickOfDay()) >= limit) return doserr::kLockViolation;
     // The kernel hands the lock over the moment its holder lets go. A signal
-    // or the end of the bound cuts the sleep short: Idle() then takes what
-    // the signal brought (a SIGTERM or SIGINT throws ShutdownRequest there,
+    // or the waiter's bound cuts the sleep short: a look then takes what the
+    // signal brought (a SIGTERM or SIGINT throws ShutdownRequest in Idle(),
     // which ends the call in order; a SIGHUP ends the wait here). A wait that
     // came back at once (a waiter that cannot sleep in a call, a circle of
     // waits) naps a tick before the next try.
-    if (waiter_.WaitInCall([&] { return file.WaitLock(exclusive); }, (from + limit) % kTicksPerDay) == 0)
-      return doserr::kNone;
-    WakeAt(clock_.TickOfDay() + 1);
+    const int slept = waiter_.WaitInCall([&] { return file.WaitLock(exclusive); }, (from + limit) % kTicksPerDay);
+    if (slept == 0) return doserr::kNone;
+    WakeAt(clock_.TickOfDay() + (slept == EINTR ? 0 : 1));
     Idle();
   }
 }

@@ -22,13 +22,14 @@ class Waiter {
   virtual void Wait(const std::vector<HostPart*>& parts, uint32_t until, bool look_only) = 0;
   /// Runs `call`, which sleeps in the kernel until it has what it waits for
   /// (a lock), so that a signal or the clock reaching tick `until` cuts it
-  /// short; it answers what the call answers, EINTR when cut short. A waiter
-  /// that cannot cut such a sleep short does not make the call and answers
-  /// EINTR at once: the machine then tries again after a tick.
+  /// short (a waiter may cut it short sooner); it answers what the call
+  /// answers, EINTR when cut short. A waiter that cannot cut such a sleep
+  /// short does not make the call and answers EAGAIN at once: the machine
+  /// then tries again after a tick.
   virtual int WaitInCall(const std::function<int()>& call, uint32_t until) {
     (void)call;
     (void)until;
-    return EINTR;
+    return EAGAIN;
   }
 };
 
