@@ -441,9 +441,11 @@ int DosFiles::PlaceJournal(const std::string& host_path, const std::string& jour
   // Renamed into place: the file's lock is held, so no other rewrite's
   // journal can be there (one an earlier process left has been settled).
   if (failure == 0) failure = file_system_.Rename(temp, journal_path);
-  if (failure == 0) failure = file_system_.SyncDirectory(FolderOf(journal_path));
   if (failure != 0) {
     file_system_.Remove(temp);
+    return failure;
+  }
+  if ((failure = file_system_.SyncDirectory(FolderOf(journal_path))) != 0) {
     file_system_.Remove(journal_path);
     return failure;
   }
