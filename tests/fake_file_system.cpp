@@ -124,6 +124,12 @@ class FakeFile : public pc::File {
     fs_.Locked(path_);
     return 0;
   }
+  // The fake cannot sleep in the kernel: a lock held elsewhere cuts the wait
+  // short at once, as a signal would, and the door tries again after a tick.
+  int WaitLock(bool exclusive) override {
+    int refused = TryLock(exclusive);
+    return refused == EAGAIN ? EINTR : refused;
+  }
   int Close() override { return 0; }
 
  private:

@@ -52,9 +52,11 @@ void OpenQuestionsOrEnd(door::Door& door, QuestionFile& questions) {
   // back to the BBS with nothing changed.
   door.NoteEnding(door::EndReason::kCannotPlay);
   door::DoorContext& ctx = door.ctx();
-  const char* why = error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "it is missing"
-                    : error == pc::doserr::kInsufficientMemory                               ? "it is over 16 MB"
-                                                                                             : "it cannot be read";
+  // The sysop hears why: missing, too large, or the cause the host gave
+  // (not readable by the door's user, a folder, a disk fault).
+  const std::string why = error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "it is missing"
+                          : error == pc::doserr::kInsufficientMemory ? "it is over 16 MB"
+                                                                     : pc::WriteFailureText(error);
   door.KeepFault("Could not read ( " + std::string(kQuestionFileName) + " ): " + why + "!");
   door.ClearScreens();
   door.BlankLines(9);
