@@ -24,7 +24,6 @@ constexpr const char* kRulesPrompt = "                 Press Enter To Go On!";
 constexpr const char* kAnswerPrompt = " Press The Number Of Your Choice: ";
 constexpr const char* kMissed = "Opps.........  You Missed It!";
 constexpr const char* kTimeUp = "Sorry, Your Time Is Up!";
-constexpr float kRightColours[] = {15, 15, 12, 9, 9};
 constexpr size_t kBoxInside = 72;
 
 std::string Figure(double value) { return std::string(pc::Trimmed(door::NumberText(static_cast<float>(value)))); }
@@ -65,15 +64,7 @@ void DailyGame::Run() {
 }
 
 void DailyGame::StartUp() {
-  door_.StartDoor();
-  door::DoorContext& ctx = door_.ctx();
-  ctx.DoorTitle = "Lorvo Trivia";
-  ctx.DoorVersion = LORVO_VERSION;
-  ctx.ShareLoaded = 1;
-  ctx.ExitLine1 = "Thanks For Playing Lorvo Trivia";
-  ctx.ExitLine2 = "RETURNING TO " + ctx.BbsName;
-  ctx.ExitColour1 = 9;
-  ctx.ExitColour2 = 9;
+  game::StartGameDoor(door_);
   game::OpenQuestionsOrEnd(door_, questions_);
   // The day is fixed now: a game begun before midnight ends on its own set.
   day_ = Today(door_.machine().clock(), settings_.zone);
@@ -195,8 +186,7 @@ door::Door::TimedAnswer DailyGame::AskAnswer() {
 
 void DailyGame::ShowRight(const AnswerPoints& points) {
   door_.BlankLines(1);
-  std::vector<std::string> banner = game::WinBanner();
-  for (size_t i = 0; i < banner.size(); ++i) Centred(banner[i], kRightColours[i]);
+  game::ShowWinBanner(door_);
   door_.BlankLines(1);
   std::string how = std::to_string(points.right) + " For The Answer";
   if (settings_.scoring.speed_bonus) how += ", " + std::to_string(points.speed) + " For Speed";

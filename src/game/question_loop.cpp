@@ -67,6 +67,11 @@ void OpenQuestionsOrEnd(door::Door& door, QuestionFile& questions) {
   door.EndDoor();
 }
 
+void ShowWinBanner(door::Door& door) {
+  std::vector<std::string> banner = WinBanner();
+  for (size_t i = 0; i < banner.size(); ++i) ShowCentred(door, banner[i], kRightColours[i]);
+}
+
 bool Trivia::ShowQuestion(const QuestionRecord& record) {
   door::DoorContext& ctx = door_.ctx();
   std::string number_text = door::NumberText(visit_.wantedNumber);
@@ -97,8 +102,7 @@ void Trivia::Right() {
   door_.BlankLines(2);
   door_.AddMinutes(5);
   CountPlayed();
-  std::vector<std::string> banner = WinBanner();
-  for (size_t i = 0; i < banner.size(); ++i) Centred(banner[i], kRightColours[i]);
+  ShowWinBanner(door_);
   visit_.visitScore = std::fabs(visit_.visitScore + 10);
   visit_.wantedNumber = std::fabs(visit_.wantedNumber + 1);
   door_.ClearScreens();

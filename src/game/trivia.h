@@ -37,6 +37,11 @@ inline constexpr const char* kQuestionFileName = "LORVO.DAT";
 /// CentreNext, then ShowText with no bell and a line end: a text said to be centred.
 void ShowCentred(door::Door& door, std::string text, float colour);
 
+/// Starts the door and gives it the game's title, version and closing lines.
+void StartGameDoor(door::Door& door);
+/// The five centred lines of the WIN! banner in their colours.
+void ShowWinBanner(door::Door& door);
+
 /// Reads the question file into `questions`; when it cannot be read, tells
 /// both ends why and hands the caller back to the BBS (never returns then).
 void OpenQuestionsOrEnd(door::Door& door, QuestionFile& questions);

@@ -64,9 +64,9 @@ void Trivia::RunTrivia() {
   Closing();
 }
 
-void Trivia::StartUp() {
-  door_.StartDoor();
-  door::DoorContext& ctx = door_.ctx();
+void StartGameDoor(door::Door& door) {
+  door.StartDoor();
+  door::DoorContext& ctx = door.ctx();
   ctx.DoorTitle = "Lorvo Trivia";
   ctx.DoorVersion = LORVO_VERSION;
   ctx.ShareLoaded = 1;
@@ -74,6 +74,10 @@ void Trivia::StartUp() {
   ctx.ExitLine2 = "RETURNING TO " + ctx.BbsName;
   ctx.ExitColour1 = 9;
   ctx.ExitColour2 = 9;
+}
+
+void Trivia::StartUp() {
+  StartGameDoor(door_);
   // Without questions there is no game: the caller hears so before anything else.
   OpenQuestions();
   door_.ClearScreens();
