@@ -8,20 +8,24 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_JOBS ?= $(shell n=$$(( $(JOBS) * 4 )); [ $$n -gt 32 ] && n=32; echo $$n)
 CMAKE_FLAGS ?=
 
+# The libraries the programs and their tests are built against: in this
+# machine's form here, and in each cross architecture's below.
+LIBRARIES := libncurses-dev libtelnet-dev libsodium-dev libhowardhinnant-date-dev \
+             libgtest-dev libgmock-dev
+
 # Debian packages the build, the tests and the tools need.
-PACKAGES := build-essential cmake pkg-config libncurses-dev libtelnet-dev \
-            libsodium-dev libhowardhinnant-date-dev \
-            googletest libgtest-dev libgmock-dev libbenchmark-dev \
+PACKAGES := build-essential cmake pkg-config $(LIBRARIES) \
+            googletest libbenchmark-dev \
             clang libclang-rt-14-dev socat tmux faketime telnet python3 \
             scdoc mandoc man-db lintian ansilove
 
 # The packages for the small machines boards run on (make deb ARCH=arm64 or
 # ARCH=armhf): Debian's cross toolchains, the libraries in the machines' own
-# forms (multiarch), and qemu-user to run the built programs and their tests.
+# forms (multiarch), and qemu-user to run the built programs and their tests
+# (with the C++ runtime and the fast clock's library of their architecture).
 CROSS_ARCHES   := arm64 armhf
-CROSS_PACKAGES := qemu-user $(foreach a,$(CROSS_ARCHES),crossbuild-essential-$(a) \
-                  libncurses-dev:$(a) pkgconf:$(a) libtelnet-dev:$(a) \
-                  libstdc++6:$(a) libgtest-dev:$(a) libgmock-dev:$(a) libfaketime:$(a))
+CROSS_PACKAGES := qemu-user $(foreach a,$(CROSS_ARCHES),crossbuild-essential-$(a) pkgconf:$(a) \
+                  $(addsuffix :$(a),$(LIBRARIES)) libstdc++6:$(a) libfaketime:$(a))
 # make deb ARCH=...: from the command line only (a shell may export ARCH for
 # other builds); empty for this machine's own architecture.
 ifneq ($(origin ARCH),command line)
