@@ -51,9 +51,7 @@ testing_support::Call DailyCall(const TempDir& dir, int node, const std::string&
                   "--daily-key-file", dir.path() + "/daily.key", "--daily-zone", "UTC",
                   "--log", dir.path() + "/" + NodeName(node) + ".LOG"};
   options.args.insert(options.args.end(), more.begin(), more.end());
-  options.clock_rate = testing_support::kRealClock;
-  options.env = {testing_support::PreloadSetting(LORVO_FAKETIME_LIB), {"FAKETIME", "@" + start + " x20"},
-                 {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  options.clock_start = start;
   return testing_support::Call(dir.path(), options);
 }
 

@@ -93,7 +93,7 @@ std::pair<std::string, std::string> PreloadSetting(const std::string& libraries)
 }
 
 std::vector<std::pair<std::string, std::string>> DoorSettings(
-    const std::vector<std::pair<std::string, std::string>>& env, int clock_rate) {
+    const std::vector<std::pair<std::string, std::string>>& env, int clock_rate, const std::string& clock_start) {
   std::vector<std::pair<std::string, std::string>> settings = env;
   if (!OnFastClock(clock_rate)) return settings;
   std::string library = LORVO_FAKETIME_LIB;
@@ -102,7 +102,7 @@ std::vector<std::pair<std::string, std::string>> DoorSettings(
   std::string preload = SettingValue(settings, "LD_PRELOAD");
   auto [preload_name, preload_value] = PreloadSetting(preload.empty() ? library : library + ":" + preload);
   Put(settings, preload_name.c_str(), std::move(preload_value));
-  Put(settings, "FAKETIME", "+0 x" + std::to_string(clock_rate));
+  Put(settings, "FAKETIME", (clock_start.empty() ? "+0" : "@" + clock_start) + " x" + std::to_string(clock_rate));
   // A sanitized door wants its runtime first among the libraries; the
   // preloaded clock comes before it, and that is as meant.
   std::string asan = SettingValue(settings, "ASAN_OPTIONS");
@@ -124,7 +124,7 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
   std::vector<std::pair<std::string, std::string>> door_env = {{"LORVO_LOCAL", options.local}};
   if (!options.com1.empty()) door_env.emplace_back("LORVO_COM1", options.com1);
   door_env.insert(door_env.end(), options.env.begin(), options.env.end());
-  std::vector<std::pair<std::string, std::string>> settings = DoorSettings(door_env, options.clock_rate);
+  std::vector<std::pair<std::string, std::string>> settings = DoorSettings(door_env, options.clock_rate, options.clock_start);
   std::vector<std::string> env_text;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;

@@ -63,13 +63,16 @@ struct DoorOptions {
   /// shutdown's grace), a slower rate for a test whose door must sit through
   /// long real stretches within its inactivity limit.
   int clock_rate = kFastClockRate;
+  /// The moment the fast clock starts from ("2026-11-30 12:00:00"); empty
+  /// for the host's now.
+  std::string clock_start;
 };
 
 /// The settings the door gets on top of the test's own environment: `env`,
-/// and the fast clock's at `clock_rate` (none for kRealClock, and none when
-/// libfaketime was not found at build time).
+/// and the fast clock's at `clock_rate` from `clock_start` (none for
+/// kRealClock, and none when libfaketime was not found at build time).
 std::vector<std::pair<std::string, std::string>> DoorSettings(
-    const std::vector<std::pair<std::string, std::string>>& env, int clock_rate);
+    const std::vector<std::pair<std::string, std::string>>& env, int clock_rate, const std::string& clock_start = "");
 
 class Caller;
 struct BoardStart;
