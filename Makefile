@@ -116,10 +116,11 @@ deb: deps
 # The package as CI checks it: lintian without errors, the manual pages
 # without warnings, and a fresh install from it used as a sysop would. A
 # cross build's tests (all of them, on the programs the package holds) run
-# first, under qemu-user, and so does the fresh install's visit.
+# first, under qemu-user, and so does the fresh install's visit; they run two
+# to a core, as emulated they compute about as much as they wait.
 check-deb: DEB_TESTS = $(if $(ARCH),ON,OFF)
 check-deb: deb
-	$(if $(ARCH),cd $(DEB_DIR)/build && ctest --output-on-failure -j $(TEST_JOBS))
+	$(if $(ARCH),cd $(DEB_DIR)/build && ctest --output-on-failure -j $$(( $(JOBS) * 2 )))
 	lintian --fail-on error $(DEB_DIR)/lorvo_*.deb
 	for page in $(DEB_DIR)/build/man/*.1; do \
 	  test -z "$$(man --warnings -E UTF-8 -l "$$page" 2>&1 >/dev/null)" || exit 1; \

@@ -12,17 +12,12 @@
 namespace testing_support {
 
 std::vector<std::string> FastClock() {
-  if (*LORVO_FAKETIME_LIB == '\0') return {};
-  auto [preload_name, preload_value] = PreloadSetting(LORVO_FAKETIME_LIB);
-  std::vector<std::string> env = {preload_name + "=" + preload_value,
-                                  // At the start of a minute: a visit's minutes come out the same in every run.
-                                  // Noon, so that no visit runs into the next day (see FastClockDate).
-                                  "FAKETIME=@2026-12-21 12:00:00 x10"};
+  std::vector<std::string> env;
+  // At the start of a minute: a visit's minutes come out the same in every run.
+  // Noon, so that no visit runs into the next day (see FastClockDate).
+  for (const auto& [name, value] : DoorSettings({}, 10, "2026-12-21 12:00:00")) env.push_back(name + "=" + value);
 #if defined(__SANITIZE_ADDRESS__)
-  // A sanitized door keeps the run's sanitizer settings, and takes the
-  // preloaded clock library ahead of its runtime.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0");
+  // A sanitized door keeps the run's sanitizer settings (DoorSettings has its ASAN_OPTIONS).
   if (const char* ubsan = std::getenv("UBSAN_OPTIONS")) env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
 #endif
   return env;

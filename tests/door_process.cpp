@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,19 @@ std::vector<std::string> EmulatorWords() {
 /// The door gets the fast clock: a rate other than the real one, and libfaketime found.
 bool OnFastClock(int clock_rate) { return clock_rate != kRealClock && *LORVO_FAKETIME_LIB != '\0'; }
 
+/// The rate a fast clock runs at for the door: slower under an emulator.
+int DoorClockRate(int clock_rate) {
+  return EmulatorWords().empty() ? clock_rate : std::max(2, clock_rate / kEmulatorClockSlowdown);
+}
+
+/// The setting that preloads `libraries` into a built program.
+std::pair<std::string, std::string> PreloadSetting(const std::string& libraries) {
+  // qemu-user's own loader would take LD_PRELOAD (and refuse a library of
+  // another architecture on stderr); QEMU_SET_ENV sets it for the program alone.
+  if (EmulatorWords().empty()) return {"LD_PRELOAD", libraries};
+  return {"QEMU_SET_ENV", "LD_PRELOAD=" + libraries};
+}
+
 }  // namespace
 
 std::vector<std::string> ProgramWords(const std::string& binary) {
@@ -85,13 +99,6 @@ std::string ProgramCommand(const std::string& binary) {
   return command;
 }
 
-std::pair<std::string, std::string> PreloadSetting(const std::string& libraries) {
-  // qemu-user's own loader would take LD_PRELOAD (and refuse a library of
-  // another architecture on stderr); QEMU_SET_ENV sets it for the program alone.
-  if (!UnderEmulator()) return {"LD_PRELOAD", libraries};
-  return {"QEMU_SET_ENV", "LD_PRELOAD=" + libraries};
-}
-
 std::vector<std::pair<std::string, std::string>> DoorSettings(
     const std::vector<std::pair<std::string, std::string>>& env, int clock_rate, const std::string& clock_start) {
   std::vector<std::pair<std::string, std::string>> settings = env;
@@ -102,7 +109,8 @@ std::vector<std::pair<std::string, std::string>> DoorSettings(
   std::string preload = SettingValue(settings, "LD_PRELOAD");
   auto [preload_name, preload_value] = PreloadSetting(preload.empty() ? library : library + ":" + preload);
   Put(settings, preload_name.c_str(), std::move(preload_value));
-  Put(settings, "FAKETIME", (clock_start.empty() ? "+0" : "@" + clock_start) + " x" + std::to_string(clock_rate));
+  Put(settings, "FAKETIME",
+      (clock_start.empty() ? "+0" : "@" + clock_start) + " x" + std::to_string(DoorClockRate(clock_rate)));
   // A sanitized door wants its runtime first among the libraries; the
   // preloaded clock comes before it, and that is as meant.
   std::string asan = SettingValue(settings, "ASAN_OPTIONS");

@@ -22,10 +22,6 @@ bool UnderEmulator();
 std::string ProgramCommand(const std::string& binary);
 /// The built lorvo program as a shell command.
 inline std::string LorvoCommand() { return ProgramCommand(LORVO_BINARY); }
-/// The setting that preloads `libraries` into a built program: LD_PRELOAD, or
-/// under the emulator QEMU_SET_ENV, so that the libraries of the program's
-/// architecture reach the program and not the emulator.
-std::pair<std::string, std::string> PreloadSetting(const std::string& libraries);
 
 /// Seconds on the monotonic clock (the test's own: never the fast one).
 double NowSeconds();
@@ -41,6 +37,11 @@ bool BuiltWithAddressSanitizer();
 inline constexpr int kFastClockRate = 20;
 /// The door on the host's own clock, for tests that measure seconds.
 inline constexpr int kRealClock = 1;
+/// Under an emulator the door computes several times slower, so a fast clock
+/// runs this many times slower than asked (twice the host's at least): the
+/// door's work stays as small beside the time it is given (a lock's wait, an
+/// answer's timer) as on a machine of its own.
+inline constexpr int kEmulatorClockSlowdown = 4;
 
 /// How the door is started.
 struct DoorOptions {
@@ -70,7 +71,8 @@ struct DoorOptions {
 
 /// The settings the door gets on top of the test's own environment: `env`,
 /// and the fast clock's at `clock_rate` from `clock_start` (none for
-/// kRealClock, and none when libfaketime was not found at build time).
+/// kRealClock, and none when libfaketime was not found at build time); the
+/// fast clock's library is preloaded into the door, not into an emulator.
 std::vector<std::pair<std::string, std::string>> DoorSettings(
     const std::vector<std::pair<std::string, std::string>>& env, int clock_rate, const std::string& clock_start = "");
 
