@@ -53,6 +53,9 @@ testing_support::Call DailyCall(const TempDir& dir, int node, const std::string&
                   "--log", dir.path() + "/" + NodeName(node) + ".LOG"};
   options.args.insert(options.args.end(), more.begin(), more.end());
   options.clock_start = start;
+  // A sanitized door keeps ASan's own defaults rather than the run's heavier
+  // options: fifty at once must still get through the month file's lock wait.
+  options.env = {{"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   return testing_support::Call(dir.path(), options);
 }
 
