@@ -72,14 +72,14 @@ bool OnFastClock(int clock_rate) { return clock_rate != kRealClock && *LORVO_FAK
 
 /// The rate a fast clock runs at for the door: slower under an emulator.
 int DoorClockRate(int clock_rate) {
-  return EmulatorWords().empty() ? clock_rate : std::max(2, clock_rate / kEmulatorClockSlowdown);
+  return UnderEmulator() ? std::max(2, clock_rate / kEmulatorClockSlowdown) : clock_rate;
 }
 
 /// The setting that preloads `libraries` into a built program.
 std::pair<std::string, std::string> PreloadSetting(const std::string& libraries) {
   // qemu-user's own loader would take LD_PRELOAD (and refuse a library of
   // another architecture on stderr); QEMU_SET_ENV sets it for the program alone.
-  if (EmulatorWords().empty()) return {"LD_PRELOAD", libraries};
+  if (!UnderEmulator()) return {"LD_PRELOAD", libraries};
   return {"QEMU_SET_ENV", "LD_PRELOAD=" + libraries};
 }
 
