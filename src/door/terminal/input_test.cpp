@@ -47,6 +47,7 @@ TEST(AskCaller, LengthLimitAndBackspace) {
       {"1\b2\r", 1, "2", "2"},      // BS frees the place again
       {"\r", 1, "", ""},            // Enter on an empty answer
       {"\b\bx\r", 0, "x", "x"},     // BS on an empty answer does nothing
+      {"1\x7F" "2\r", 1, "2", "2"},  // DEL rubs out as BS does
       {"a\x1B\x01z\r", 0, "a\x1B\x01z", "a\x1B\x01z"},  // ESC and control characters kept
   };
   for (const Case& c : cases) {
