@@ -14,6 +14,9 @@ namespace door {
 namespace {
 /// SendRemote waits while this many characters or more are still to go.
 constexpr int16_t kTransmitHighWater = 4096;
+/// The most of a text handed to the driver at once: what the ring, 8191
+/// characters, always has room for once SendRemote's wait is over.
+constexpr size_t kTransmitPiece = kTransmitHighWater;
 /// A line that has taken no character for this long while the door has
 /// output for it is taken as a lost carrier: nobody reads it any more.
 constexpr int kLineStallSeconds = 60;
@@ -67,10 +70,16 @@ void Door::SetColour(std::string& escape, float& colour) {
 void Door::SendRemote(const std::string& text) {
   if (ctx_.ConnectSpeed == 1) return;
   if (CarrierPresent() == 0) CarrierLost();
-  WaitForLine(kTransmitHighWater);
-  std::string out = text;
-  int16_t port = PortNumber(), status = 0;
-  driver_.PortSend(port, out, status);
+  // A text longer than the ring goes in pieces as the ring frees: below the
+  // high water mark the ring has room for a whole piece of that size.
+  size_t at = 0;
+  do {
+    WaitForLine(kTransmitHighWater);
+    std::string piece = text.substr(at, kTransmitPiece);
+    int16_t port = PortNumber(), status = 0;
+    driver_.PortSend(port, piece, status);
+    at += piece.size();
+  } while (at < text.size());
   WaitForLine(1);
 }
 
