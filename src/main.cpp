@@ -101,6 +101,7 @@ std::string EndingText(door::EndReason reason, const std::string& end_cause) {
     case door::EndReason::kSysop: return "sysop";
     case door::EndReason::kSignal: return end_cause.empty() ? "signal" : end_cause;
     case door::EndReason::kCannotPlay: return "no questions";
+    case door::EndReason::kConsoleHungUp: return "console hung up";
     case door::EndReason::kNone: break;
   }
   return {};

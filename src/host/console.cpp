@@ -361,8 +361,8 @@ void Console::FinishWait(const std::vector<pollfd>& fds) {
       std::vector<std::string> keys;
       decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), keys);
       TakeKeys(keys);
-    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      Lose();
+    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      Lose();  // EOF, EIO: the terminal is gone
       return;
     }
   }
@@ -392,9 +392,11 @@ void Console::DeliverKeys() {
 }
 
 void Console::Lose() {
-  // The sysop's terminal hung up: the door goes on for the caller, unseen.
+  // The sysop's terminal hung up: the door goes on for a caller on a line,
+  // unseen, and a local call ends as a lost carrier ends a call.
   lost_ = true;
   keys_.clear();
+  machine_.NoteConsoleHungUp();
 }
 
 void Console::Shutdown() {

@@ -138,6 +138,7 @@ void Door::ShowPromptAndAnswer(AskState& ask) {
 }
 
 void Door::WaitPass(AskState& ask) {
+  if (CarrierPresent() == 0) CarrierLost();
   CheckTimeLeft();
   if (ask.seconds > 0) {
     RunAnswerClock(ask);

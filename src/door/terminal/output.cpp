@@ -173,7 +173,9 @@ void Door::RubOutLine() {
 }
 
 int Door::CarrierPresent() {
-  if (ctx_.ConnectSpeed == 1) return 1;
+  // A local call's line is the console: its hang-up is the call's, until the
+  // ending has begun (it then goes on, as after a lost carrier).
+  if (ctx_.ConnectSpeed == 1) return ending_ || !machine_.console_hung_up() ? 1 : 0;
   int16_t port = PortNumber();
   int16_t carrier = 0, status = 0;
   driver_.PortCarrier(port, carrier, status);
@@ -181,7 +183,7 @@ int Door::CarrierPresent() {
 }
 
 void Door::CarrierLost() {
-  NoteEnding(EndReason::kCarrierLost);
+  NoteEnding(ctx_.ConnectSpeed == 1 ? EndReason::kConsoleHungUp : EndReason::kCarrierLost);
   pc::Screen& screen = machine_.screen();
   screen.SetForeground(12);
   screen.NewLine();
