@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -67,9 +68,16 @@ void ReportLocalScreen(host::SysopLog& log, const pc::Screen& screen, bool utf8)
 }
 
 /// At the end of a call on a console whose terminal wiped its screen (an
-/// alternate screen), the last screen again on that terminal.
-void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8) {
-  for (const std::string& row : ScreenRows(screen, utf8)) std::fprintf(terminal, "%s\n", row.c_str());
+/// alternate screen), the last screen again on that terminal: as many of its
+/// last rows as leave `room_after` lines below them on the terminal's
+/// `terminal_rows`, so that the closing lines stay in sight.
+void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8, int terminal_rows,
+                        size_t room_after) {
+  std::vector<std::string> rows = ScreenRows(screen, utf8);
+  size_t fit = static_cast<size_t>(std::max(terminal_rows, 1));
+  fit = fit > room_after ? fit - room_after : 1;
+  for (size_t i = rows.size() > fit ? rows.size() - fit : 0; i < rows.size(); ++i)
+    std::fprintf(terminal, "%s\n", rows[i].c_str());
   std::fflush(terminal);
 }
 
@@ -210,8 +218,10 @@ int main(int argc, char** argv) {
     return status;
   }
   // Without a console stderr may be the board's log: the one line says enough there.
+  // Below the rows: the faults, the end-of-call line and the shell's prompt.
   if (std::FILE* terminal = wiring->console ? wiring->console->WipedTerminal() : nullptr)
-    RepaintWipedScreen(machine.screen(), terminal, wiring->console->utf8());
+    RepaintWipedScreen(machine.screen(), terminal, wiring->console->utf8(), wiring->console->rows(),
+                       door.faults().size() + 2);
   ReportFaults(log, door.faults(), utf8);
   ReportCallEnd(log, door, wiring->signals ? wiring->signals->end_cause() : std::string(), utf8);
   return status;

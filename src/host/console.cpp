@@ -402,6 +402,13 @@ void Console::Lose() {
 void Console::Shutdown() {
   if (ended_) return;
   Paint();
+  // A terminal whose alternate screen is off keeps the door's screen, which
+  // the program shows again after the end: clear it, so it shows once.
+  if (term_ && !lost_ && alternate_screen_) {
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
   EndCurses();
   ended_ = true;
 }
