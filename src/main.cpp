@@ -110,6 +110,7 @@ std::string EndingText(door::EndReason reason, const std::string& end_cause) {
     case door::EndReason::kSignal: return end_cause.empty() ? "signal" : end_cause;
     case door::EndReason::kCannotPlay: return "no questions";
     case door::EndReason::kConsoleHungUp: return "console hung up";
+    case door::EndReason::kOutOfMemory: return "out of memory";
     case door::EndReason::kNone: break;
   }
   return {};
@@ -120,14 +121,14 @@ std::string EndingText(door::EndReason reason, const std::string& end_cause) {
 /// `end_cause` names what asked for an orderly end from outside, if anything did.
 void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end_cause, bool utf8) {
   if (door.EndedBy == door::EndReason::kNone) return;
-  const door::DoorContext& ctx = door.ctx();
-  std::string name = host::Cp437ToDisplay(ctx.CallerName, utf8);
+  std::string name = host::Cp437ToDisplay(door.ctx().CallerName, utf8);
   float minutes = door.MinutesLeftAtEnd;
-  // Syslog and a log file name the node on every line already.
-  std::string node = log.names_node() ? "" : "node " + Figure(ctx.NodeNumber) + ", ";
-  log.Write(node + name + ", " + Figure(minutes) + (minutes == 1 ? " minute" : " minutes") +
-            " left: " + EndingText(door.EndedBy, end_cause));
+  log.WriteCallEnd(name + ", " + Figure(minutes) + (minutes == 1 ? " minute" : " minutes") +
+                   " left: " + EndingText(door.EndedBy, end_cause));
 }
+
+/// Synchronet logs each line of a door's stderr as "lorvo: text" itself.
+bool BoardNamesProgram() { return host::Environment("SBBSCTRL") != nullptr && !isatty(STDERR_FILENO); }
 
 /// The daily challenge's settings, its key read from the key file; the fault, or empty.
 /// The key is never written anywhere.
@@ -177,10 +178,18 @@ int main(int argc, char** argv) {
   if (daily && command_line.error.empty()) command_line.error = ReadDailySettingsAndKey(settings, daily_settings);
   std::unique_ptr<host::Wiring> wiring;
   if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
-  host::SysopLog log(SettingText(settings, "LORVO_LOG"), host::CallerSeesStderr(settings, wiring.get()));
+  host::SysopLog::Places places;
+  places.log_file = SettingText(settings, "LORVO_LOG");
+  places.caller_sees_stderr = host::CallerSeesStderr(settings, wiring.get());
+  places.board_names_program = BoardNamesProgram();
+  const std::string refusal = !command_line.error.empty() ? command_line.error : wiring->ok ? "" : wiring->error;
+  // A refused wiring gives its descriptors back first: the log may need one
+  // (a wiring that ran out of them).
+  if (!refusal.empty()) wiring.reset();
+  host::SysopLog log(places);
   log.SetNode(drop.node);
-  if (!command_line.error.empty() || !wiring->ok) {
-    log.Write(command_line.error.empty() ? wiring->error : command_line.error);
+  if (!refusal.empty()) {
+    log.Write(refusal);
     return 2;
   }
 
@@ -204,9 +213,13 @@ int main(int argc, char** argv) {
   machine.Shutdown();
   // The console has put the locale back by now: stderr's character set is the environment's.
   bool utf8 = Utf8Locale();
-  log.SetNode(static_cast<int>(door.ctx().NodeNumber));
+  if (door.ctx().NodeNumber > 0) log.SetNode(static_cast<int>(door.ctx().NodeNumber));
+  // A start that failed gives the lines' descriptors back before the log
+  // opens: it may have failed for want of them.
   if (console_failed) {
-    log.Write(wiring->error);
+    const std::string error = wiring->error;
+    wiring.reset();
+    log.Write(error);
     return status;
   }
   if (status == door::kOutOfMemoryStatus) {
@@ -214,6 +227,7 @@ int main(int argc, char** argv) {
     return status;
   }
   if (status != 0) {
+    wiring.reset();
     ReportLocalScreen(log, machine.screen(), utf8);
     return status;
   }
