@@ -11,7 +11,7 @@ seconds=${1:-10}
 [ $# -gt 0 ] && shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LORVO_FUZZ_BUILD:-$root/build-fuzz}
-all="fuzz_read_line fuzz_read_item fuzz_pcb12 fuzz_pcb14 fuzz_door_sys fuzz_callinfo fuzz_dorinfo fuzz_door32
+all="fuzz_read_line fuzz_read_item fuzz_drop_file
      fuzz_question_file fuzz_question_tools fuzz_player_file fuzz_bulletin fuzz_telnet fuzz_key_decoder"
 targets=${*:-$all}
 
@@ -33,9 +33,13 @@ for target in $targets; do
   work="$build/fuzz-work/$target"
   mkdir -p "$work/corpus" "$work/artifacts"
   echo "== $target for ${seconds}s"
+  # The seeds: the target's corpus and, for the drop-file readers, every
+  # sample board's files, so that a kind added with its sample is seeded too.
+  set -- "$root/fuzz/corpus/$target"
+  [ "$target" = fuzz_drop_file ] && set -- "$@" "$root"/examples/*/
   # New inputs go to the scratch corpus; the seeds in the tree stay as they are.
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
-      -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/fuzz/corpus/$target" \
+      -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "$@" \
       >"$work/log" 2>&1; then
     tail -n 40 "$work/log"
     echo "$target: FAILED (inputs in $work/artifacts/)" >&2

@@ -3,7 +3,6 @@
 // and every line after it as they were, so the board keeps its lines and the
 // file can be read again.
 
-#include "door/door.h"
 #include "door/drop_file.h"
 #include "door/drop_text.h"
 
@@ -106,8 +105,5 @@ const DropFileKind kCallInfo{
         },
     .remaining = NoFlagsOnNodeOne,
 };
-
-void Door::ReadCallInfo() { ReadDropFile(kCallInfo); }
-void Door::WriteCallInfo() { WriteDropFile(kCallInfo); }
 
 }  // namespace door

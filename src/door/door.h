@@ -110,15 +110,7 @@ class Door {
   /// -1 when DOS finds a matching entry, else 0.
   float FileExists(const std::string& name);
 
-  // --- drop-file readers (drop files, one file per kind) ---
-  /// Each reads its drop file into the context (caller, line, time, flags), opens the port
-  /// when a caller is on line and starts the time bank; a missing or short file ends the
-  /// program with a local message.
-  void ReadPcb12();
-  void ReadPcb14();
-  void ReadDoorSys();
-  void ReadCallInfo();
-  void ReadDorInfo();
+  // --- the caller's port (open_comm_port.cpp) ---
   /// Opens the caller's port at the connect speed and line format; returns only when it is open.
   void OpenCommPort();
 
@@ -136,13 +128,6 @@ class Door {
   /// ending runs; the first cause counts (a carrier lost during the closing
   /// of a time-up ending leaves it time up). EndDoor notes kLeft.
   void NoteEnding(EndReason reason);
-  /// Each writes its drop file back with the caller's time left and the flags as they stand;
-  /// a write that fails is reported (ReportFault), never fatal.
-  void WritePcb12();
-  void WritePcb14();
-  void WriteDoorSys();
-  void WriteCallInfo();
-  void WriteDorInfo();
 
   // --- caller output (terminal/output.cpp) ---
   /// Shows the text on both screens in the colour, runs the time check, then the bell and the
@@ -241,10 +226,16 @@ class Door {
 
  private:
   struct AskState;
-  // Steps common to every drop-file reader and write-back (drop_common.cpp).
+  // Every drop-file kind is read and written back through its table
+  // (drop_file.h), chosen by its row of the BBS-type table (drop_common.cpp).
   void CheckDropFileExists();
   void OpenPortIfCaller();
+  /// Reads the drop file into the context (caller, line, time, flags), opens
+  /// the port when a caller is on line and starts the time bank; a missing or
+  /// short file ends the program with a local message.
   void ReadDropFile(const DropFileKind& kind);
+  /// Writes the drop file back with the caller's time left and the flags as
+  /// they stand; a write that fails is reported (ReportFault), never fatal.
   void WriteDropFile(const DropFileKind& kind);
   // AskCaller's parts.
   void ShowPromptAndAnswer(AskState& ask);

@@ -41,8 +41,9 @@ TEST(Door32Read, TheCommTypeSaysWhetherACallerIsOnTheLine) {
     ASSERT_EQ(p.fault, "") << c.comm;
     EXPECT_EQ(p.ctx.ConnectSpeed, c.speed) << c.comm << " " << c.baud;
     EXPECT_EQ(p.ctx.ComPortNumber, c.port) << c.comm;
-    EXPECT_EQ(door::Door32CommType(p.kept), std::stoi(c.comm));
-    EXPECT_EQ(door::Door32Handle(p.kept), std::stoi(c.handle));
+    door::HandedLine handed = kDoor32.handed_line(p.kept);
+    EXPECT_EQ(handed.comm_type, std::stoi(c.comm));
+    EXPECT_EQ(handed.handle, std::stoi(c.handle));
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "door/door.h"
 #include "door/drop_file.h"
 #include "door/drop_text.h"
 #include "pc/text.h"
@@ -148,10 +147,5 @@ const DropFileKind kPcb14{
           SetPortNumber(c);
         },
 };
-
-void Door::ReadPcb12() { ReadDropFile(kPcb12); }
-void Door::WritePcb12() { WriteDropFile(kPcb12); }
-void Door::ReadPcb14() { ReadDropFile(kPcb14); }
-void Door::WritePcb14() { WriteDropFile(kPcb14); }
 
 }  // namespace door
