@@ -23,6 +23,41 @@ struct PlayerEntry {
   std::string total;  ///< record 3, trimmed; empty before a first closing
 };
 
+/// The files a removal works from, as read under the door's locks.
+struct RemovalFacts {
+  /// The name as the sysop gave it.
+  std::string name;
+  bool with_player_file = false;
+  /// The player file the door has him play from (as the directory names it);
+  /// empty when not asked for or when every name beside his usual one is
+  /// taken by other files.
+  std::string player_file;
+  /// Its bytes; nullopt when there is no such file.
+  std::optional<std::string> player_bytes;
+  /// The bulletin's bytes (whole records); empty when there is none.
+  std::string bulletin;
+  /// Why the bulletin could not be read or is no bulletin; empty when it is one or there is none.
+  std::string bulletin_refused;
+};
+
+/// What a removal comes to. Working it out changes nothing.
+struct RemovalPlan {
+  /// Why nothing may change, for the sysop; empty when the plan may go ahead.
+  std::string refused;
+  /// The name's records on the bulletin: how many, and the bulletin without
+  /// them (written only when there were any).
+  size_t removed = 0;
+  std::string kept;
+  /// True when the player file goes.
+  bool remove_player_file = false;
+  /// Told once the bulletin is written; once all is done.
+  std::string records_note;
+  std::string player_note;
+};
+
+/// The plan for the facts; `utf8` as for DoorDirectory.
+RemovalPlan PlanRemoval(const RemovalFacts& facts, bool utf8);
+
 class DoorDirectory {
  public:
   /// `utf8`: the sysop's terminal takes UTF-8 (else the PC's characters go

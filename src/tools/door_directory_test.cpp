@@ -214,6 +214,68 @@ TEST_F(DoorDirectoryTest, FollowsEachNameToTheFileItPlaysFrom) {
       << err.str();
 }
 
+// The plan of a removal from the files as read: what goes, what is told,
+// and every reason for changing nothing, in the order they are weighed.
+TEST(RemovalPlan, FromTheFilesAsRead) {
+  const std::string john = PlayerBytes("JOHN SMITH", "11-02-2026", " 100");
+  const std::string ann = Record("ANN LEE", 120);
+  const std::string two_johns = Record("JOHN SMITH", 50) + ann + Record("JOHN SMITH ", 70);
+  struct Case {
+    const char* what;
+    RemovalFacts facts;
+    const char* refused;  // empty: the plan goes ahead
+    size_t removed;
+    std::string kept;
+    bool remove_player_file;
+    const char* player_note;
+  };
+  const Case cases[] = {
+      {"the records only, each of them, the name's blanks aside",
+       {"  JOHN SMITH", false, "", std::nullopt, two_johns + Record("JOHNNY SMITH", 5), ""}, "", 2,
+       ann + Record("JOHNNY SMITH", 5), false, ""},
+      {"the records and his file", {"JOHN SMITH", true, "JOHTH.DAT", john, two_johns, ""}, "", 2, ann, true,
+       "Removed JOHTH.DAT.\n"},
+      {"his file alone, no record", {"JOHN SMITH", true, "JOHTH.DAT", john, ann, ""}, "", 0, ann, true,
+       "Removed JOHTH.DAT.\n"},
+      {"his file alone, no bulletin", {"JOHN SMITH", true, "JOHTH.DAT", john, "", ""}, "", 0, "", true,
+       "Removed JOHTH.DAT.\n"},
+      {"the records, his file not there", {"JOHN SMITH", true, "JOHTH.DAT", std::nullopt, two_johns, ""}, "", 2, ann,
+       false, "There is no player file JOHTH.DAT.\n"},
+      {"the records, no file his name could play from", {"JOHN SMITH", true, "", std::nullopt, two_johns, ""}, "", 2,
+       ann, false, "\"JOHN SMITH\" has no player file: his usual one and the names beside it are other files.\n"},
+      {"one who shares the usual file, without his file", {"JOHN SMITH", false, "", std::nullopt,
+       two_johns + Record("JOHNNY SMITH", 5), ""}, "", 2, ann + Record("JOHNNY SMITH", 5), false, ""},
+      {"no record, no file", {"NOBODY", false, "", std::nullopt, ann, ""},
+       "Lorvo.Win holds no record of \"NOBODY\"", 0, "", false, ""},
+      {"no record, his file not there", {"NOBODY", true, "NOBDY.DAT", std::nullopt, ann, ""},
+       "Lorvo.Win holds no record of \"NOBODY\" and there is no player file NOBDY.DAT", 0, "", false, ""},
+      {"his file shared", {"JOHN SMITH", true, "JOHTH.DAT", john, two_johns + Record("JOHNNY SMITH", 5), ""},
+       "JOHTH.DAT is also the player file of JOHNNY SMITH; nothing changed", 0, "", false, ""},
+      {"another's file", {"JOHNNY SMITH", true, "JOHTH.DAT", john, two_johns, ""},
+       "JOHTH.DAT is the player file of JOHN SMITH, who shares it; nothing changed", 0, "", false, ""},
+      {"no player file", {"JOHN SMITH", true, "JOHTH.DAT", "x", two_johns, "Lorvo.Win: cannot be read"},
+       "JOHTH.DAT is not a player file: its length, 1 bytes, is not a whole number of 128-byte records; nothing "
+       "changed",
+       0, "", false, ""},
+      {"no bulletin it can read", {"JOHN SMITH", true, "JOHTH.DAT", john, "", "Lorvo.Win: cannot be read"},
+       "Lorvo.Win: cannot be read", 0, "", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RemovalPlan plan = PlanRemoval(c.facts, true);
+    EXPECT_EQ(plan.refused, c.refused);
+    if (!plan.refused.empty()) continue;
+    EXPECT_EQ(plan.removed, c.removed);
+    if (c.removed > 0) {
+      EXPECT_EQ(plan.kept, c.kept);
+      EXPECT_EQ(plan.records_note, "Removed " + std::to_string(c.removed) + " records of \"" + c.facts.name +
+                                       "\" from Lorvo.Win.\n");
+    }
+    EXPECT_EQ(plan.remove_player_file, c.remove_player_file);
+    EXPECT_EQ(plan.player_note, c.player_note);
+  }
+}
+
 // A player file is what the door takes for one: whole records, the first a
 // text that fits, whatever the records after it hold.
 TEST_F(DoorDirectoryTest, ListsWhatTheDoorTakesForAPlayerFile) {
