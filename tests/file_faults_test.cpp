@@ -81,8 +81,9 @@ std::string TargetPath(Target t, const Setup& s) {
 
 std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
+/// A returning player's file, last played long ago.
 std::string PlayerBytes(const std::string& name, const std::string& total) {
-  return game::PlayerRecordBytes(name) + game::PlayerRecordBytes(kLongAgo) + game::PlayerRecordBytes(total);
+  return testing_support::PlayerFileBytes({name, kLongAgo, total});
 }
 
 /// The board before the visit: the sample's drop file in NODE1, the
@@ -131,20 +132,13 @@ struct Visit {
   std::vector<std::string> left_beside;   // files left beside the others
 };
 
-/// The caller's part of a visit: start playing, quit at the first question, leave at the closing.
-void QuitAtOnce(testing_support::TestBbs& bbs) {
-  bbs.When("Press Enter To Start Playing", "\r");
-  bbs.When("This Is Question Number", "5\r");
-  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
-}
-
 /// A new player's or a returning player's whole visit, the caller quitting at once.
 Visit Play(Target target, const Setup& s, std::optional<Fault> fault) {
   FakeFileSystem fs;
   Seed(fs, target, s);
   if (fault) Apply(fs, target, s, *fault);
   testing_support::TestBbs bbs(fs, kGames, kStart);
-  QuitAtOnce(bbs);
+  game_test::QuitAtOnce(bbs);
   Visit v;
   v.status = bbs.RunGame(s.board.Tail());
   v.reached_the_end = bbs.PendingSteps().empty();
@@ -254,7 +248,7 @@ TEST(FileFaults, AFileThatCannotBeOpenedForWritingIsStillRead) {
   Seed(fs, Target::kPlayerFile, Local());
   Apply(fs, Target::kPlayerFile, Local(), Fault::kOpen);
   testing_support::TestBbs bbs(fs, kGames);
-  QuitAtOnce(bbs);
+  game_test::QuitAtOnce(bbs);
   ASSERT_EQ(bbs.RunGame(), 0);
   EXPECT_TRUE(bbs.Saw("Welcome Back To Lorvo Trivia JANE DOE!"));
   EXPECT_TRUE(bbs.Saw("Your Previous High Score Was  120"));
@@ -275,7 +269,7 @@ TEST(FileFaults, ALockHeldElsewhereIsWaitedForAndThenGivenUp) {
   const std::string player = TargetPath(Target::kPlayerFile, Local());
   fs.HoldLock(player);
   testing_support::TestBbs bbs(fs, kGames, kStart);
-  QuitAtOnce(bbs);
+  game_test::QuitAtOnce(bbs);
   double waited_from = 0, waited_until = 0;
   bbs.OnIdle([&] {
     if (waited_from == 0 && bbs.Saw("Good Luck And Enjoy")) waited_from = Now(bbs);
@@ -302,7 +296,7 @@ TEST(FileFaults, ALockWaitEndsOnAHangUpOrAShutdown) {
     Seed(fs, Target::kPlayerFile, Local());
     fs.HoldLock(TargetPath(Target::kPlayerFile, Local()));
     testing_support::TestBbs bbs(fs, kGames, kStart);
-    QuitAtOnce(bbs);
+    game_test::QuitAtOnce(bbs);
     double signalled = 0;
     bbs.OnIdle([&] {
       if (signalled != 0 || !bbs.Saw("Good Luck And Enjoy")) return;

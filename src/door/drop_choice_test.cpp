@@ -1,7 +1,6 @@
 // Through the whole door: the type choice picks the reader and the
 // write-back, and every bundled example starts and is written back.
 
-#include <bit>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include "door/bbs_type.h"
 #include "door/drop_file.h"
 #include "drop_files.h"
+#include "pc/little_endian.h"
 
 namespace {
 
@@ -21,12 +21,6 @@ using testing_support::TestBbs;
 
 std::string Example(const std::string& folder, const std::string& name) {
   return ReadFile(SourcePath("examples/" + folder + "/" + name));
-}
-
-float RealAt(const std::string& bytes, size_t offset) {
-  uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
-  return std::bit_cast<float>(bits);
 }
 
 struct ChoiceCase {
@@ -54,7 +48,7 @@ TEST_P(TypeChoice, SelectsTheReaderAndTheWriteBack) {
 
 void Pcb12Written(const std::string& bytes, const door::DoorContext& ctx) {
   ASSERT_EQ(bytes.size(), 128u);
-  EXPECT_EQ(RealAt(bytes, 76), 3600);  // the hour, written back as seconds
+  EXPECT_EQ(pc::GetLittleEndian<float>(bytes, 76), 3600);  // the hour, written back as seconds
   EXPECT_EQ(ctx.TimeLeft, 60);
 }
 

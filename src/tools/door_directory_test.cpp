@@ -17,13 +17,11 @@ using testing_support::FileExistsOnHost;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-std::string Record(const std::string& name, double score, const std::string& date = "11-02-2026") {
-  return game::BulletinRecordBytes({name, score, date});
-}
+using testing_support::PlayerFileBytes;
 
-std::string PlayerBytes(const std::string& name, const std::string& date, const std::string& total = "") {
-  std::string bytes = game::PlayerRecordBytes(name) + game::PlayerRecordBytes(date);
-  return total.empty() ? bytes : bytes + game::PlayerRecordBytes(total);
+/// A bulletin record of the day the tests' bulletin was last written.
+std::string Record(const std::string& name, double score) {
+  return testing_support::BulletinBytes(name, score, "11-02-2026");
 }
 
 class DoorDirectoryTest : public ::testing::Test {
@@ -32,9 +30,9 @@ class DoorDirectoryTest : public ::testing::Test {
     bulletin = Record("JOHN SMITH", 50) + Record("ANN LEE", 120) + Record("JOHNNY SMITH", 50) +
                Record("=HYPERLINK(\"x\")", 10) + Record("BO, \"THE\" \x1B[2J", 0);
     Write("Lorvo.Win", bulletin);
-    Write("JOHTH.DAT", PlayerBytes("JOHN SMITH", "11-02-2026", " 100"));
-    Write("ANNEE.DAT", PlayerBytes("ANN LEE", "10-01-2026", " 120"));
-    Write("NEWWT.DAT", PlayerBytes("NEWT", "11-29-2026"));
+    Write("JOHTH.DAT", PlayerFileBytes({"JOHN SMITH", "11-02-2026", " 100"}));
+    Write("ANNEE.DAT", PlayerFileBytes({"ANN LEE", "10-01-2026", " 120"}));
+    Write("NEWWT.DAT", PlayerFileBytes({"NEWT", "11-29-2026"}));
     Write("LORVO.DAT", "1\r\nQuestion?\r\n");
     Write("NOTES.DAT", "a sysop's own notes, not a player file");
   }
@@ -114,7 +112,7 @@ TEST_F(DoorDirectoryTest, RefusesAndChangesNothing) {
     EXPECT_NE(err.str().find("nothing changed"), std::string::npos);
   }
   EXPECT_EQ(Read("Lorvo.Win"), bulletin + Record("ZED", 5));
-  EXPECT_EQ(Read("JOHTH.DAT"), PlayerBytes("JOHN SMITH", "11-02-2026", " 100"));
+  EXPECT_EQ(Read("JOHTH.DAT"), PlayerFileBytes({"JOHN SMITH", "11-02-2026", " 100"}));
 
   // A file that is not a bulletin is never rewritten.
   const std::string odd = bulletin + "x";
@@ -129,7 +127,7 @@ TEST_F(DoorDirectoryTest, RefusesAndChangesNothing) {
         << err.str();
   }
   EXPECT_EQ(Read("Lorvo.Win"), odd);
-  EXPECT_EQ(Read("ANNEE.DAT"), PlayerBytes("ANN LEE", "10-01-2026", " 120"));
+  EXPECT_EQ(Read("ANNEE.DAT"), PlayerFileBytes({"ANN LEE", "10-01-2026", " 120"}));
 }
 
 TEST_F(DoorDirectoryTest, AResetKeepsTheSeasonAndStartsTotalsAgain) {
@@ -140,9 +138,9 @@ TEST_F(DoorDirectoryTest, AResetKeepsTheSeasonAndStartsTotalsAgain) {
   struct stat st {};
   stat(Path("Lorvo.Win").c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0660u);
-  EXPECT_EQ(Read("JOHTH.DAT"), PlayerBytes("JOHN SMITH", "11-02-2026", " 0"));
-  EXPECT_EQ(Read("ANNEE.DAT"), PlayerBytes("ANN LEE", "10-01-2026", " 0"));
-  EXPECT_EQ(Read("NEWWT.DAT"), PlayerBytes("NEWT", "11-29-2026"));  // no total yet
+  EXPECT_EQ(Read("JOHTH.DAT"), PlayerFileBytes({"JOHN SMITH", "11-02-2026", " 0"}));
+  EXPECT_EQ(Read("ANNEE.DAT"), PlayerFileBytes({"ANN LEE", "10-01-2026", " 0"}));
+  EXPECT_EQ(Read("NEWWT.DAT"), PlayerFileBytes({"NEWT", "11-29-2026"}));  // no total yet
   EXPECT_EQ(Read("NOTES.DAT"), "a sysop's own notes, not a player file");
   EXPECT_NE(out.str().find("as Lorvo.Win.2026-11-30"), std::string::npos) << out.str();
   // A second season the same day keeps its own copy.
@@ -166,8 +164,8 @@ TEST_F(DoorDirectoryTest, ListsEveryPlayerFileAndTheNamesSharingIt) {
 // The tool finds a name's player file as the door does: beside a usual file
 // that is not a player file, and beside the question file's name.
 TEST_F(DoorDirectoryTest, FollowsEachNameToTheFileItPlaysFrom) {
-  const std::string mary = PlayerBytes("MARY JONES", "11-20-2026", " 70");
-  const std::string lorvo = PlayerBytes("LORVO", "11-21-2026", " 30");
+  const std::string mary = PlayerFileBytes({"MARY JONES", "11-20-2026", " 70"});
+  const std::string lorvo = PlayerFileBytes({"LORVO", "11-21-2026", " 30"});
   Write("MARES.DAT", "the sysop's own MARES.DAT\r\n");  // MARY JONES's usual name, not a player file
   Write("MARES~1.DAT", mary);
   Write("LORVO~1.DAT", lorvo);
@@ -217,7 +215,7 @@ TEST_F(DoorDirectoryTest, FollowsEachNameToTheFileItPlaysFrom) {
 // The plan of a removal from the files as read: what goes, what is told,
 // and every reason for changing nothing, in the order they are weighed.
 TEST(RemovalPlan, FromTheFilesAsRead) {
-  const std::string john = PlayerBytes("JOHN SMITH", "11-02-2026", " 100");
+  const std::string john = PlayerFileBytes({"JOHN SMITH", "11-02-2026", " 100"});
   const std::string ann = Record("ANN LEE", 120);
   const std::string two_johns = Record("JOHN SMITH", 50) + ann + Record("JOHN SMITH ", 70);
   struct Case {
@@ -282,7 +280,7 @@ TEST_F(DoorDirectoryTest, ListsWhatTheDoorTakesForAPlayerFile) {
   std::string long_name = game::PlayerRecordBytes("KIM");
   long_name[0] = 127;
   Write("KIMIM.DAT", game::PlayerRecordBytes("KIM"));  // a name only
-  Write("PATAT.DAT", PlayerBytes("PAT", "not a date", " 5"));
+  Write("PATAT.DAT", PlayerFileBytes({"PAT", "not a date", " 5"}));
   Write("LONNG.DAT", long_name + game::PlayerRecordBytes("11-01-2026"));
   Write("EMPTY.DAT", "");
   Write("HUGGE.DAT", std::string(game::kPlayerFileReadLimit + game::kPlayerRecordLength, '\0'));
