@@ -1,17 +1,25 @@
 #include "fake_file_system.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 
+#include "pc/dos_files.h"
+
 namespace testing_support {
 
 namespace {
 
 using Node = FakeFileSystem::Node;
+using Access = FakeFileSystem::Access;
+
+/// How every file made beside another must be opened: made afresh, never
+/// over a file that is there, never through a link planted under its name.
+constexpr int kAfresh = O_CREAT | O_EXCL | O_NOFOLLOW;
 
 }  // namespace
 
@@ -51,8 +59,9 @@ bool Begins(const std::string& text, const std::string& prefix) { return text.rf
 
 class FakeFile : public pc::File {
  public:
-  FakeFile(FakeFileSystem& fs, std::string path, std::shared_ptr<Node> node, bool readable, bool writable)
-      : fs_(fs), path_(std::move(path)), node_(std::move(node)), readable_(readable), writable_(writable) {}
+  FakeFile(FakeFileSystem& fs, std::string path, std::shared_ptr<Node> node, bool readable, bool writable, int fd)
+      : fs_(fs), path_(std::move(path)), node_(std::move(node)), readable_(readable), writable_(writable), fd_(fd) {}
+  ~FakeFile() override { Close(); }
 
   int64_t Read(char* data, size_t size) override {
     int64_t n = ReadAt(data, size, position_);
@@ -61,6 +70,7 @@ class FakeFile : public pc::File {
   }
   int64_t ReadAt(char* data, size_t size, uint64_t offset) override {
     if (!readable_) return -EBADF;
+    fs_.Accessed(Access::Op::kRead, path_, *node_, fd_, offset, size);
     const std::string& bytes = node_->data;
     if (offset >= bytes.size()) return 0;
     size_t n = std::min(size, bytes.size() - static_cast<size_t>(offset));
@@ -69,6 +79,7 @@ class FakeFile : public pc::File {
   }
   int64_t WriteAt(const char* data, size_t size, uint64_t offset) override {
     if (!writable_) return -EBADF;
+    fs_.Accessed(Access::Op::kWrite, path_, *node_, fd_, offset, size);
     if (int error = fs_.Faulted(FakeFileSystem::Step::kWrite, path_)) return -error;
     std::string& bytes = node_->data;
     uint64_t end = offset + size;
@@ -117,9 +128,15 @@ class FakeFile : public pc::File {
     for (const std::string& held : fs_.held_)
       if (fs_.Find(held) == node_) return EAGAIN;
     fs_.Locked(path_);
+    fs_.lock_holders_[node_.get()] = fd_;
+    fs_.Accessed(Access::Op::kLock, path_, *node_, fd_, 0, 0);
     return 0;
   }
-  int Close() override { return 0; }
+  int Close() override {
+    if (!closed_) fs_.Closed(path_, *node_, fd_);
+    closed_ = true;
+    return 0;
+  }
 
  private:
   FakeFileSystem& fs_;
@@ -127,6 +144,8 @@ class FakeFile : public pc::File {
   std::shared_ptr<Node> node_;
   bool readable_;
   bool writable_;
+  int fd_;
+  bool closed_ = false;
   uint64_t position_ = 0;
 };
 
@@ -167,6 +186,23 @@ void FakeFileSystem::FullFor(const std::string& name) { full_.push_back(name); }
 int FakeFileSystem::LocksTaken(const std::string& name) const {
   return static_cast<int>(
       std::count_if(locks_.begin(), locks_.end(), [&](const std::string& path) { return Begins(LastName(path), name); }));
+}
+
+int FakeFileSystem::LockHolder(const Node& node) const {
+  auto held = lock_holders_.find(&node);
+  return held == lock_holders_.end() ? 0 : held->second;
+}
+
+void FakeFileSystem::Accessed(Access::Op op, const std::string& path, const Node& node, int fd, uint64_t offset,
+                              uint64_t size) {
+  accesses_.push_back({op, path, fd, offset, size, LockHolder(node)});
+}
+
+void FakeFileSystem::Closed(const std::string& path, const Node& node, int fd) {
+  const int holder = LockHolder(node);
+  if (holder == 0) return;
+  accesses_.push_back({Access::Op::kUnlock, path, fd, 0, 0, holder});
+  lock_holders_.erase(&node);
 }
 
 int FakeFileSystem::Faulted(Step step, const std::string& path) {
@@ -215,6 +251,9 @@ FakeFileSystem::Opened FakeFileSystem::Open(const std::string& path, int flags, 
   const std::string at = Normalised(path);
   const int access = flags & O_ACCMODE;
   const bool writing = access != O_RDONLY;
+  if ((flags & O_CREAT) && LastName(at).find(pc::kTemporaryMark) != std::string::npos &&
+      (flags & kAfresh) != kAfresh)
+    ADD_FAILURE() << "a file beside another opened without O_CREAT | O_EXCL | O_NOFOLLOW: " << at;
   if (writing)
     if (int error = Faulted(Step::kOpen, at)) return {nullptr, error};
   std::shared_ptr<Node> node = Find(at);
@@ -233,7 +272,7 @@ FakeFileSystem::Opened FakeFileSystem::Open(const std::string& path, int flags, 
     node = std::make_shared<Node>(Node{false, mode & 07777, {}});
     nodes_[at] = node;
   }
-  return {std::make_unique<FakeFile>(*this, at, node, access != O_WRONLY, writing), 0};
+  return {std::make_unique<FakeFile>(*this, at, node, access != O_WRONLY, writing, next_fd_++), 0};
 }
 
 void FakeFileSystem::Describe(const Node& node, pc::FileStatus& status) const {

@@ -6,6 +6,13 @@
 // takes no new name and loses none, and a file cannot be given to another
 // owner. Another process's lock can be held on a file, and the steps that
 // put data on the disk are logged.
+//
+// Two of the door's promises are checked on every call, so that breaking one
+// fails the test that made the call: every file made beside another (a
+// name with the temporary mark) is made afresh, O_CREAT | O_EXCL |
+// O_NOFOLLOW; and locks behave as fcntl's: a lock belongs to the process and
+// goes when any descriptor of that file closes, which the log of accesses
+// shows descriptor by descriptor.
 
 #include <cstdint>
 #include <map>
@@ -62,6 +69,21 @@ class FakeFileSystem : public pc::FileSystem {
   /// What was put on the disk, in order: "sync NAME" for a file's data,
   /// "rename FROM TO", "link FROM TO", "syncdir FOLDER" (paths in full).
   const std::vector<std::string>& events() const { return events_; }
+
+  /// One step taken on an open file.
+  struct Access {
+    enum class Op : uint8_t { kLock, kUnlock, kRead, kWrite };
+    Op op;
+    std::string path;  ///< in full, as opened
+    int fd;            ///< the descriptor it went through (for kUnlock, the one closed)
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    /// The descriptor whose lock this process held on the file then (for
+    /// kUnlock, the one let go); 0 for none.
+    int lock_fd = 0;
+  };
+  /// Every lock, release, read and write on an open file, in order.
+  const std::vector<Access>& accesses() const { return accesses_; }
   /// The path in the form the fake keeps paths in.
   static std::string Normalised(const std::string& path);
 
@@ -107,6 +129,12 @@ class FakeFileSystem : public pc::FileSystem {
   /// 0 when the folder holding `path` exists and may take or lose a name.
   int FolderWritable(const std::string& path) const;
   void Locked(const std::string& path) { locks_.push_back(path); }
+  /// The descriptor holding this process's lock on the node; 0 for none.
+  int LockHolder(const Node& node) const;
+  /// Notes an access through `fd`, with the node's lock holder.
+  void Accessed(Access::Op op, const std::string& path, const Node& node, int fd, uint64_t offset, uint64_t size);
+  /// A descriptor of the node closes: this process's lock on it goes.
+  void Closed(const std::string& path, const Node& node, int fd);
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;  // by normalised path
   std::vector<Fault> faults_;
@@ -116,6 +144,10 @@ class FakeFileSystem : public pc::FileSystem {
   std::vector<std::string> held_;
   std::vector<int> running_;
   std::vector<std::string> events_;
+  std::vector<Access> accesses_;
+  /// This process's locks: by node, the descriptor that took each.
+  std::map<const Node*, int> lock_holders_;
+  int next_fd_ = 3;
 };
 
 }  // namespace testing_support

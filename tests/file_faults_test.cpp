@@ -50,22 +50,22 @@ const char* const kFaultNames[] = {"open", "first write", "disk full", "read-onl
 
 /// The sample board whose drop file a visit reads, for a local caller, and
 /// the player file his name gives.
-struct Setup {
+struct Sample {
   testing_support::ExampleBoard board;
   std::string caller;
   std::string player;
 };
 
-Setup SetupOf(const testing_support::ExampleBoard& board) {
+Sample SampleOf(const testing_support::ExampleBoard& board) {
   const std::string bytes = board.File(board.drop_file);
   testing_support::Parsed read = testing_support::Parse(*board.type->kind, bytes, board.type->key);
   return {board, read.ctx.CallerName, game::PlayerFileName(read.ctx.CallerName)};
 }
 
 /// The board the game files' rows play on: DOOR.SYS's local caller.
-Setup Local() {
+Sample Local() {
   for (const testing_support::ExampleBoard& board : testing_support::ExampleBoards())
-    if (board.folder == "local") return SetupOf(board);
+    if (board.folder == "local") return SampleOf(board);
   ADD_FAILURE() << "no sample board examples/local";
   return {};
 }
@@ -73,7 +73,7 @@ Setup Local() {
 bool ReturningPlayer(Target t) { return t == Target::kPlayerFile || t == Target::kNewBulletin || t == Target::kBulletin; }
 
 /// The host path of the file a row makes fail, and its name.
-std::string TargetPath(Target t, const Setup& s) {
+std::string TargetPath(Target t, const Sample& s) {
   if (t == Target::kDropFile) return std::string(kNode) + "/" + s.board.drop_file;
   if (t == Target::kNewBulletin || t == Target::kBulletin) return std::string(kGames) + "/" + game::kBulletinFileName;
   return std::string(kGames) + "/" + s.player;
@@ -88,7 +88,7 @@ std::string PlayerBytes(const std::string& name, const std::string& total) {
 
 /// The board before the visit: the sample's drop file in NODE1, the
 /// questions, and the player file and bulletin the row needs.
-void Seed(FakeFileSystem& fs, Target target, const Setup& s) {
+void Seed(FakeFileSystem& fs, Target target, const Sample& s) {
   fs.MakeDirectory(kGames);
   fs.MakeDirectory(kNode);
   fs.WriteFile(std::string(kGames) + "/DOORCONF.CFG",
@@ -103,7 +103,7 @@ void Seed(FakeFileSystem& fs, Target target, const Setup& s) {
   }
 }
 
-void Apply(FakeFileSystem& fs, Target target, const Setup& s, Fault fault) {
+void Apply(FakeFileSystem& fs, Target target, const Sample& s, Fault fault) {
   const std::string path = TargetPath(target, s), name = NameOf(path);
   switch (fault) {
     case Fault::kOpen:
@@ -133,7 +133,7 @@ struct Visit {
 };
 
 /// A new player's or a returning player's whole visit, the caller quitting at once.
-Visit Play(Target target, const Setup& s, std::optional<Fault> fault) {
+Visit Play(Target target, const Sample& s, std::optional<Fault> fault) {
   FakeFileSystem fs;
   Seed(fs, target, s);
   if (fault) Apply(fs, target, s, *fault);
@@ -184,7 +184,7 @@ const Outcomes kNewFile = {{false, {kIo, kIo}},         {true, {kIo}}, {false, {
 struct Row {
   std::string what;
   Target target;
-  Setup setup;
+  Sample setup;
   const Outcomes& by_fault;
 };
 
@@ -198,10 +198,10 @@ std::vector<Row> Rows() {
     seen.push_back(type.kind);
     std::optional<testing_support::ExampleBoard> board = testing_support::ExampleOf(type);
     if (!board) continue;  // told by the test of the samples
-    rows.push_back({std::string(type.key) + " " + type.kind->name, Target::kDropFile, SetupOf(*board),
+    rows.push_back({std::string(type.key) + " " + type.kind->name, Target::kDropFile, SampleOf(*board),
                     type.kind->is_record() ? kInPlace : kTextDropFile});
   }
-  const Setup local = Local();
+  const Sample local = Local();
   rows.push_back({"a new player file", Target::kNewPlayerFile, local, kNewFile});
   rows.push_back({"a player file", Target::kPlayerFile, local, kInPlace});
   rows.push_back({"a new bulletin", Target::kNewBulletin, local, kNewFile});
@@ -209,7 +209,7 @@ std::vector<Row> Rows() {
   return rows;
 }
 
-std::string Message(Target target, const Setup& s, const char* why) {
+std::string Message(Target target, const Sample& s, const char* why) {
   if (target == Target::kDropFile) return "Could not write back ( NODE1\\" + s.board.drop_file + " ): " + why + "!";
   return "Could not write ( " + NameOf(TargetPath(target, s)) + " ): " + why + "!";
 }
@@ -255,6 +255,67 @@ TEST(FileFaults, AFileThatCannotBeOpenedForWritingIsStillRead) {
   std::optional<std::string> bulletin = fs.ReadFile(std::string(kGames) + "/" + game::kBulletinFileName);
   ASSERT_TRUE(bulletin);
   EXPECT_EQ(game::ParseBulletinRecord(bulletin->substr(game::kBulletinRecordLength)).score, 120);
+}
+
+/// How the player file's lock stood over a visit, from the file system's
+/// log: each stretch from a read of the total under the lock to the store of
+/// a total in the bulletin, and what broke one.
+struct LockSpans {
+  int spans = 0;          // stretches that reached the bulletin's store
+  int total_writes = 0;   // writes of the total inside one
+  std::vector<std::string> breaks;
+};
+
+LockSpans SpansOf(const FakeFileSystem& fs, const std::string& player, const std::string& bulletin) {
+  using Op = FakeFileSystem::Access::Op;
+  constexpr uint64_t kTotalAt = 2 * game::kPlayerRecordLength;  // record 3
+  auto covers_total = [&](const FakeFileSystem::Access& a) {
+    return a.offset <= kTotalAt && a.offset + a.size >= kTotalAt + game::kPlayerRecordLength;
+  };
+  LockSpans out;
+  int held = 0;  // the descriptor whose lock this process holds on the player file
+  int span = 0;  // the lock a stretch began under; 0 outside one
+  for (const FakeFileSystem::Access& a : fs.accesses()) {
+    const std::string step = std::to_string(&a - fs.accesses().data());
+    if (a.path == player) {
+      if (a.op == Op::kLock) held = a.fd;
+      if (a.op == Op::kUnlock) held = 0;
+      if (span != 0 && (a.op == Op::kLock || a.op == Op::kUnlock || a.lock_fd != span)) {
+        out.breaks.push_back("step " + step + (a.op == Op::kUnlock ? ": the lock went" : ": the lock changed hands") +
+                             " before the total was stored");
+        span = 0;
+      }
+      if (a.op == Op::kRead && covers_total(a) && a.lock_fd != 0) span = a.lock_fd;
+      if (a.op == Op::kWrite && covers_total(a) && span != 0) ++out.total_writes;
+    } else if (a.op == Op::kWrite && a.path.rfind(bulletin, 0) == 0 && span != 0) {
+      if (held == span)
+        ++out.spans;
+      else
+        out.breaks.push_back("step " + step + ": the total went into the bulletin after the lock had gone");
+      span = 0;
+    }
+  }
+  return out;
+}
+
+// The player file's lock is held from the read of the total to its write
+// and until the new total is stored in the bulletin, so that two nodes of one
+// player never lose an update: at a returning player's start (his total read
+// and posted) and at the closing (read, added to, written, posted). Locks
+// are the process's, as fcntl's: a descriptor of the file that closes lets
+// the lock go, whichever took it.
+TEST(PlayerFileLock, IsHeldFromTheReadOfTheTotalUntilItIsStoredInTheBulletin) {
+  const Sample s = Local();
+  FakeFileSystem fs;
+  Seed(fs, Target::kPlayerFile, s);
+  testing_support::TestBbs bbs(fs, kGames, kStart);
+  game_test::QuitAtOnce(bbs);
+  ASSERT_EQ(bbs.RunGame(s.board.Tail()), 0) << bbs.screen().Dump();
+  ASSERT_TRUE(bbs.door().faults().empty()) << bbs.door().faults().front();
+  const LockSpans spans = SpansOf(fs, TargetPath(Target::kPlayerFile, s), TargetPath(Target::kBulletin, s));
+  EXPECT_TRUE(spans.breaks.empty()) << spans.breaks.front();
+  EXPECT_EQ(spans.spans, 2);  // the start's and the closing's
+  EXPECT_EQ(spans.total_writes, 1);
 }
 
 /// The time of day on the machine's clock, in seconds.

@@ -39,10 +39,6 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-/// What marks a new file beside another: the other's name, this, the
-/// writing process's number, a dot and random hex digits.
-constexpr std::string_view kTemporaryMark = ".lvtmp";
-
 /// A new file beside `host_path` for bytes that go into place whole. Nobody
 /// can guess the name, so nobody can plant a link under it beforehand.
 std::string TemporaryBeside(const std::string& host_path) {

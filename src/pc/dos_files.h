@@ -45,6 +45,10 @@ inline constexpr int kWaitEnded = 0x106;     ///< a lock wait cut short by a han
 inline constexpr int kHostError = 0x1000;
 }  // namespace doserr
 
+/// What marks a new file beside another in its name: the other's name, this,
+/// the writing process's number, a dot and random hex digits.
+inline constexpr std::string_view kTemporaryMark = ".lvtmp";
+
 /// Seconds a lock held by another process is waited for.
 inline constexpr int kLockWaitSeconds = 30;
 

@@ -46,6 +46,38 @@ TEST(RecordFile, ARecordTheDiskCannotTakeWholeIsTakenBack) {
   EXPECT_EQ(fs.ReadFile("/bbs/Lorvo.Win"), std::string(43, 'c'));
 }
 
+// A locked file read whole through its own descriptor keeps the lock; a
+// second descriptor of it closing lets the process's lock go (fcntl's rule,
+// which the fake keeps), and so does closing the file.
+TEST(RecordFile, ReadingALockedFileWholeKeepsItsLock) {
+  using Op = testing_support::FakeFileSystem::Access::Op;
+  testing_support::FakeFileSystem fs;
+  fs.MakeDirectory("/bbs");
+  fs.WriteFile("/bbs/JOHTH.DAT", std::string(256, 'a'));
+  DosFiles files(fs, "/bbs");
+  auto last = [&] { return fs.accesses().back(); };
+  RecordFile f;
+  ASSERT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);
+  ASSERT_EQ(last().op, Op::kLock);
+  const int locked_by = last().fd;
+  EXPECT_EQ(f.Bytes(), std::string(256, 'a'));
+  EXPECT_EQ(last().op, Op::kRead);
+  EXPECT_EQ(last().lock_fd, locked_by);
+
+  ASSERT_TRUE(files.ReadFile("JOHTH.DAT"));
+  EXPECT_EQ(last().op, Op::kUnlock);
+  EXPECT_NE(last().fd, locked_by);
+  EXPECT_EQ(last().lock_fd, locked_by);
+  EXPECT_EQ(f.Write(1, "x"), doserr::kNone);
+  EXPECT_EQ(last().lock_fd, 0);
+
+  ASSERT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);  // closes the first, which holds nothing now
+  const size_t steps = fs.accesses().size();
+  f.Close();
+  ASSERT_EQ(fs.accesses().size(), steps + 1);
+  EXPECT_EQ(last().op, Op::kUnlock);
+}
+
 TEST(RecordFile, AFailedWriteLeavesTheOldRecord) {
   testing_support::FakeFileSystem fs;
   fs.MakeDirectory("/bbs");
