@@ -61,14 +61,14 @@ class FakeFile : public pc::File {
  public:
   FakeFile(FakeFileSystem& fs, std::string path, std::shared_ptr<Node> node, bool readable, bool writable, int fd)
       : fs_(fs), path_(std::move(path)), node_(std::move(node)), readable_(readable), writable_(writable), fd_(fd) {}
-  ~FakeFile() override { Close(); }
+  ~FakeFile() override { static_cast<void>(Close()); }
 
-  int64_t Read(char* data, size_t size) override {
+  [[nodiscard]] int64_t Read(char* data, size_t size) override {
     int64_t n = ReadAt(data, size, position_);
     if (n > 0) position_ += static_cast<uint64_t>(n);
     return n;
   }
-  int64_t ReadAt(char* data, size_t size, uint64_t offset) override {
+  [[nodiscard]] int64_t ReadAt(char* data, size_t size, uint64_t offset) override {
     if (!readable_) return -EBADF;
     fs_.Accessed(Access::Op::kRead, path_, *node_, fd_, offset, size);
     const std::string& bytes = node_->data;
@@ -77,7 +77,7 @@ class FakeFile : public pc::File {
     std::memcpy(data, bytes.data() + offset, n);
     return static_cast<int64_t>(n);
   }
-  int64_t WriteAt(const char* data, size_t size, uint64_t offset) override {
+  [[nodiscard]] int64_t WriteAt(const char* data, size_t size, uint64_t offset) override {
     if (!writable_) return -EBADF;
     fs_.Accessed(Access::Op::kWrite, path_, *node_, fd_, offset, size);
     if (int error = fs_.Faulted(FakeFileSystem::Step::kWrite, path_)) return -error;
@@ -97,11 +97,11 @@ class FakeFile : public pc::File {
     std::memcpy(bytes.data() + offset, data, n);
     return static_cast<int64_t>(n);
   }
-  int Status(pc::FileStatus& status) override {
+  [[nodiscard]] int Status(pc::FileStatus& status) override {
     fs_.Describe(*node_, status);
     return 0;
   }
-  int Truncate(uint64_t size) override {
+  [[nodiscard]] int Truncate(uint64_t size) override {
     if (!writable_) return EBADF;
     std::string& bytes = node_->data;
     if (size < bytes.size()) fs_.Shrank(bytes.size() - size);
@@ -109,21 +109,21 @@ class FakeFile : public pc::File {
     bytes.resize(static_cast<size_t>(size), '\0');
     return 0;
   }
-  int SetMode(uint32_t mode) override {
+  [[nodiscard]] int SetMode(uint32_t mode) override {
     node_->mode = mode;
     return 0;
   }
-  int SetOwner(uint32_t owner, uint32_t group) override {
+  [[nodiscard]] int SetOwner(uint32_t owner, uint32_t group) override {
     if (owner != 1000 || group != 1000) return EPERM;
     node_->owner = owner;
     node_->group = group;
     return 0;
   }
-  int Sync() override {
+  [[nodiscard]] int Sync() override {
     fs_.events_.push_back("sync " + path_);
     return 0;
   }
-  int TryLock(bool exclusive) override {
+  [[nodiscard]] int TryLock(bool exclusive) override {
     if (exclusive ? !writable_ : !readable_) return EBADF;
     for (const std::string& held : fs_.held_)
       if (fs_.Find(held) == node_) return EAGAIN;
@@ -132,7 +132,7 @@ class FakeFile : public pc::File {
     fs_.Accessed(Access::Op::kLock, path_, *node_, fd_, 0, 0);
     return 0;
   }
-  int Close() override {
+  [[nodiscard]] int Close() override {
     if (!closed_) fs_.Closed(path_, *node_, fd_);
     closed_ = true;
     return 0;
@@ -171,7 +171,7 @@ void FakeFileSystem::ChangeMode(const std::string& path, uint32_t mode) {
 
 std::vector<std::string> FakeFileSystem::Names(const std::string& dir) const {
   std::vector<std::string> names;
-  const_cast<FakeFileSystem*>(this)->ListDirectory(dir, names);
+  if (const_cast<FakeFileSystem*>(this)->ListDirectory(dir, names) != 0) return {};
   names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return n == "." || n == ".."; }),
               names.end());
   return names;
@@ -251,8 +251,7 @@ FakeFileSystem::Opened FakeFileSystem::Open(const std::string& path, int flags, 
   const std::string at = Normalised(path);
   const int access = flags & O_ACCMODE;
   const bool writing = access != O_RDONLY;
-  if ((flags & O_CREAT) && LastName(at).find(pc::kTemporaryMark) != std::string::npos &&
-      (flags & kAfresh) != kAfresh)
+  if ((flags & O_CREAT) && LastName(at).find(pc::kTemporaryMark) != std::string::npos && (flags & kAfresh) != kAfresh)
     ADD_FAILURE() << "a file beside another opened without O_CREAT | O_EXCL | O_NOFOLLOW: " << at;
   if (writing)
     if (int error = Faulted(Step::kOpen, at)) return {nullptr, error};

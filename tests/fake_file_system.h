@@ -87,15 +87,15 @@ class FakeFileSystem : public pc::FileSystem {
   /// The path in the form the fake keeps paths in.
   static std::string Normalised(const std::string& path);
 
-  Opened Open(const std::string& path, int flags, uint32_t mode) override;
-  int Status(const std::string& path, pc::FileStatus& status, bool follow_links = true) override;
-  int CheckWritable(const std::string& path) override;
-  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Link(const std::string& existing, const std::string& new_path) override;
-  int Remove(const std::string& path) override;
-  int ResolveLinks(const std::string& path, std::string& resolved) override;
-  int SyncDirectory(const std::string& path) override;
+  [[nodiscard]] Opened Open(const std::string& path, int flags, uint32_t mode) override;
+  [[nodiscard]] int Status(const std::string& path, pc::FileStatus& status, bool follow_links = true) override;
+  [[nodiscard]] int CheckWritable(const std::string& path) override;
+  [[nodiscard]] int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  [[nodiscard]] int Rename(const std::string& from, const std::string& to) override;
+  [[nodiscard]] int Link(const std::string& existing, const std::string& new_path) override;
+  [[nodiscard]] int Remove(const std::string& path) override;
+  [[nodiscard]] int ResolveLinks(const std::string& path, std::string& resolved) override;
+  [[nodiscard]] int SyncDirectory(const std::string& path) override;
   bool ProcessRuns(int pid) override;
 
   struct Node {

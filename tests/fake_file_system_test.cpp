@@ -18,8 +18,9 @@ TEST(FakeFileSystem, AFileBesideAnotherMadeAnyWayButAfreshFailsTheTest) {
   for (int flags : {O_WRONLY | O_CREAT, O_WRONLY | O_CREAT | O_EXCL, O_WRONLY | O_CREAT | O_NOFOLLOW,
                     O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW}) {
     SCOPED_TRACE(flags);
-    EXPECT_NONFATAL_FAILURE(fs.Open(beside, flags, 0600), "opened without O_CREAT | O_EXCL | O_NOFOLLOW");
-    (void)fs.Remove(beside);
+    EXPECT_NONFATAL_FAILURE(static_cast<void>(fs.Open(beside, flags, 0600)),
+                            "opened without O_CREAT | O_EXCL | O_NOFOLLOW");
+    static_cast<void>(fs.Remove(beside));
   }
   EXPECT_TRUE(fs.Open(beside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600).file);
   EXPECT_TRUE(fs.Open("/bbs/PLAYER.DAT", O_RDWR | O_CREAT, 0644).file);  // no file beside another

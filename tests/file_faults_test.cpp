@@ -261,8 +261,8 @@ TEST(FileFaults, AFileThatCannotBeOpenedForWritingIsStillRead) {
 /// log: each stretch from a read of the total under the lock to the store of
 /// a total in the bulletin, and what broke one.
 struct LockSpans {
-  int spans = 0;          // stretches that reached the bulletin's store
-  int total_writes = 0;   // writes of the total inside one
+  int spans = 0;         // stretches that reached the bulletin's store
+  int total_writes = 0;  // writes of the total inside one
   std::vector<std::string> breaks;
 };
 

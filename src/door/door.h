@@ -93,7 +93,7 @@ class Door {
   /// in UtilityResult; UtilityOp comes back in capitals.
   void DoorUtility();
   /// DOS find-first through interrupt 21h: 0 or the DOS error number.
-  int FindFirst(const std::string& name, int attribute_mask);
+  [[nodiscard]] int FindFirst(const std::string& name, int attribute_mask);
 
   // --- time bank and small services (time_bank.cpp) ---
   /// Whole minutes until LogoffMinute, across midnight.
@@ -120,7 +120,7 @@ class Door {
   /// ends the call in order through EndDoor, the drop file written back;
   /// memory running out before the call has started ends it as a start-up
   /// error, and running out in the ending itself gives kOutOfMemoryStatus.
-  int RunCall(const std::function<void()>& visit);
+  [[nodiscard]] int RunCall(const std::function<void()>& visit);
   /// Shows the closing lines, writes the drop file back, restores the sharing retries, closes
   /// a caller's port and ends the program.
   [[noreturn]] void EndDoor();

@@ -66,9 +66,10 @@ const DropFileKind kDoor32{
     // Comm type 0 is also what a board that runs its doors on stdio writes:
     // with a line cabled to COM1, the caller is there.
     .com1_cabled = CallOnCom1,
-    .handed_line = [](const KeptValues& kept) {
-      return HandedLine{CommType(kept), WholeNumber(kept.at(kHandleLine).number)};
-    },
+    .handed_line =
+        [](const KeptValues& kept) {
+          return HandedLine{CommType(kept), WholeNumber(kept.at(kHandleLine).number)};
+        },
     .written_back = false,
 };
 

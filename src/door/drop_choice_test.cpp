@@ -109,7 +109,7 @@ TEST(DropFileTables, AreConsistent) {
     const door::DropFileKind* kind = type.kind;
     SCOPED_TRACE(type.key);
     ASSERT_NE(kind, nullptr);
-    EXPECT_EQ(door::TypeOfKey(type.key), &type);  // keys are not given twice
+    EXPECT_EQ(door::TypeOfKey(type.key), &type);        // keys are not given twice
     EXPECT_EQ(type.command_key, type.help != nullptr);  // --help tells of each key the command line takes
     if (type.name) {
       EXPECT_EQ(door::TypeByName(std::string("NODE1/") + type.name), &type);  // no earlier row takes its name

@@ -139,13 +139,15 @@ extern const DropFileKind kDoor32;
 /// Reads a drop file's bytes and works out the call into `ctx` (which holds
 /// the door's start-up state) and `kept`. Empty when all went well, else what
 /// is missing, for the sysop's message.
-std::string ParseDropFile(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx, KeptValues& kept);
+[[nodiscard]] std::string ParseDropFile(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx,
+                                        KeptValues& kept);
 
 /// The drop file's new bytes, from its bytes at exit. A record kind changes the
 /// first kRecordLength bytes and keeps the rest. nullopt, with what is missing
 /// in `fault`, when the bytes at exit are too short to take the values back.
-std::optional<std::string> FormatDropFile(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx,
-                                          const KeptValues& kept, float minutes_left, std::string& fault);
+[[nodiscard]] std::optional<std::string> FormatDropFile(const DropFileKind& kind, std::string_view bytes,
+                                                        DoorContext& ctx, const KeptValues& kept, float minutes_left,
+                                                        std::string& fault);
 
 /// A value written as a number: its NumberText and one blank.
 std::string AsNumber(float value);

@@ -155,6 +155,6 @@ std::string BulletinLine(const BulletinRecord& record);
 
 /// Why the bytes are not a bulletin the door wrote, or empty when they are:
 /// whole 43-byte records, each with a finite score and an MM-DD-YYYY date.
-std::string BulletinFault(std::string_view bytes);
+[[nodiscard]] std::string BulletinFault(std::string_view bytes);
 
 }  // namespace game

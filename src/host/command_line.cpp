@@ -105,6 +105,7 @@ std::string KeyColumn(const std::string& key) {
 }  // namespace
 
 std::string UsageText(const std::string& drop_file_names, const std::vector<TypeKeyHelp>& type_keys) {
+  const std::string names = "  " + drop_file_names + "\n";
   std::string keys;
   for (const TypeKeyHelp& key : type_keys) keys += KeyColumn(key.key) + key.text + "\n";
   return VersionText() +
@@ -114,8 +115,8 @@ std::string UsageText(const std::string& drop_file_names, const std::vector<Type
          "\n"
          "DOORCONF.CFG holds four lines: the drop file's path, the BBS name, and the\n"
          "sysop's first and last name. The drop file's kind comes from its name, in any\n"
-         "case:\n"
-         "  " + drop_file_names + "\n"
+         "case:\n" +
+         names +
          "or from a type key after DOORCONF.CFG:\n" +
          keys +
          "\n"

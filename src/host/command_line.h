@@ -33,7 +33,7 @@ struct CommandLine {
 };
 
 /// Reads the arguments after the program's name.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+[[nodiscard]] CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 /// A host setting from the command line, else from `fallback` (the environment).
 Setting SettingsFrom(const CommandLine& line, Setting fallback);

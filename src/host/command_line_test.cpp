@@ -63,7 +63,8 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(ParseCommandLine({"--help"}).help);
   EXPECT_TRUE(ParseCommandLine({"DOORCONF.CFG", "--version"}).version);
   EXPECT_EQ(VersionText(), "Lorvo Trivia 1.4b\n");
-  std::string usage = UsageText("PCBOARD.SYS, DORINFOx.DEF", {{"PCB121", "PCBOARD.SYS of PCBoard 12"}, {"RBBS", "DORINFOx.DEF"}});
+  std::string usage =
+      UsageText("PCBOARD.SYS, DORINFOx.DEF", {{"PCB121", "PCBOARD.SYS of PCBoard 12"}, {"RBBS", "DORINFOx.DEF"}});
   for (const char* text : {"lorvo [options] DOORCONF.CFG [TYPE]", "--drop-file PATH", "--com1 SPEC", "--local SPEC",
                            "--charset SET", "--log FILE", "\n  PCBOARD.SYS, DORINFOx.DEF\n",
                            "\n  PCB121            PCBOARD.SYS of PCBoard 12\n  RBBS              DORINFOx.DEF\n"})

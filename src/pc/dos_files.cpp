@@ -39,6 +39,10 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+/// Removes a new file beside another that is not wanted, as far as it can:
+/// one that stays is swept at a later start (RemoveStaleTemporaries).
+void Discard(FileSystem& file_system, const std::string& path) { static_cast<void>(file_system.Remove(path)); }
+
 /// A new file beside `host_path` for bytes that go into place whole. Nobody
 /// can guess the name, so nobody can plant a link under it beforehand.
 std::string TemporaryBeside(const std::string& host_path) {
@@ -371,7 +375,7 @@ int DosFiles::WriteFresh(const std::string& host_path, uint32_t create_mode, std
   }
   int closed = file.Close();
   if (failure == 0) failure = closed;
-  if (failure != 0) file_system_.Remove(host_path);
+  if (failure != 0) Discard(file_system_, host_path);
   return failure;
 }
 
@@ -399,9 +403,10 @@ int DosFiles::RewriteInPlace(const std::string& host_path, std::string_view byte
   if (failure == 0 && bytes.size() < old.size()) failure = file.Truncate(bytes.size());
   if (failure == 0) failure = file.Sync();
   if (failure != 0) {
-    WriteAllAt(file, old, 0);
-    file.Truncate(old.size());
-    file.Sync();
+    // The putting back is all that can be done: the first failure is the one told.
+    static_cast<void>(WriteAllAt(file, old, 0));
+    static_cast<void>(file.Truncate(old.size()));
+    static_cast<void>(file.Sync());
     return failure;
   }
   return file.Close();
@@ -435,7 +440,7 @@ int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) con
   int failure = WriteBeside(target, bytes, 0600, exists ? &status : nullptr, temp);
   if (failure == 0) {
     failure = file_system_.Rename(temp, target);
-    if (failure != 0) file_system_.Remove(temp);
+    if (failure != 0) Discard(file_system_, temp);
   }
   if (failure == 0) return WriteError(file_system_.SyncDirectory(FolderOf(target)));
   if (exists && RewriteInPlaceAfter(failure)) return WriteError(RewriteInPlace(target, bytes));
@@ -451,7 +456,7 @@ int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) c
   if (failure == 0) {
     // link() never replaces: a file another node made meanwhile stays.
     failure = file_system_.Link(temp, r.host_path);
-    file_system_.Remove(temp);
+    Discard(file_system_, temp);
     // A file system without hard links (FAT): make the file exclusively and
     // write it there; one whose bytes do not all go is taken back.
     if (failure == EPERM || failure == ENOTSUP || failure == ENOSYS)
@@ -474,7 +479,7 @@ void DosFiles::SweepTemporaries(const std::string& host_folder, const std::strin
     std::string path = Join(host_folder, name);
     FileStatus status;
     if (file_system_.Status(path, status, false) == 0 && status.type != FileType::kDirectory)
-      file_system_.Remove(path);
+      Discard(file_system_, path);
   }
 }
 

@@ -57,12 +57,12 @@ inline constexpr int kLockWaitSeconds = 30;
 std::string WriteFailureText(int dos_error);
 
 /// The DOS error for a host call on a file that failed with `error_number`.
-int WriteError(int error_number);
+[[nodiscard]] int WriteError(int error_number);
 /// The same for a read: no permission is kNotReadable, an I/O error a read fault.
-int ReadError(int error_number);
+[[nodiscard]] int ReadError(int error_number);
 /// The same for a call that makes, renames or removes a name in a folder:
 /// no permission there is the folder's (kCannotMake), not the file's.
-int FolderError(int error_number);
+[[nodiscard]] int FolderError(int error_number);
 
 /// DOS directory-entry attributes.
 namespace attr {
@@ -104,18 +104,18 @@ class DosFiles {
 
   /// Finds the host path of a DOS name. The last component need not exist
   /// (then it is taken as given); every directory before it must.
-  Resolved Resolve(std::string_view dos_name) const;
+  [[nodiscard]] Resolved Resolve(std::string_view dos_name) const;
 
   /// Find-first: 0 and the entry when one matches the name (which may hold
   /// wildcards in its last component) and the attribute mask; otherwise 2 (no
   /// such file), 3 (no such path) or 18 (no entry matches the wildcards).
-  int FindFirst(std::string_view dos_name, uint8_t attribute_mask, FoundEntry* found = nullptr) const;
+  [[nodiscard]] int FindFirst(std::string_view dos_name, uint8_t attribute_mask, FoundEntry* found = nullptr) const;
 
   /// Reads a whole file. nullopt and the error when it cannot be read; a file
   /// of more than `max_bytes` is not read at all and gives kInsufficientMemory,
   /// DOS's answer when a program asks for more memory than there is.
-  std::optional<std::string> ReadFile(std::string_view dos_name, int* error = nullptr,
-                                      size_t max_bytes = std::numeric_limits<size_t>::max()) const;
+  [[nodiscard]] std::optional<std::string> ReadFile(std::string_view dos_name, int* error = nullptr,
+                                                    size_t max_bytes = std::numeric_limits<size_t>::max()) const;
 
   /// Replaces a file's contents. The file a symbolic link names is the one
   /// rewritten (the link stays). The bytes go to a new file beside it (made
@@ -126,14 +126,14 @@ class DosFiles {
   /// an owner the process may not give) the file is rewritten in place, whole:
   /// a write that fails puts the old bytes back. On failure the old file is
   /// intact and the DOS error is returned.
-  int ReplaceFile(std::string_view dos_name, std::string_view bytes) const;
+  [[nodiscard]] int ReplaceFile(std::string_view dos_name, std::string_view bytes) const;
 
   /// Makes a new file holding `bytes`, only when no file of that name exists
   /// (then kFileExists). The bytes go to a new file beside it that is linked
   /// into place whole, so the file appears complete or not at all, and of two
   /// nodes making it at once one wins and the other finds it there. The file
   /// and its folder are on the disk when it returns.
-  int CreateNewFile(std::string_view dos_name, std::string_view bytes) const;
+  [[nodiscard]] int CreateNewFile(std::string_view dos_name, std::string_view bytes) const;
 
   /// Removes the new files beside others that an interrupted write left:
   /// those whose process no longer runs (a live node's are left alone). In
@@ -148,7 +148,7 @@ class DosFiles {
   /// sleeps and gives up after kLockWaitSeconds.
   using LockWait = std::function<int(int tries)>;
   void SetLockWait(LockWait wait) { lock_wait_ = std::move(wait); }
-  int WaitForLock(int tries) const;
+  [[nodiscard]] int WaitForLock(int tries) const;
 
   /// DOS's read-only attribute: a file nobody may write, whoever the process
   /// is (root's bypass of permissions does not make it writable here).
@@ -166,14 +166,14 @@ class DosFiles {
   /// Makes a file afresh (never through a link or over a file), writes
   /// `bytes` and puts them on the disk, and gives it `like`'s owner, group
   /// and permissions when given. 0, or the errno with the file taken back.
-  int WriteFresh(const std::string& host_path, uint32_t create_mode, std::string_view bytes,
-                 const FileStatus* like) const;
+  [[nodiscard]] int WriteFresh(const std::string& host_path, uint32_t create_mode, std::string_view bytes,
+                               const FileStatus* like) const;
   /// WriteFresh under a new name beside `host_path`, which goes to `temp`.
-  int WriteBeside(const std::string& host_path, std::string_view bytes, uint32_t create_mode, const FileStatus* like,
-                  std::string& temp) const;
+  [[nodiscard]] int WriteBeside(const std::string& host_path, std::string_view bytes, uint32_t create_mode,
+                                const FileStatus* like, std::string& temp) const;
   /// Rewrites a file's bytes where it stands; the old bytes go back when a
   /// step fails. 0 or the errno.
-  int RewriteInPlace(const std::string& host_path, std::string_view bytes) const;
+  [[nodiscard]] int RewriteInPlace(const std::string& host_path, std::string_view bytes) const;
   void SweepTemporaries(const std::string& host_folder, const std::string& prefix) const;
 
   std::unique_ptr<FileSystem> own_file_system_;  // the host's, when none was given

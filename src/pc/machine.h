@@ -97,7 +97,7 @@ class Machine {
   void DeliverTicks();
   /// DOS's lock wait on this machine: through Idle(), so that a signal ends
   /// it as it ends any wait, and for kLockWaitSeconds of the machine's clock.
-  int WaitForLock(int tries);
+  [[nodiscard]] int WaitForLock(int tries);
 
   Clock& clock_;
   Waiter& waiter_;

@@ -55,12 +55,12 @@ bool SameUsualFile(std::string_view a, std::string_view b) {
 
 /// Opens the bulletin under the door's lock and reads it; why it is missing
 /// or no bulletin, or empty when it is one.
-std::string ReadLockedBulletin(const pc::DosFiles& files, pc::RecordFile& file, std::string& bytes) {
+[[nodiscard]] std::string ReadLockedBulletin(const pc::DosFiles& files, pc::RecordFile& file, std::string& bytes) {
   int error = file.Open(files, game::kBulletinFileName, game::kBulletinRecordLength, false, true);
   if (error != pc::doserr::kNone)
-    return std::string(game::kBulletinFileName) +
-           (error == pc::doserr::kFileNotFound ? ": there is no bulletin yet (no visit has ended here)"
-                                               : ": cannot be read");
+    return std::string(game::kBulletinFileName) + (error == pc::doserr::kFileNotFound
+                                                       ? ": there is no bulletin yet (no visit has ended here)"
+                                                       : ": cannot be read");
   bytes = file.Bytes();
   std::string fault = game::BulletinFault(bytes);
   if (!fault.empty())
@@ -69,7 +69,8 @@ std::string ReadLockedBulletin(const pc::DosFiles& files, pc::RecordFile& file, 
 }
 
 /// ReadLockedBulletin; false (and why, on `err`) when it is missing or no bulletin.
-bool LockBulletin(const pc::DosFiles& files, pc::RecordFile& file, std::string& bytes, std::ostream& err) {
+[[nodiscard]] bool LockBulletin(const pc::DosFiles& files, pc::RecordFile& file, std::string& bytes,
+                                std::ostream& err) {
   std::string refused = ReadLockedBulletin(files, file, bytes);
   if (!refused.empty()) Fail(err, refused);
   return refused.empty();
@@ -92,7 +93,7 @@ size_t RaiseOpenFileLimit() {
 }
 
 /// Keeps the bulletin's bytes in a dated file beside it; the name it got, or empty.
-std::string KeepCopy(const pc::DosFiles& files, const std::string& bytes, const std::string& date) {
+[[nodiscard]] std::string KeepCopy(const pc::DosFiles& files, const std::string& bytes, const std::string& date) {
   const std::string base = std::string(game::kBulletinFileName) + "." + SortableDate(date);
   for (int n = 1; n < 1000; ++n) {
     std::string name = n == 1 ? base : base + "." + std::to_string(n);
@@ -245,7 +246,11 @@ int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
   std::vector<pc::RecordFile> player_locks(players.size());
   std::vector<std::string> locked(players.size());
   for (size_t i = 0; i < players.size(); ++i) {
-    player_locks[i].Open(files_, players[i].file, game::kPlayerRecordLength, false, true);
+    // A file gone since the listing holds no total; one that cannot be held
+    // (another node's lock past the wait, a link) would keep its total.
+    int opened = player_locks[i].Open(files_, players[i].file, game::kPlayerRecordLength, false, true);
+    if (opened == pc::doserr::kFileNotFound) continue;
+    if (opened != pc::doserr::kNone) return Fail(err, players[i].file + ": cannot be opened; nothing changed");
     // What a node wrote before the lock came counts.
     locked[i] = player_locks[i].Bytes();
   }
@@ -256,7 +261,7 @@ int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
   if (copy.empty()) return Fail(err, "could not keep a copy of " + std::string(game::kBulletinFileName) + "; nothing changed");
   int written = files_.ReplaceFile(game::kBulletinFileName, "");
   if (written != pc::doserr::kNone) {
-    files_.file_system().Remove(files_.HostPath(copy));
+    static_cast<void>(files_.file_system().Remove(files_.HostPath(copy)));  // a copy left over does no harm
     return Fail(err, "could not write " + std::string(game::kBulletinFileName) + ": " +
                          pc::WriteFailureText(written) + "; nothing changed");
   }

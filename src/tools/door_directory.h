@@ -56,7 +56,7 @@ struct RemovalPlan {
 };
 
 /// The plan for the facts; `utf8` as for DoorDirectory.
-RemovalPlan PlanRemoval(const RemovalFacts& facts, bool utf8);
+[[nodiscard]] RemovalPlan PlanRemoval(const RemovalFacts& facts, bool utf8);
 
 class DoorDirectory {
  public:
@@ -66,25 +66,26 @@ class DoorDirectory {
 
   /// The bulletin as callers see it, every record ranked highest first
   /// (equal totals in file order); or as CSV (rank, name, total, date).
-  int ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const;
+  [[nodiscard]] int ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const;
   /// Takes the records of the name out of the bulletin and, when asked, his
   /// player file away (the one the door has him play from, which may be a
   /// name beside the usual one): refused, with nothing changed, when the
   /// player file is not his alone.
-  int RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out, std::ostream& err) const;
+  [[nodiscard]] int RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out,
+                                 std::ostream& err) const;
   /// A new season: the bulletin kept beside itself as Lorvo.Win.YYYY-MM-DD,
   /// then emptied, and every player's total back to 0 (so that nobody's old
   /// total comes back at his next visit).
-  int ResetBulletin(std::ostream& out, std::ostream& err) const;
+  [[nodiscard]] int ResetBulletin(std::ostream& out, std::ostream& err) const;
   /// Every player file, those beside a usual name included: its name,
   /// player, last visit and total, and the other names on the bulletin that
   /// play from it, each name's file chosen as the door chooses it.
-  int ListPlayers(std::ostream& out, std::ostream& err) const;
+  [[nodiscard]] int ListPlayers(std::ostream& out, std::ostream& err) const;
 
  private:
   /// The directory's player files, sorted by name; other .DAT files are told
   /// on `err`. Nothing when the directory cannot be read.
-  std::optional<std::vector<PlayerEntry>> PlayerFiles(std::ostream& err) const;
+  [[nodiscard]] std::optional<std::vector<PlayerEntry>> PlayerFiles(std::ostream& err) const;
   /// A CP437 line out on the sysop's terminal.
   void Line(std::ostream& out, const std::string& cp437) const;
 

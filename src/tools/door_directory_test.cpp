@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -150,6 +151,19 @@ TEST_F(DoorDirectoryTest, AResetKeepsTheSeasonAndStartsTotalsAgain) {
   EXPECT_EQ(Read("Lorvo.Win.2026-11-30"), bulletin);
 }
 
+// A player file the reset cannot hold locked would keep its total: the reset
+// stops before it changes anything.
+TEST_F(DoorDirectoryTest, AResetThatCannotHoldAPlayerFileChangesNothing) {
+  Write("ELSEWHERE", PlayerFileBytes({"ZED", "11-01-2026", " 5"}));
+  ASSERT_EQ(symlink(Path("ELSEWHERE").c_str(), Path("ZEDED.DAT").c_str()), 0);  // the door opens no link
+  EXPECT_EQ(door.ResetBulletin(out, err), 1);
+  EXPECT_NE(err.str().find("ZEDED.DAT: cannot be opened; nothing changed"), std::string::npos) << err.str();
+  EXPECT_EQ(Read("Lorvo.Win"), bulletin);
+  EXPECT_FALSE(FileExistsOnHost(Path("Lorvo.Win.2026-11-30")));
+  EXPECT_EQ(Read("JOHTH.DAT"), PlayerFileBytes({"JOHN SMITH", "11-02-2026", " 100"}));
+  EXPECT_EQ(Read("ELSEWHERE"), PlayerFileBytes({"ZED", "11-01-2026", " 5"}));
+}
+
 TEST_F(DoorDirectoryTest, ListsEveryPlayerFileAndTheNamesSharingIt) {
   ASSERT_EQ(door.ListPlayers(out, err), 0);
   EXPECT_EQ(out.str(),
@@ -212,66 +226,87 @@ TEST_F(DoorDirectoryTest, FollowsEachNameToTheFileItPlaysFrom) {
       << err.str();
 }
 
-// The plan of a removal from the files as read: what goes, what is told,
+// The plan of a removal from the files as read: what goes and what is told,
 // and every reason for changing nothing, in the order they are weighed.
 TEST(RemovalPlan, FromTheFilesAsRead) {
   const std::string john = PlayerFileBytes({"JOHN SMITH", "11-02-2026", " 100"});
   const std::string ann = Record("ANN LEE", 120);
+  const std::string johnny = Record("JOHNNY SMITH", 5);  // plays from JOHN SMITH's usual file
   const std::string two_johns = Record("JOHN SMITH", 50) + ann + Record("JOHN SMITH ", 70);
+  struct Goes {
+    size_t removed;
+    std::string kept;
+    bool player_file;
+    const char* player_note;
+  };
   struct Case {
     const char* what;
     RemovalFacts facts;
-    const char* refused;  // empty: the plan goes ahead
-    size_t removed;
-    std::string kept;
-    bool remove_player_file;
-    const char* player_note;
+    Goes goes;
   };
-  const Case cases[] = {
+  const std::string no_file =
+      "\"JOHN SMITH\" has no player file: his usual one and the names beside it are other files.\n";
+  const Case plans[] = {
       {"the records only, each of them, the name's blanks aside",
-       {"  JOHN SMITH", false, "", std::nullopt, two_johns + Record("JOHNNY SMITH", 5), ""}, "", 2,
-       ann + Record("JOHNNY SMITH", 5), false, ""},
-      {"the records and his file", {"JOHN SMITH", true, "JOHTH.DAT", john, two_johns, ""}, "", 2, ann, true,
-       "Removed JOHTH.DAT.\n"},
-      {"his file alone, no record", {"JOHN SMITH", true, "JOHTH.DAT", john, ann, ""}, "", 0, ann, true,
-       "Removed JOHTH.DAT.\n"},
-      {"his file alone, no bulletin", {"JOHN SMITH", true, "JOHTH.DAT", john, "", ""}, "", 0, "", true,
-       "Removed JOHTH.DAT.\n"},
-      {"the records, his file not there", {"JOHN SMITH", true, "JOHTH.DAT", std::nullopt, two_johns, ""}, "", 2, ann,
-       false, "There is no player file JOHTH.DAT.\n"},
-      {"the records, no file his name could play from", {"JOHN SMITH", true, "", std::nullopt, two_johns, ""}, "", 2,
-       ann, false, "\"JOHN SMITH\" has no player file: his usual one and the names beside it are other files.\n"},
-      {"one who shares the usual file, without his file", {"JOHN SMITH", false, "", std::nullopt,
-       two_johns + Record("JOHNNY SMITH", 5), ""}, "", 2, ann + Record("JOHNNY SMITH", 5), false, ""},
-      {"no record, no file", {"NOBODY", false, "", std::nullopt, ann, ""},
-       "Lorvo.Win holds no record of \"NOBODY\"", 0, "", false, ""},
-      {"no record, his file not there", {"NOBODY", true, "NOBDY.DAT", std::nullopt, ann, ""},
-       "Lorvo.Win holds no record of \"NOBODY\" and there is no player file NOBDY.DAT", 0, "", false, ""},
-      {"his file shared", {"JOHN SMITH", true, "JOHTH.DAT", john, two_johns + Record("JOHNNY SMITH", 5), ""},
-       "JOHTH.DAT is also the player file of JOHNNY SMITH; nothing changed", 0, "", false, ""},
-      {"another's file", {"JOHNNY SMITH", true, "JOHTH.DAT", john, two_johns, ""},
-       "JOHTH.DAT is the player file of JOHN SMITH, who shares it; nothing changed", 0, "", false, ""},
-      {"no player file", {"JOHN SMITH", true, "JOHTH.DAT", "x", two_johns, "Lorvo.Win: cannot be read"},
-       "JOHTH.DAT is not a player file: its length, 1 bytes, is not a whole number of 128-byte records; nothing "
-       "changed",
-       0, "", false, ""},
-      {"no bulletin it can read", {"JOHN SMITH", true, "JOHTH.DAT", john, "", "Lorvo.Win: cannot be read"},
-       "Lorvo.Win: cannot be read", 0, "", false, ""},
+       {"  JOHN SMITH", false, "", std::nullopt, two_johns + johnny, ""},
+       {2, ann + johnny, false, ""}},
+      {"the records and his file",
+       {"JOHN SMITH", true, "JOHTH.DAT", john, two_johns, ""},
+       {2, ann, true, "Removed JOHTH.DAT.\n"}},
+      {"his file alone", {"JOHN SMITH", true, "JOHTH.DAT", john, ann, ""}, {0, ann, true, "Removed JOHTH.DAT.\n"}},
+      {"his file alone, no bulletin",
+       {"JOHN SMITH", true, "JOHTH.DAT", john, "", ""},
+       {0, "", true, "Removed JOHTH.DAT.\n"}},
+      {"the records, his file not there",
+       {"JOHN SMITH", true, "JOHTH.DAT", std::nullopt, two_johns, ""},
+       {2, ann, false, "There is no player file JOHTH.DAT.\n"}},
+      {"the records, no file his name can play from",
+       {"JOHN SMITH", true, "", std::nullopt, two_johns, ""},
+       {2, ann, false, no_file.c_str()}},
+      {"another on his usual file, his file not asked for",
+       {"JOHN SMITH", false, "", std::nullopt, two_johns + johnny, ""},
+       {2, ann + johnny, false, ""}},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : plans) {
     SCOPED_TRACE(c.what);
     const RemovalPlan plan = PlanRemoval(c.facts, true);
-    EXPECT_EQ(plan.refused, c.refused);
-    if (!plan.refused.empty()) continue;
-    EXPECT_EQ(plan.removed, c.removed);
-    if (c.removed > 0) {
-      EXPECT_EQ(plan.kept, c.kept);
-      EXPECT_EQ(plan.records_note, "Removed " + std::to_string(c.removed) + " records of \"" + c.facts.name +
-                                       "\" from Lorvo.Win.\n");
+    ASSERT_EQ(plan.refused, "");
+    EXPECT_EQ(plan.removed, c.goes.removed);
+    if (c.goes.removed > 0) {
+      EXPECT_EQ(plan.kept, c.goes.kept);
+      EXPECT_EQ(plan.records_note,
+                "Removed " + std::to_string(c.goes.removed) + " records of \"" + c.facts.name + "\" from Lorvo.Win.\n");
     }
-    EXPECT_EQ(plan.remove_player_file, c.remove_player_file);
-    EXPECT_EQ(plan.player_note, c.player_note);
+    EXPECT_EQ(plan.remove_player_file, c.goes.player_file);
+    EXPECT_EQ(plan.player_note, c.goes.player_note);
   }
+
+  struct Refusal {
+    const char* what;
+    RemovalFacts facts;
+    const char* refused;
+  };
+  const Refusal refusals[] = {
+      {"no record, no file", {"NOBODY", false, "", std::nullopt, ann, ""}, "Lorvo.Win holds no record of \"NOBODY\""},
+      {"no record, his file not there",
+       {"NOBODY", true, "NOBDY.DAT", std::nullopt, ann, ""},
+       "Lorvo.Win holds no record of \"NOBODY\" and there is no player file NOBDY.DAT"},
+      {"his file shared",
+       {"JOHN SMITH", true, "JOHTH.DAT", john, two_johns + johnny, ""},
+       "JOHTH.DAT is also the player file of JOHNNY SMITH; nothing changed"},
+      {"another's file",
+       {"JOHNNY SMITH", true, "JOHTH.DAT", john, two_johns, ""},
+       "JOHTH.DAT is the player file of JOHN SMITH, who shares it; nothing changed"},
+      // The player file is weighed before the bulletin.
+      {"no player file",
+       {"JOHN SMITH", true, "JOHTH.DAT", "x", two_johns, "Lorvo.Win: cannot be read"},
+       "JOHTH.DAT is not a player file: its length, 1 bytes, is not a whole number of 128-byte records; nothing "
+       "changed"},
+      {"no bulletin it can read",
+       {"JOHN SMITH", true, "JOHTH.DAT", john, "", "Lorvo.Win: cannot be read"},
+       "Lorvo.Win: cannot be read"},
+  };
+  for (const Refusal& r : refusals) EXPECT_EQ(PlanRemoval(r.facts, true).refused, r.refused) << r.what;
 }
 
 // A player file is what the door takes for one: whole records, the first a
