@@ -71,6 +71,7 @@ class FakeFile : public pc::File {
   [[nodiscard]] int64_t ReadAt(char* data, size_t size, uint64_t offset) override {
     if (!readable_) return -EBADF;
     fs_.Accessed(Access::Op::kRead, path_, *node_, fd_, offset, size);
+    if (int error = fs_.Faulted(FakeFileSystem::Step::kRead, path_)) return -error;
     const std::string& bytes = node_->data;
     if (offset >= bytes.size()) return 0;
     size_t n = std::min(size, bytes.size() - static_cast<size_t>(offset));

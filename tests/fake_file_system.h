@@ -1,6 +1,7 @@
 #pragma once
 // A file system in memory for the door's tests, that fails where it is told:
-// an open for writing, the n-th write, a disk that is full, a rename, a link.
+// an open for writing, the n-th read or write, a disk that is full, a rename,
+// a link.
 // Permissions act as for a user who is not root (user and group 1000): a file
 // without write bits cannot be opened for writing, a folder without them
 // takes no new name and loses none, and a file cannot be given to another
@@ -30,6 +31,7 @@ class FakeFileSystem : public pc::FileSystem {
   /// The steps a fault can stop.
   enum class Step {
     kOpen,    ///< an open for writing
+    kRead,    ///< a read
     kWrite,   ///< a write
     kRename,  ///< a rename onto or from the file
     kLink,    ///< a link that would make the file

@@ -78,6 +78,22 @@ TEST(RecordFile, ReadingALockedFileWholeKeepsItsLock) {
   EXPECT_EQ(last().op, Op::kUnlock);
 }
 
+// A write that cannot read what it would cover has nothing to put back if it
+// failed: it refuses, and the file stays as it was.
+TEST(RecordFile, AWriteThatCannotReadWhatItCoversRefuses) {
+  testing_support::FakeFileSystem fs;
+  fs.MakeDirectory("/bbs");
+  fs.WriteFile("/bbs/JOHTH.DAT", std::string(256, 'a'));
+  fs.Fail(testing_support::FakeFileSystem::Step::kRead, "JOHTH.DAT", EIO, 1);
+  DosFiles files(fs, "/bbs");
+  RecordFile f;
+  ASSERT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);
+  EXPECT_EQ(f.Write(2, "second"), doserr::kReadFault);
+  EXPECT_EQ(fs.ReadFile("/bbs/JOHTH.DAT"), std::string(256, 'a'));
+  EXPECT_EQ(f.Write(2, "second"), doserr::kNone);  // the disk reads again
+  EXPECT_EQ(fs.ReadFile("/bbs/JOHTH.DAT"), std::string(128, 'a') + "second" + std::string(122, '\0'));
+}
+
 TEST(RecordFile, AFailedWriteLeavesTheOldRecord) {
   testing_support::FakeFileSystem fs;
   fs.MakeDirectory("/bbs");
