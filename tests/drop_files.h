@@ -20,6 +20,9 @@ namespace testing_support {
 /// A sample drop file from tests/fixtures/dropfiles.
 inline std::string Fixture(const std::string& name) { return ReadFile(SourcePath("tests/fixtures/dropfiles/" + name)); }
 
+/// The drop-file kind of a type key of the BBS-type table.
+inline const door::DropFileKind& KindOf(std::string_view key) { return *door::TypeOfKey(key)->kind; }
+
 /// What a reader's parse made of a file.
 struct Parsed {
   door::DoorContext ctx;

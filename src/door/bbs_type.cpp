@@ -5,9 +5,17 @@
 
 namespace door {
 
+// The kinds the rows name, each defined in a file of its own. A new kind is
+// one more row here, with its name below, and the file of its DropFileKind.
+extern const DropFileKind kPcb14;
+extern const DropFileKind kPcb12;
+extern const DropFileKind kDoorSys;
+extern const DropFileKind kDorInfo;
+extern const DropFileKind kCallInfo;
+extern const DropFileKind kDoor32;
+
 namespace {
 
-// A new kind is one more row here and the file of its DropFileKind.
 constexpr BbsType kTypes[] = {
     // PCBoard 14 is what a PCBOARD.SYS is read as unless a PCBoard 12 key says otherwise.
     {"PCB14", &kPcb14, "PCBOARD.SYS", false, nullptr},

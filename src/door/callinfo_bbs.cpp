@@ -93,7 +93,8 @@ constexpr TextLine kLines[] = {
 
 }  // namespace
 
-const DropFileKind kCallInfo{
+// Named by its row of the BBS-type table (bbs_type.cpp).
+extern const DropFileKind kCallInfo{
     .name = "CALLINFO.BBS",
     .fields = kFields,
     .reread = 7,

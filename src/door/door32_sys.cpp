@@ -50,7 +50,8 @@ int CommType(const KeptValues& kept) { return WholeNumber(kept.at(kCommLine).num
 
 }  // namespace
 
-const DropFileKind kDoor32{
+// Named by its row of the BBS-type table (bbs_type.cpp).
+extern const DropFileKind kDoor32{
     .name = "DOOR32.SYS",
     .fields = kFields,
     .work_out =

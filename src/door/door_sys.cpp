@@ -116,7 +116,8 @@ constexpr TextLine kLines[] = {
 
 }  // namespace
 
-const DropFileKind kDoorSys{
+// Named by its row of the BBS-type table (bbs_type.cpp).
+extern const DropFileKind kDoorSys{
     .name = "DOOR.SYS",
     .fields = kFields,
     .reread = 5,

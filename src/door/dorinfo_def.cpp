@@ -51,7 +51,8 @@ void WorkOutLine(DoorContext& c, const std::string& line) {
 
 }  // namespace
 
-const DropFileKind kDorInfo{
+// Named by its row of the BBS-type table (bbs_type.cpp).
+extern const DropFileKind kDorInfo{
     .name = "DORINFO1.DEF",
     .fields = kFields,
     .reread = 10,

@@ -129,13 +129,6 @@ struct DropFileKind {
   bool is_record() const { return !record_fields.empty(); }
 };
 
-extern const DropFileKind kPcb12;
-extern const DropFileKind kPcb14;
-extern const DropFileKind kDoorSys;
-extern const DropFileKind kCallInfo;
-extern const DropFileKind kDorInfo;
-extern const DropFileKind kDoor32;
-
 /// Reads a drop file's bytes and works out the call into `ctx` (which holds
 /// the door's start-up state) and `kept`. Empty when all went well, else what
 /// is missing, for the sysop's message.

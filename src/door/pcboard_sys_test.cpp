@@ -12,11 +12,12 @@
 
 namespace {
 
-using door::kPcb12;
-using door::kPcb14;
 using testing_support::Fixture;
 using testing_support::Parse;
 using testing_support::WriteBack;
+
+const door::DropFileKind& kPcb12 = testing_support::KindOf("PCB121");
+const door::DropFileKind& kPcb14 = testing_support::KindOf("PCB14");
 
 /// A record of blanks with texts put at offsets.
 std::string Record(std::initializer_list<std::pair<int, std::string>> texts, size_t length = 128) {
