@@ -189,17 +189,10 @@ std::string PlayerFileRefusal(const RemovalFacts& facts, std::string_view key, b
   return {};
 }
 
-}  // namespace
-
-RemovalPlan PlanRemoval(const RemovalFacts& facts, bool utf8) {
-  RemovalPlan plan;
-  const std::string_view key = game::BulletinNameKey(facts.name);
+/// Takes the name's records out of the bulletin into the plan; the other
+/// names on it that play from his usual file, for the sysop.
+std::string TakeOutRecords(const RemovalFacts& facts, std::string_view key, bool utf8, RemovalPlan& plan) {
   const std::string caller(pc::Trimmed(facts.name));
-  const bool player_there = facts.player_bytes.has_value();
-  if (player_there) plan.refused = PlayerFileRefusal(facts, key, utf8);
-  if (plan.refused.empty()) plan.refused = facts.bulletin_refused;
-  if (!plan.refused.empty()) return plan;
-  // The bulletin without his records; the other names on it that play from his usual file.
   std::string sharing;
   game::ForEachBulletinRecord(facts.bulletin, [&](size_t, std::string_view record) {
     const std::string_view other = game::BulletinNameKey(record);
@@ -211,25 +204,47 @@ RemovalPlan PlanRemoval(const RemovalFacts& facts, bool utf8) {
     }
     return true;
   });
-  const std::string shown = host::Cp437ToDisplay(facts.name, utf8);
-  const std::string no_file =
-      facts.player_file.empty()
-          ? "\"" + shown + "\" has no player file: his usual one and the names beside it are other files"
-          : "there is no player file " + facts.player_file;
-  if (plan.removed == 0 && !player_there)
-    plan.refused = std::string(game::kBulletinFileName) + " holds no record of \"" + shown + "\"" +
-                   (facts.with_player_file ? " and " + no_file : "");
-  else if (player_there && !sharing.empty())
-    plan.refused = facts.player_file + " is also the player file of " + sharing + "; nothing changed";
+  return sharing;
+}
+
+/// What is told of a player file that is not there, after "there is" or as a sentence of its own.
+std::string NoPlayerFile(const RemovalFacts& facts, const std::string& shown) {
+  return facts.player_file.empty()
+             ? "\"" + shown + "\" has no player file: his usual one and the names beside it are other files"
+             : "there is no player file " + facts.player_file;
+}
+
+}  // namespace
+
+RemovalPlan PlanRemoval(const RemovalFacts& facts, bool utf8) {
+  RemovalPlan plan;
+  const std::string_view key = game::BulletinNameKey(facts.name);
+  const bool player_there = facts.player_bytes.has_value();
+  if (player_there) plan.refused = PlayerFileRefusal(facts, key, utf8);
+  if (plan.refused.empty()) plan.refused = facts.bulletin_refused;
   if (!plan.refused.empty()) return plan;
 
+  const std::string sharing = TakeOutRecords(facts, key, utf8, plan);
+  const std::string shown = host::Cp437ToDisplay(facts.name, utf8);
+  if (plan.removed == 0 && !player_there) {
+    plan.refused = std::string(game::kBulletinFileName) + " holds no record of \"" + shown + "\"" +
+                   (facts.with_player_file ? " and " + NoPlayerFile(facts, shown) : "");
+    return plan;
+  }
+  if (player_there && !sharing.empty()) {
+    plan.refused = facts.player_file + " is also the player file of " + sharing + "; nothing changed";
+    return plan;
+  }
   plan.records_note = "Removed " + std::to_string(plan.removed) + (plan.removed == 1 ? " record" : " records") +
                       " of \"" + shown + "\" from " + game::kBulletinFileName + ".\n";
   plan.remove_player_file = player_there;
-  if (player_there)
+  if (player_there) {
     plan.player_note = "Removed " + facts.player_file + ".\n";
-  else if (facts.with_player_file)
-    plan.player_note = (facts.player_file.empty() ? no_file : "There is no player file " + facts.player_file) + ".\n";
+  } else if (facts.with_player_file) {
+    std::string none = NoPlayerFile(facts, shown);
+    none[0] = pc::UpperCase(none[0]);  // a sentence of its own
+    plan.player_note = none + ".\n";
+  }
   return plan;
 }
 
