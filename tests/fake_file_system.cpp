@@ -80,6 +80,7 @@ class FakeFile : public pc::File {
   }
   [[nodiscard]] int64_t WriteAt(const char* data, size_t size, uint64_t offset) override {
     if (!writable_) return -EBADF;
+    fs_.Changing();
     fs_.Accessed(Access::Op::kWrite, path_, *node_, fd_, offset, size);
     if (int error = fs_.Faulted(FakeFileSystem::Step::kWrite, path_)) return -error;
     std::string& bytes = node_->data;
@@ -104,6 +105,7 @@ class FakeFile : public pc::File {
   }
   [[nodiscard]] int Truncate(uint64_t size) override {
     if (!writable_) return EBADF;
+    fs_.Changing();
     std::string& bytes = node_->data;
     if (size < bytes.size()) fs_.Shrank(bytes.size() - size);
     if (size > bytes.size()) fs_.Grew(size - bytes.size());
@@ -111,16 +113,19 @@ class FakeFile : public pc::File {
     return 0;
   }
   [[nodiscard]] int SetMode(uint32_t mode) override {
+    fs_.Changing();
     node_->mode = mode;
     return 0;
   }
   [[nodiscard]] int SetOwner(uint32_t owner, uint32_t group) override {
+    fs_.Changing();
     if (owner != 1000 || group != 1000) return EPERM;
     node_->owner = owner;
     node_->group = group;
     return 0;
   }
   [[nodiscard]] int Sync() override {
+    fs_.Changing();
     fs_.events_.push_back("sync " + path_);
     return 0;
   }
@@ -137,6 +142,12 @@ class FakeFile : public pc::File {
     if (!closed_) fs_.Closed(path_, *node_, fd_);
     closed_ = true;
     return 0;
+  }
+  // The fake cannot sleep in the kernel: a lock held elsewhere cuts the wait
+  // short at once, as a signal would, and the door tries again after a tick.
+  [[nodiscard]] int WaitLock(bool exclusive) override {
+    int refused = TryLock(exclusive);
+    return refused == EAGAIN ? EINTR : refused;
   }
 
  private:
@@ -254,6 +265,7 @@ FakeFileSystem::Opened FakeFileSystem::Open(const std::string& path, int flags, 
   const bool writing = access != O_RDONLY;
   if ((flags & O_CREAT) && LastName(at).find(pc::kTemporaryMark) != std::string::npos && (flags & kAfresh) != kAfresh)
     ADD_FAILURE() << "a file beside another opened without O_CREAT | O_EXCL | O_NOFOLLOW: " << at;
+  if (writing || (flags & O_CREAT)) Changing();
   if (writing)
     if (int error = Faulted(Step::kOpen, at)) return {nullptr, error};
   std::shared_ptr<Node> node = Find(at);
@@ -316,6 +328,7 @@ int FakeFileSystem::ListDirectory(const std::string& path, std::vector<std::stri
 
 int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::string source = Normalised(from), target = Normalised(to);
+  Changing();
   if (int error = Faulted(Step::kRename, target)) return error;
   std::shared_ptr<Node> node = Find(source);
   if (!node) return ENOENT;
@@ -334,6 +347,7 @@ int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
 
 int FakeFileSystem::Link(const std::string& existing, const std::string& new_path) {
   const std::string target = Normalised(new_path);
+  Changing();
   if (int error = Faulted(Step::kLink, target)) return error;
   std::shared_ptr<Node> node = Find(existing);
   if (!node) return ENOENT;
@@ -346,7 +360,9 @@ int FakeFileSystem::Link(const std::string& existing, const std::string& new_pat
 }
 
 int FakeFileSystem::Remove(const std::string& path) {
+  Changing();
   const std::string at = Normalised(path);
+  if (int error = Faulted(Step::kRemove, at)) return error;
   std::shared_ptr<Node> node = Find(at);
   if (!node) return ENOENT;
   if (node->directory) return EISDIR;
@@ -370,6 +386,7 @@ int FakeFileSystem::ResolveLinks(const std::string& path, std::string& resolved)
 }
 
 int FakeFileSystem::SyncDirectory(const std::string& path) {
+  Changing();
   std::shared_ptr<Node> node = Find(path);
   if (!node) return ENOENT;
   if (!node->directory) return ENOTDIR;

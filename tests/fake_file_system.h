@@ -1,7 +1,7 @@
 #pragma once
 // A file system in memory for the door's tests, that fails where it is told:
 // an open for writing, the n-th read or write, a disk that is full, a rename,
-// a link.
+// a link, a removal.
 // Permissions act as for a user who is not root (user and group 1000): a file
 // without write bits cannot be opened for writing, a folder without them
 // takes no new name and loses none, and a file cannot be given to another
@@ -35,6 +35,7 @@ class FakeFileSystem : public pc::FileSystem {
     kWrite,   ///< a write
     kRename,  ///< a rename onto or from the file
     kLink,    ///< a link that would make the file
+    kRemove,  ///< a removal of the file
   };
 
   FakeFileSystem();
@@ -66,6 +67,18 @@ class FakeFileSystem : public pc::FileSystem {
   void ReleaseLocks() { held_.clear(); }
   /// The owner and group a file has (1000 and 1000 unless changed).
   void ChangeOwner(const std::string& path, uint32_t owner, uint32_t group);
+  /// What the n-th call that changes the disk throws once KillAt(n) is set:
+  /// the process is killed just before that call, and nothing more of it runs.
+  struct Killed {};
+  /// Kills at the n-th call (from 1) that changes the disk from now on: an
+  /// open that may create or write, a write, a cut, a mode or owner change,
+  /// a sync, a rename, a link, a removal, a folder's sync. 0: never.
+  void KillAt(int n) {
+    kill_at_ = n;
+    changes_ = 0;
+  }
+  /// The calls that changed the disk since the last KillAt.
+  int changes() const { return changes_; }
   /// Processes that run, for telling a live node's files from stale ones.
   void Runs(int pid) { running_.push_back(pid); }
   /// What was put on the disk, in order: "sync NAME" for a file's data,
@@ -137,6 +150,10 @@ class FakeFileSystem : public pc::FileSystem {
   void Accessed(Access::Op op, const std::string& path, const Node& node, int fd, uint64_t offset, uint64_t size);
   /// A descriptor of the node closes: this process's lock on it goes.
   void Closed(const std::string& path, const Node& node, int fd);
+  /// Counts a call that changes the disk, and throws Killed at the one asked.
+  void Changing() {
+    if (++changes_ == kill_at_) throw Killed{};
+  }
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;  // by normalised path
   std::vector<Fault> faults_;
@@ -150,6 +167,8 @@ class FakeFileSystem : public pc::FileSystem {
   /// This process's locks: by node, the descriptor that took each.
   std::map<const Node*, int> lock_holders_;
   int next_fd_ = 3;
+  int kill_at_ = 0;
+  int changes_ = 0;
 };
 
 }  // namespace testing_support

@@ -64,6 +64,11 @@ class File {
   /// `exclusive`, else for reading. EAGAIN while another process holds a
   /// lock that stands in the way.
   [[nodiscard]] virtual int TryLock(bool exclusive) = 0;
+  /// Locks the whole file as TryLock does, but waits in the kernel while
+  /// another process's lock stands in the way, so the lock is taken the
+  /// moment it is let go: 0 once locked, EINTR when a signal cut the wait
+  /// short, EDEADLK when waiting would close a circle of waits.
+  [[nodiscard]] virtual int WaitLock(bool exclusive) = 0;
   /// Closes now, telling whether the last data went.
   [[nodiscard]] virtual int Close() = 0;
 };
