@@ -85,34 +85,35 @@ TEST(RecordFile, ReadingALockedFileWholeKeepsItsLock) {
   EXPECT_EQ(last().op, Op::kUnlock);
 }
 
+/// JOHTH.DAT of two records of 'a', open under its lock, a step of the disk failing on cue.
+struct TwoRecords {
+  testing_support::FakeFileSystem fs;
+  DosFiles files{fs, "/bbs"};
+  RecordFile f;
+  TwoRecords(testing_support::FakeFileSystem::Step step, int nth) {
+    fs.MakeDirectory("/bbs");
+    fs.WriteFile("/bbs/JOHTH.DAT", std::string(256, 'a'));
+    fs.Fail(step, "JOHTH.DAT", EIO, nth);
+    EXPECT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);
+  }
+};
+
 // A write that cannot read what it would cover has nothing to put back if it
 // failed: it refuses, and the file stays as it was.
 TEST(RecordFile, AWriteThatCannotReadWhatItCoversRefuses) {
-  testing_support::FakeFileSystem fs;
-  fs.MakeDirectory("/bbs");
-  fs.WriteFile("/bbs/JOHTH.DAT", std::string(256, 'a'));
-  fs.Fail(testing_support::FakeFileSystem::Step::kRead, "JOHTH.DAT", EIO, 1);
-  DosFiles files(fs, "/bbs");
-  RecordFile f;
-  ASSERT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);
-  EXPECT_EQ(f.Write(2, "second"), doserr::kReadFault);
-  EXPECT_EQ(fs.ReadFile("/bbs/JOHTH.DAT"), std::string(256, 'a'));
-  EXPECT_EQ(f.Write(2, "second"), doserr::kNone);  // the disk reads again
-  EXPECT_EQ(fs.ReadFile("/bbs/JOHTH.DAT"), std::string(128, 'a') + "second" + std::string(122, '\0'));
+  TwoRecords file(testing_support::FakeFileSystem::Step::kRead, 1);
+  EXPECT_EQ(file.f.Write(2, "second"), doserr::kReadFault);
+  EXPECT_EQ(file.fs.ReadFile("/bbs/JOHTH.DAT"), std::string(256, 'a'));
+  EXPECT_EQ(file.f.Write(2, "second"), doserr::kNone);  // the disk reads again
+  EXPECT_EQ(file.fs.ReadFile("/bbs/JOHTH.DAT"), std::string(128, 'a') + "second" + std::string(122, '\0'));
 }
 
 TEST(RecordFile, AFailedWriteLeavesTheOldRecord) {
-  testing_support::FakeFileSystem fs;
-  fs.MakeDirectory("/bbs");
-  fs.WriteFile("/bbs/JOHTH.DAT", std::string(256, 'a'));
-  fs.Fail(testing_support::FakeFileSystem::Step::kWrite, "JOHTH.DAT", EIO, 2);
-  DosFiles files(fs, "/bbs");
-  RecordFile f;
-  ASSERT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);
-  EXPECT_EQ(f.Write(1, "first"), doserr::kNone);
-  EXPECT_EQ(f.Write(2, "second"), doserr::kGeneralFailure);
-  EXPECT_EQ(f.Read(2), std::string(128, 'a'));
-  EXPECT_EQ(f.RecordCount(), 2u);
+  TwoRecords file(testing_support::FakeFileSystem::Step::kWrite, 2);
+  EXPECT_EQ(file.f.Write(1, "first"), doserr::kNone);
+  EXPECT_EQ(file.f.Write(2, "second"), doserr::kGeneralFailure);
+  EXPECT_EQ(file.f.Read(2), std::string(128, 'a'));
+  EXPECT_EQ(file.f.RecordCount(), 2u);
 }
 
 // What is no plain file under a player file's or the bulletin's name is
