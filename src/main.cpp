@@ -23,6 +23,7 @@
 
 #include "daily/daily_game.h"
 #include "daily/settings.h"
+#include "door/bbs_type.h"
 #include "door/door.h"
 #include "door/drop_line.h"
 #include "game/trivia.h"
@@ -158,12 +159,20 @@ void HoldEndingSignals() {
   sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
+/// The help, the drop-file kinds and type keys from the door's BBS-type table.
+std::string Usage() {
+  std::vector<host::TypeKeyHelp> keys;
+  for (const door::BbsType& type : door::BbsTypes())
+    if (type.command_key) keys.push_back({type.key, type.help});
+  return host::UsageText(door::KnownDropFileNames(), keys);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   host::CommandLine command_line = host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (command_line.help || command_line.version) {
-    std::fputs((command_line.help ? host::UsageText() : host::VersionText()).c_str(), stdout);
+    std::fputs((command_line.help ? Usage() : host::VersionText()).c_str(), stdout);
     return 0;
   }
 

@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace host {
@@ -102,7 +103,22 @@ Setting SettingsFrom(const CommandLine& line, Setting fallback) {
 
 std::string VersionText() { return std::string("Lorvo Trivia ") + LORVO_VERSION + "\n"; }
 
-std::string UsageText() {
+namespace {
+
+/// "  KEY" padded to the column at which the option lines' texts start.
+std::string KeyColumn(const std::string& key) {
+  constexpr size_t kTextColumn = 20;
+  std::string column = "  " + key;
+  column.resize(std::max(column.size() + 1, kTextColumn), ' ');
+  return column;
+}
+
+}  // namespace
+
+std::string UsageText(const std::string& drop_file_names, const std::vector<TypeKeyHelp>& type_keys) {
+  const std::string names = "  " + drop_file_names + "\n";
+  std::string keys;
+  for (const TypeKeyHelp& key : type_keys) keys += KeyColumn(key.key) + key.text + "\n";
   return VersionText() +
          "A multiple-choice trivia door for bulletin board systems.\n"
          "\n"
@@ -110,13 +126,10 @@ std::string UsageText() {
          "\n"
          "DOORCONF.CFG holds four lines: the drop file's path, the BBS name, and the\n"
          "sysop's first and last name. The drop file's kind comes from its name, in any\n"
-         "case: PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, DORINFOx.DEF; or from a\n"
-         "type key after DOORCONF.CFG:\n"
-         "  PCB121, PCB122    PCBOARD.SYS of PCBoard 12, the caller on COM1 or COM2\n"
-         "  DOORSYS           DOOR.SYS\n"
-         "  DOOR32            DOOR32.SYS\n"
-         "  WILDCAT           CALLINFO.BBS of Wildcat\n"
-         "  RBBS              DORINFOx.DEF\n"
+         "case:\n" +
+         names +
+         "or from a type key after DOORCONF.CFG:\n" +
+         keys +
          "\n"
          "Options, before or after DOORCONF.CFG (each wins over its environment variable):\n"
          "  --drop-file PATH  the drop file, instead of line 1 of DOORCONF.CFG\n"
