@@ -19,16 +19,6 @@ using testing_support::CallEndLine;
 using testing_support::DoorOptions;
 using testing_support::LineKind;
 
-/// A visit to the first question and out.
-void QuitAtOnce(testing_support::Caller& caller) {
-  ASSERT_TRUE(caller.WaitFor("Press Enter To Start Playing"));
-  ASSERT_TRUE(caller.Send("\r"));
-  ASSERT_TRUE(caller.WaitFor("To Return To TEST BBS: "));
-  ASSERT_TRUE(caller.Send("5\r"));
-  ASSERT_TRUE(caller.WaitFor("Press Enter To Exit"));
-  ASSERT_TRUE(caller.Send("\r"));
-}
-
 TEST(SysopLogOnTheHost, WithTheCallerOnStdioAndNoSyslogTheFolderFileTakesTheLines) {
   // A log named as a FIFO nobody reads must not hold the door in open(); with
   // no log named the caller on stdio keeps the messages from stderr.
@@ -44,7 +34,7 @@ TEST(SysopLogOnTheHost, WithTheCallerOnStdioAndNoSyslogTheFolderFileTakesTheLine
     options.env = {{"LORVO_LOG", fifo ? board.Path("fifo") : ""}};
     Call call(board, LineKind::kSocket, 0, options);
     ASSERT_TRUE(call.caller && call.door);
-    QuitAtOnce(*call.caller);
+    testing_support::PlayToTheEnd(*call.caller, true);
     ASSERT_TRUE(call.door->WaitExitReading(*call.caller, 10)) << call.door->Stderr();
     EXPECT_EQ(call.door->status(), 0);
     EXPECT_EQ(call.door->Stderr(), "");
@@ -65,7 +55,7 @@ TEST(SysopLogOnTheHost, UnderSynchronetTheEndOfCallLineHasOnePrefix) {
   options.com1 = address.Setting();
   testing_support::DoorProcess door(board.path(), options);
   testing_support::Caller caller(testing_support::ConnectTo(address));
-  QuitAtOnce(caller);
+  testing_support::PlayToTheEnd(caller, true);
   ASSERT_TRUE(door.WaitExitReading(caller, 10)) << door.Stderr();
   EXPECT_EQ(CallEndLine("lorvo: " + door.Stderr()), "lorvo: node 1, JANE CALLER, # minutes left: left") << door.Stderr();
   EXPECT_EQ(door.Stderr().find("lorvo: "), std::string::npos) << door.Stderr();
