@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "door/bbs_type.h"
 #include "door/door.h"
 #include "door/drop_line.h"
 #include "game/trivia.h"
@@ -75,11 +76,6 @@ void ReportFaults(host::SysopLog& log, const std::vector<std::string>& faults, b
   for (const std::string& fault : faults) log.Write(host::Cp437ToDisplay(fault, utf8));
 }
 
-std::string SettingText(const host::Setting& settings, const char* name) {
-  const char* value = settings(name);
-  return value ? value : "";
-}
-
 /// A number as the door writes it, without the space before one that is not negative.
 std::string Figure(float value) {
   std::string text = door::NumberText(value);
@@ -116,6 +112,17 @@ void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end
             " left: " + EndingText(door.EndedBy, end_cause));
 }
 
+/// What `lorvo --help` prints, with the drop-file kinds of the BBS-type table.
+std::string UsageText() {
+  std::vector<host::HelpRow> keys;
+  std::string known = door::KnownTypeKeys();
+  for (size_t at = 0, end; at < known.size(); at = end + 2) {
+    end = std::min(known.find(", ", at), known.size());
+    keys.push_back({known.substr(at, end - at), ""});
+  }
+  return host::UsageText(door::KnownDropFileNames(), keys);
+}
+
 /// The call has ended: from here a signal (a BBS's second SIGTERM, a hang-up
 /// after the end) waits, blocked, and goes with the process, so that it can
 /// neither cut the last steps short nor change the exit status.
@@ -131,7 +138,7 @@ void HoldEndingSignals() {
 int main(int argc, char** argv) {
   host::CommandLine command_line = host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (command_line.help || command_line.version) {
-    std::fputs((command_line.help ? host::UsageText() : host::VersionText()).c_str(), stdout);
+    std::fputs((command_line.help ? UsageText() : host::VersionText()).c_str(), stdout);
     return 0;
   }
 
@@ -143,7 +150,7 @@ int main(int argc, char** argv) {
                                                   {drop.port, drop.comm_type, drop.handle});
   std::unique_ptr<host::Wiring> wiring;
   if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
-  host::SysopLog log(SettingText(settings, "LORVO_LOG"), host::CallerSeesStderr(settings, wiring.get()));
+  host::SysopLog log(host::ValueOf(settings, host::kLog), host::CallerSeesStderr(settings, wiring.get()));
   log.SetNode(drop.node);
   if (!command_line.error.empty() || !wiring->ok) {
     log.Write(command_line.error.empty() ? wiring->error : command_line.error);

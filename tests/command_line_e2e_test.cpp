@@ -17,6 +17,7 @@ TEST(BuiltDoor, HelpAndVersionPrintAndExitZero) {
   EXPECT_EQ(help.rfind("Lorvo Trivia 1.4b\n", 0), 0u) << help;
   EXPECT_NE(help.find("Usage: lorvo [options] DOORCONF.CFG [TYPE]"), std::string::npos);
   EXPECT_NE(help.find("\nstatus=0\n"), std::string::npos) << help;
+  EXPECT_EQ(Shell("cd / && " + LorvoBinary() + " -h 2>/dev/null; echo status=$?"), help);
 
   std::string version = Shell("cd / && " + LorvoBinary() + " DOORCONF.CFG --version 2>&1; echo status=$?");
   EXPECT_EQ(version, "Lorvo Trivia 1.4b\nstatus=0\n");

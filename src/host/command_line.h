@@ -1,17 +1,17 @@
 #pragma once
 // The door's command line: the options, taken out first, and the words that
-// are left, the described form `DOORCONF.CFG [TYPE]`. Each host setting can
-// be given as an option, and there it wins over the environment.
+// are left, the described form `DOORCONF.CFG [TYPE]`. The options are the
+// host settings' (host/settings.h), read by the one option parser
+// (host/options.h); there each wins over the environment.
 //
 //   lorvo [options] DOORCONF.CFG [TYPE] [options]
-//
-// An option is `--name VALUE` or `--name=VALUE`; `--` ends the options.
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "host/wiring.h"
+#include "host/options.h"
+#include "host/settings.h"
 
 namespace host {
 
@@ -20,8 +20,7 @@ struct CommandLine {
   std::vector<std::string> words;
   /// --drop-file: the drop file's path; empty when not given.
   std::string drop_file;
-  /// Host settings given as options, by the environment variable each stands
-  /// for (--com1 is LORVO_COM1).
+  /// Host settings given as options, by their environment variable (--com1 is LORVO_COM1).
   std::map<std::string, std::string> settings;
   bool help = false;
   bool version = false;
@@ -38,8 +37,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 /// A host setting from the command line, else from `fallback` (the environment).
 Setting SettingsFrom(const CommandLine& line, Setting fallback);
 
-/// What `lorvo --help` prints.
-std::string UsageText();
+/// What `lorvo --help` prints: `drop_file_names` are the names that choose a
+/// drop file's kind ("PCBOARD.SYS, DOOR.SYS, ..."), `type_keys` the BBS type
+/// keys the command line takes, each with what it chooses.
+std::string UsageText(const std::string& drop_file_names, const std::vector<HelpRow>& type_keys);
 /// What `lorvo --version` prints.
 std::string VersionText();
 
