@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
   if (std::FILE* terminal = wiring->console ? wiring->console->WipedTerminal() : nullptr)
     RepaintWipedScreen(machine.screen(), terminal, wiring->console->utf8());
   ReportFaults(log, door.faults(), utf8);
+  if (wiring->trace && !wiring->trace->error().empty()) log.Write(wiring->trace->error());
   ReportCallEnd(log, door, wiring->signals ? wiring->signals->end_cause() : std::string(), utf8);
   return status;
 }

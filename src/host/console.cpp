@@ -20,6 +20,7 @@
 #include <string>
 
 #include "host/cp437.h"
+#include "host/trace.h"
 #include "pc/machine.h"
 #include "pc/unique_fd.h"
 
@@ -359,7 +360,9 @@ void Console::FinishWait(const std::vector<pollfd>& fds) {
       got_bytes = true;
       last_input_ = Clock::now();
       std::vector<std::string> keys;
-      decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), keys);
+      std::string_view read_bytes(bytes, static_cast<size_t>(n));
+      decoder_.Feed(read_bytes, keys);
+      if (trace_) trace_->ConsoleRead(read_bytes, keys, decoder_.Pending());
       TakeKeys(keys);
     } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       Lose();
@@ -373,6 +376,7 @@ void Console::FinishWait(const std::vector<pollfd>& fds) {
   if (!got_bytes && decoder_.Pending() && Clock::now() - last_input_ >= kEscapeTimeout) {
     std::vector<std::string> keys;
     decoder_.Flush(keys);
+    if (trace_) trace_->ConsoleRead({}, keys, false);
     TakeKeys(keys);
   }
   DeliverKeys();

@@ -35,6 +35,8 @@ class Machine;
 
 namespace host {
 
+class Trace;
+
 class Console : public pc::HostPart {
  public:
   struct Settings {
@@ -81,6 +83,9 @@ class Console : public pc::HostPart {
   /// terminal sends no signals while the console has it (it would send them to
   /// every process in its foreground, or to none of the door's).
   void OnInterrupt(std::function<void()> listener) { on_interrupt_ = std::move(listener); }
+
+  /// Tells `trace` of each read from the terminal and the keys decoded from it.
+  void TraceTo(Trace* trace) { trace_ = trace; }
 
   /// Paints what changed, if anything did (everything after a resize).
   void Paint();
@@ -137,6 +142,7 @@ class Console : public pc::HostPart {
   KeyDecoder decoder_;
   std::deque<std::string> keys_;  // decoded, waiting for room in the keyboard buffer
   std::function<void()> on_interrupt_;
+  Trace* trace_ = nullptr;  // null: no trace
   Clock::time_point last_input_{};
   size_t poll_index_ = SIZE_MAX;  // our entry in the poll set, if we asked to be woken
 };

@@ -51,9 +51,16 @@ inline constexpr HostSetting kLog{
     "LORVO_LOG",
     "a file, appended to",
     "syslog when the caller may see stderr (he is on stdio, or stderr is his socket), else stderr"};
+inline constexpr HostSetting kTrace{
+    {"trace", 0, "FILE", "a trace of the line and the console"},
+    "LORVO_TRACE",
+    "a plain file, appended to: the bytes each read brought, the keys the console made of them and the bytes "
+    "sent, with times",
+    "no trace"};
+
 /// Every host setting, in the order the help lists them.
 inline constexpr const HostSetting* kHostSettings[] = {&kDropFile, &kCom1, &kCom2, &kLocal,
-                                                        &kCharset,  &kLog};
+                                                        &kCharset,  &kLog,  &kTrace};
 
 /// A getter of host settings by variable name (nullptr when unset), so tests
 /// can wire from a table of their own.

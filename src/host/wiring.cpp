@@ -154,6 +154,18 @@ bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
   return true;
 }
 
+/// --trace: the sysop's trace, opened before anything else is wired.
+bool OpenTrace(Wiring& wiring, const Setting& setting) {
+  std::string path = ValueOf(setting, kTrace);
+  if (path.empty()) return true;
+  std::string error;
+  wiring.trace = Trace::Open(path, error);
+  if (wiring.trace) return true;
+  wiring.ok = false;
+  wiring.error = Assignment(kTrace, path) + ": " + error;
+  return false;
+}
+
 std::string HandleLine(const DropFacts& drop) {
   // 0, 1 and 2 are stdio's own: a board writes 0 (or -1) for no handle.
   if (drop.handle <= STDERR_FILENO) return "stdio";
@@ -195,6 +207,7 @@ bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting) {
       return false;
     }
     machine.InstallUart(port, *line);
+    line->TraceTo(wiring.trace.get(), "COM" + std::to_string(port));
     // SIGHUP is the BBS saying the caller has gone.
     if (wiring.signals) wiring.signals->OnHangup([l = line.get()] { l->HangUp(); });
     wiring.parts.push_back(std::move(line));
@@ -228,6 +241,7 @@ Setting WithLineDefaults(Setting setting, const DropFacts& drop) {
 
 std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting) {
   auto wiring = std::make_unique<Wiring>();
+  if (!OpenTrace(*wiring, setting)) return wiring;
   auto signals = std::make_unique<SignalWatch>(machine);
   wiring->signals = signals.get();
   wiring->parts.push_back(std::move(signals));
@@ -249,6 +263,7 @@ bool OpenConsole(pc::Machine& machine, Wiring& wiring) {
     wiring.error = "the console on " + wiring.console_settings->device + ": " + error;
     return false;
   }
+  console->TraceTo(wiring.trace.get());
   // ^C at the console ends the call as SIGINT does.
   if (SignalWatch* signals = wiring.signals) console->OnInterrupt([signals] { signals->RequestEnd("^C at the console"); });
   wiring.console = console.get();

@@ -13,6 +13,7 @@
 
 #include "host/console.h"
 #include "host/settings.h"
+#include "host/trace.h"
 #include "pc/host_part.h"
 
 namespace pc {
@@ -30,6 +31,8 @@ class Wiring {
   /// False, with a message, when a setting could not be honoured.
   bool ok = true;
   std::string error;
+  /// The sysop's trace, or null; it outlives the parts that write to it.
+  std::unique_ptr<Trace> trace;
   /// The host parts, owned here, attached to the machine.
   std::vector<std::unique_ptr<pc::HostPart>> parts;
   /// The watch on SIGTERM, SIGINT, SIGQUIT and SIGHUP (one of the parts).
@@ -62,8 +65,8 @@ struct DropFacts {
 /// (`fd:N,telnet` for a socket of comm type 2, else `fd:N`).
 Setting WithLineDefaults(Setting setting, const DropFacts& drop);
 
-/// Attaches the signal watch and the lines to the machine and checks the
-/// console the settings ask for, without taking its terminal yet.
+/// Opens the trace, attaches the signal watch and the lines to the machine
+/// and checks the console the settings ask for, without taking its terminal yet.
 std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting = Environment);
 
 /// Takes the checked console's terminal and attaches it; false, with
