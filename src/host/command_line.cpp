@@ -45,7 +45,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (row == &kDropFile)
       line.drop_file = value;
     else if (row)
-      line.settings[row->variable] = value;
+      line.settings[row->variable] = row->option.value ? value : kFlagOn;
   }
   return line;
 }

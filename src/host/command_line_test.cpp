@@ -116,7 +116,8 @@ TEST(CommandLine, TheManualPageListsTheSettingsOfTheTable) {
   for (const HostSetting* row : kHostSettings) {
     std::string option = std::string("--") + row->option.name;
     options.insert(option);
-    EXPECT_NE(page.find("*" + option + "* _" + row->option.value + "_"), std::string::npos) << option;
+    std::string value = row->option.value ? std::string(" _") + row->option.value + "_" : "";
+    EXPECT_NE(page.find("*" + option + "*" + value), std::string::npos) << option;
     if (row->variable) variables.insert(row->variable);
   }
   EXPECT_EQ(MarkedWords(page, "OPTIONS", "--"), options);

@@ -6,7 +6,8 @@
 // option only.
 //
 // Adding a setting: a row here (and its place in kHostSettings), then the
-// code that reads it through its row, `setting(kRow.variable)`.
+// code that reads it through its row, `ValueOf(setting, kRow)`. An on/off
+// setting (an option without a value) is on when set: its option sets it to 1.
 
 #include <functional>
 #include <string>
@@ -16,7 +17,7 @@
 namespace host {
 
 struct HostSetting {
-  /// The option, its value's name and its help line.
+  /// The option, its value's name (null for an on/off setting) and its help line.
   Option option;
   /// The environment variable; null for a setting that is an option only.
   const char* variable;
@@ -57,6 +58,9 @@ inline constexpr HostSetting kTrace{
     "a plain file, appended to: the bytes each read brought, the keys the console made of them and the bytes "
     "sent, with times",
     "no trace"};
+
+/// The value of an on/off setting given as its option, as its variable would be set.
+inline constexpr char kFlagOn[] = "1";
 
 /// Every host setting, in the order the help lists them.
 inline constexpr const HostSetting* kHostSettings[] = {&kDropFile, &kCom1, &kCom2, &kLocal,
