@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -88,8 +88,10 @@ TEST(Trace, AppendsALinePerEventWithItsTime) {
                                    "COM2 hung up",
                                }));
   std::string first = ReadFile(path).substr(0, ReadFile(path).find('\n'));
-  EXPECT_TRUE(std::regex_match(first, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} lorvo\[\d+\] COM1 .*)")))
-      << first;
+  std::string stamp = first.substr(0, first.find(']'));  // the date, the time and the process, as digits 9
+  for (char& c : stamp) c = std::isdigit(static_cast<unsigned char>(c)) ? '9' : c;
+  EXPECT_EQ(stamp.substr(0, 30), "9999-99-99 99:99:99.999 lorvo[") << first;
+  EXPECT_EQ(first.substr(first.find(']')), R"(] COM1 out "Hi\r\n")") << first;
 }
 
 TEST(Trace, KeysByName) {

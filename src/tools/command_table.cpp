@@ -14,10 +14,14 @@ int Help(const Invocation& call);
 /// `help [COMMAND]`, which every program of commands has.
 constexpr Command kHelpCommand{"help", "[COMMAND]", "a command's usage and options", {}, Help, kAnyWords};
 
+bool Lists(std::span<const Option* const> options, const Option* option) {
+  return std::find(options.begin(), options.end(), option) != options.end();
+}
+
 void CollectOptions(std::span<const Command> commands, std::vector<const Option*>& options) {
   for (const Command& command : commands) {
     for (const Option* option : command.options)
-      if (std::find(options.begin(), options.end(), option) == options.end()) options.push_back(option);
+      if (!Lists(options, option)) options.push_back(option);
     CollectOptions(command.sub_commands, options);
   }
 }
@@ -68,11 +72,8 @@ std::string Resolve(const CommandTable& table, const std::vector<std::string>& w
 }
 
 bool Takes(const std::vector<const Command*>& path, const CommandTable& table, const Option* option) {
-  auto in = [option](std::span<const Option* const> options) {
-    return std::find(options.begin(), options.end(), option) != options.end();
-  };
-  if (option == &host::kHelpOption || option == &host::kVersionOption || in(table.options)) return true;
-  return std::any_of(path.begin(), path.end(), [&](const Command* command) { return in(command->options); });
+  if (option == &host::kHelpOption || option == &host::kVersionOption || Lists(table.options, option)) return true;
+  return std::any_of(path.begin(), path.end(), [&](const Command* command) { return Lists(command->options, option); });
 }
 
 /// The commands that take `option`, for the fault of one given to another.
@@ -80,8 +81,7 @@ void Owners(std::span<const Command> commands, const Option* option, std::vector
             std::string& owners) {
   for (const Command& command : commands) {
     path.push_back(&command);
-    if (std::find(command.options.begin(), command.options.end(), option) != command.options.end())
-      owners += (owners.empty() ? "" : " and ") + QualifiedName(path);
+    if (Lists(command.options, option)) owners += (owners.empty() ? "" : " and ") + QualifiedName(path);
     Owners(command.sub_commands, option, path, owners);
     path.pop_back();
   }
