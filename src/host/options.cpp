@@ -16,7 +16,7 @@ const Option* FindOption(const std::string& form, std::span<const Option* const>
   for (std::span<const Option* const> set : {std::span<const Option* const>(kCommonOptions), options}) {
     for (const Option* option : set) {
       bool short_form = option->letter && form == std::string{'-', option->letter};
-      if (form == std::string("--") + option->name || short_form) return option;
+      if (form == LongForm(*option) || short_form) return option;
     }
   }
   return nullptr;
@@ -46,6 +46,8 @@ std::string ReadOption(const std::vector<std::string>& args, size_t& i, std::spa
 }
 
 }  // namespace
+
+std::string LongForm(const Option& option) { return std::string("--") + option.name; }
 
 bool ParsedOptions::Has(const Option& option) const { return Value(option) != nullptr; }
 
@@ -99,7 +101,7 @@ std::string Wrapped(const std::string& text, size_t indent, size_t first_column)
 
 HelpRow OptionRow(const Option& option) {
   std::string label = option.letter ? std::string("-") + option.letter + ", " : "";
-  label += std::string("--") + option.name;
+  label += LongForm(option);
   if (option.value) label += std::string(" ") + option.value;
   return {label, option.help};
 }

@@ -33,6 +33,9 @@ struct Option {
 inline constexpr Option kHelpOption{"help", 'h', nullptr, "this text"};
 inline constexpr Option kVersionOption{"version", 0, nullptr, "the title and version"};
 
+/// The option's long form, as messages name it: "--output".
+std::string LongForm(const Option& option);
+
 /// A command line read against a set of options.
 struct ParsedOptions {
   /// The words that are not options, in order.

@@ -94,7 +94,7 @@ std::string MisplacedOption(const CommandTable& table, const Invocation& call) {
     std::vector<const Command*> path;
     std::string owners;
     Owners(table.commands, given.first, path, owners);
-    return std::string("--") + given.first->name + " belongs to " + owners;
+    return host::LongForm(*given.first) + " belongs to " + owners;
   }
   return {};
 }
@@ -103,7 +103,7 @@ std::string MisplacedOption(const CommandTable& table, const Invocation& call) {
 std::string UsageOf(std::span<const Option* const> options) {
   std::string usage;
   for (const Option* option : options)
-    usage += std::string(" [--") + option->name + (option->value ? std::string(" ") + option->value : "") + "]";
+    usage += " [" + host::LongForm(*option) + (option->value ? std::string(" ") + option->value : "") + "]";
   return usage;
 }
 

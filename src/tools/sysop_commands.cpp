@@ -21,6 +21,7 @@ namespace tools {
 
 namespace {
 
+using host::LongForm;
 using host::Option;
 
 constexpr Option kDir{"dir", 'd', "DIR", "the door's directory (default: the current one)"};
@@ -136,11 +137,11 @@ std::string PickNumbers(const Invocation& call, size_t& pick, std::optional<unsi
   unsigned long long number = 0;
   if (const std::string* text = call.options.Value(kPick)) {
     if (!Number(*text, number) || number < 1 || number > kMostQuestions)
-      return "--pick wants a number from 1 to " + std::to_string(kMostQuestions);
+      return LongForm(kPick) + " wants a number from 1 to " + std::to_string(kMostQuestions);
     pick = static_cast<size_t>(number);
   }
   if (const std::string* text = call.options.Value(kSeed)) {
-    if (!Number(*text, number)) return "--seed wants a number";
+    if (!Number(*text, number)) return LongForm(kSeed) + " wants a number";
     seed = number;
   }
   return {};
@@ -195,8 +196,10 @@ DoorDirectory DirectoryFor(const Invocation& call) {
 int Bulletin(const Invocation& call) {
   const std::string* remove = call.options.Value(kRemove);
   bool reset = call.options.Has(kReset), csv = call.options.Has(kCsv);
-  if (csv + reset + (remove != nullptr) > 1) return call.Fault("bulletin takes one of --csv, --remove and --reset");
-  if (call.options.Has(kPlayerFile) && !remove) return call.Fault("--player-file goes with --remove NAME");
+  if (csv + reset + (remove != nullptr) > 1)
+    return call.Fault("bulletin takes one of " + LongForm(kCsv) + ", " + LongForm(kRemove) + " and " + LongForm(kReset));
+  if (call.options.Has(kPlayerFile) && !remove)
+    return call.Fault(LongForm(kPlayerFile) + " goes with " + LongForm(kRemove) + " " + kRemove.value);
   DoorDirectory dir = DirectoryFor(call);
   if (remove) return dir.RemovePlayer(*remove, call.options.Has(kPlayerFile), call.out, call.err);
   if (reset) return dir.ResetBulletin(call.out, call.err);
