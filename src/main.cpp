@@ -21,9 +21,8 @@
 #include "door/bbs_type.h"
 #include "door/door.h"
 #include "door/drop_line.h"
-#include "game/trivia.h"
 #include "door/number_text.h"
-#include "pc/clock.h"
+#include "game/trivia.h"
 #include "host/command_line.h"
 #include "host/console.h"
 #include "host/cp437.h"
@@ -31,6 +30,7 @@
 #include "host/signal_watch.h"
 #include "host/sysop_log.h"
 #include "host/wiring.h"
+#include "pc/clock.h"
 #include "pc/machine.h"
 #include "serial/driver.h"
 

@@ -70,10 +70,11 @@ std::string UsageText(const std::string& drop_file_names, const std::vector<Help
          "\n"
          "Usage: lorvo [options] DOORCONF.CFG [TYPE]\n"
          "\n" +
-         Wrapped("DOORCONF.CFG holds four lines: the drop file's path, the BBS name, and the sysop's first and "
-                 "last name. The drop file's kind comes from its name, in any case: " +
-                     drop_file_names + "; or from a type key after DOORCONF.CFG:",
-                 0) +
+         Wrapped(
+             "DOORCONF.CFG holds four lines: the drop file's path, the BBS name, and the sysop's first and "
+             "last name. The drop file's kind comes from its name, in any case: " +
+                 drop_file_names + "; or from a type key after DOORCONF.CFG:",
+             0) +
          "\n" + HelpTable(type_keys) +
          "\n"
          "Options, before or after DOORCONF.CFG (each wins over its environment variable):\n" +

@@ -69,8 +69,8 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(ParseCommandLine({"DOORCONF.CFG", "--version"}).version);
   EXPECT_EQ(VersionText(), "Lorvo Trivia 1.4b\n");
   std::string usage = UsageText("DOOR.SYS, DORINFOx.DEF", {{"PCB121", "PCBOARD.SYS of PCBoard 12"}, {"DOOR32", ""}});
-  for (const char* text : {"lorvo [options] DOORCONF.CFG [TYPE]", "PCB121", "DOOR32", "--drop-file PATH",
-                           "--com1 SPEC", "--local SPEC", "--charset SET", "--log FILE", "DORINFOx.DEF", "-h, --help"})
+  for (const char* text : {"lorvo [options] DOORCONF.CFG [TYPE]", "PCB121", "DOOR32", "--drop-file PATH", "--com1 SPEC",
+                           "--local SPEC", "--charset SET", "--log FILE", "DORINFOx.DEF", "-h, --help"})
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   // Each setting with its option, its variable, its values and what holds unset.
   for (const HostSetting* row : kHostSettings) {

@@ -99,11 +99,11 @@ class Console : public pc::HostPart {
   explicit Console(pc::Machine& machine);
   bool Start(const Settings& settings, std::string& error);
   /// Opens the terminal twice: for reading without waiting, and for painting.
-  bool OpenTerminal(const std::string& device, std::string& error);
+  [[nodiscard]] bool OpenTerminal(const std::string& device, std::string& error);
   /// The locale whose character set chooses between UTF-8 and ASCII glyphs.
-  bool TakeLocale(const std::string& locale, std::string& error);
+  [[nodiscard]] bool TakeLocale(const std::string& locale, std::string& error);
   /// ncurses on the terminal, of a type that can place the cursor.
-  bool StartCurses(const std::string& type, std::string& error);
+  [[nodiscard]] bool StartCurses(const std::string& type, std::string& error);
   /// The terminal's modes for the door: keys at once, no echo, no signal keys.
   void TakeModes();
   /// The terminal type the settings name, else TERM's; empty when neither does.

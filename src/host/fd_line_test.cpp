@@ -124,12 +124,12 @@ TEST_F(SocketLine, ATracedLineTellsWhatCameAndWent) {
   std::string error;
   std::unique_ptr<host::Trace> trace = host::Trace::Open(path, error);
   ASSERT_TRUE(trace) << error;
-  LineBench bench(std::make_unique<host::FdLine>(door_fd(), door_fd(), true,
-                                                 host::LineOptions{true, host::Charset::kUtf8}));
+  LineBench bench(
+      std::make_unique<host::FdLine>(door_fd(), door_fd(), true, host::LineOptions{true, host::Charset::kUtf8}));
   bench.line->TraceTo(trace.get(), "COM1");
   bench.Idle();
   ReadAvailable(caller_fd());
-  WriteAll(caller_fd(), "\xFF\xFD\x01" "\xC3\xA9\r\n");  // DO ECHO, then é and Enter
+  WriteAll(caller_fd(), "\xFF\xFD\x01\xC3\xA9\r\n");  // DO ECHO, then é and Enter
   bench.Idle();
   EXPECT_EQ(bench.Received(), "\x82\r\n");
   bench.Send("\x82");

@@ -53,7 +53,7 @@ struct ParsedOptions {
 /// Reads `args` (the words after the program's name) against `options`;
 /// -h/--help and --version are always known. Reading goes on after a fault,
 /// so that --help anywhere still counts.
-ParsedOptions ParseOptions(const std::vector<std::string>& args, std::span<const Option* const> options);
+[[nodiscard]] ParsedOptions ParseOptions(const std::vector<std::string>& args, std::span<const Option* const> options);
 
 /// A fault on the command line, with where the usage is shown: "unknown
 /// option --com3 (lorvo --help shows the usage)".

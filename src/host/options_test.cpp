@@ -59,17 +59,22 @@ TEST(Options, TheLastValueGivenCounts) {
 }
 
 TEST(Options, FaultsSayWhereTheUsageIs) {
-  EXPECT_EQ(UsageFault("unknown option --com3", "lorvo --help"), "unknown option --com3 (lorvo --help shows the usage)");
+  EXPECT_EQ(UsageFault("unknown option --com3", "lorvo --help"),
+            "unknown option --com3 (lorvo --help shows the usage)");
 }
 
 TEST(Options, HelpTablesFitEightyColumns) {
   std::string long_text;
   for (int i = 0; i < 40; ++i) long_text += "word" + std::to_string(i) + " ";
-  std::string table = HelpTable({OptionRow(kOutput), OptionRow(kCsv), {"a label far too wide for its column", "x"},
-                                 {"long", long_text}, {"empty", ""}});
+  std::string table = HelpTable({OptionRow(kOutput),
+                                 OptionRow(kCsv),
+                                 {"a label far too wide for its column", "x"},
+                                 {"long", long_text},
+                                 {"empty", ""}});
   EXPECT_EQ(table.substr(0, table.find('\n')), "  -o, --output FILE   where it goes");
   EXPECT_NE(table.find("\n  --csv               as CSV\n"), std::string::npos) << table;
-  EXPECT_NE(table.find("\n  a label far too wide for its column\n                      x\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("\n  a label far too wide for its column\n                      x\n"), std::string::npos)
+      << table;
   EXPECT_NE(table.find("\n  empty\n"), std::string::npos) << table;
   std::string words;
   for (size_t at = 0, end; at < table.size(); at = end + 1) {

@@ -27,11 +27,10 @@ struct HostSetting {
   const char* fallback;
 };
 
-inline constexpr HostSetting kDropFile{
-    {"drop-file", 0, "PATH", "the drop file"},
-    nullptr,
-    "its path, absolute or from the door's directory",
-    "line 1 of DOORCONF.CFG"};
+inline constexpr HostSetting kDropFile{{"drop-file", 0, "PATH", "the drop file"},
+                                       nullptr,
+                                       "its path, absolute or from the door's directory",
+                                       "line 1 of DOORCONF.CFG"};
 inline constexpr HostSetting kCom1{
     {"com1", 0, "SPEC", "COM1's line"},
     "LORVO_COM1",
@@ -40,11 +39,10 @@ inline constexpr HostSetting kCom1{
     "descriptor it names, when that is open); with one set, the other port does not exist"};
 inline constexpr HostSetting kCom2{
     {"com2", 0, "SPEC", "COM2's line"}, "LORVO_COM2", "the forms of --com1", "as for --com1"};
-inline constexpr HostSetting kLocal{
-    {"local", 0, "SPEC", "the sysop's console"},
-    "LORVO_LOCAL",
-    "tty, none or a terminal device path",
-    "tty when stdout is a terminal that is not the caller's line, else none"};
+inline constexpr HostSetting kLocal{{"local", 0, "SPEC", "the sysop's console"},
+                                    "LORVO_LOCAL",
+                                    "tty, none or a terminal device path",
+                                    "tty when stdout is a terminal that is not the caller's line, else none"};
 inline constexpr HostSetting kCharset{
     {"charset", 0, "SET", "the caller's character set"}, "LORVO_CHARSET", "cp437 or utf8", "cp437"};
 inline constexpr HostSetting kLog{
@@ -63,8 +61,7 @@ inline constexpr HostSetting kTrace{
 inline constexpr char kFlagOn[] = "1";
 
 /// Every host setting, in the order the help lists them.
-inline constexpr const HostSetting* kHostSettings[] = {&kDropFile, &kCom1, &kCom2, &kLocal,
-                                                        &kCharset,  &kLog,  &kTrace};
+inline constexpr const HostSetting* kHostSettings[] = {&kDropFile, &kCom1, &kCom2, &kLocal, &kCharset, &kLog, &kTrace};
 
 /// A getter of host settings by variable name (nullptr when unset), so tests
 /// can wire from a table of their own.

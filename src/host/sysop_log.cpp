@@ -52,8 +52,8 @@ void SysopLog::Write(const std::string& line) {
       break;
     case Sink::kFile: {
       // One appending write per line, so that lines of nodes sharing the file never mix.
-      std::string text = LocalTimeText(std::chrono::system_clock::now(), false) + " lorvo[" +
-                         std::to_string(getpid()) + "] " + NodePrefix() + line + "\n";
+      std::string text = LocalTimeText(std::chrono::system_clock::now(), false) + " lorvo[" + std::to_string(getpid()) +
+                         "] " + NodePrefix() + line + "\n";
       // A log on a full disk loses nothing: the line goes to syslog instead.
       if (write(file_fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         openlog("lorvo", LOG_PID, LOG_USER);

@@ -57,8 +57,8 @@ struct ScanName {
   const char* name;
 };
 constexpr ScanName kScanNames[] = {
-    {pc::scan::kF4, "F4"},     {pc::scan::kF7, "F7"},       {pc::scan::kF8, "F8"},
-    {pc::scan::kF10, "F10"},   {pc::scan::kAltX, "Alt-X"}, {pc::scan::kAltN, "Alt-N"},
+    {pc::scan::kF4, "F4"},   {pc::scan::kF7, "F7"},      {pc::scan::kF8, "F8"},
+    {pc::scan::kF10, "F10"}, {pc::scan::kAltX, "Alt-X"}, {pc::scan::kAltN, "Alt-N"},
 };
 
 std::string ExtendedKeyName(char scan) {
@@ -87,8 +87,9 @@ std::unique_ptr<Trace> Trace::Open(const std::string& path, std::string& error) 
   if (!fd) {
     int open_error = errno;
     // A FIFO with no reader refuses a non-blocking open for writing: say what it is.
-    error = stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? NotAPlainFile(st.st_mode)
-                                                                 : std::string("cannot open: ") + std::strerror(open_error);
+    error = stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)
+                ? NotAPlainFile(st.st_mode)
+                : std::string("cannot open: ") + std::strerror(open_error);
     return nullptr;
   }
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -133,7 +134,6 @@ void Trace::Write(const std::string& event) {
 }
 
 std::string TracedBytes(std::string_view bytes) { return "\"" + Escaped(bytes) + "\""; }
-
 
 std::string KeyName(const std::string& key) {
   if (key.size() == 2 && key[0] == '\0') return ExtendedKeyName(key[1]);

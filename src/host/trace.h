@@ -31,7 +31,7 @@ class Trace {
   /// FIFO with no reader) and without becoming the controlling terminal.
   /// Null, with the reason in `error`, when it cannot be opened or is not a
   /// plain file.
-  static std::unique_ptr<Trace> Open(const std::string& path, std::string& error);
+  [[nodiscard]] static std::unique_ptr<Trace> Open(const std::string& path, std::string& error);
 
   /// A line's read: the wire bytes and what its decoders gave the UART.
   void LineRead(std::string_view line, std::string_view wire, std::string_view delivered);

@@ -1,16 +1,16 @@
 #include "host/trace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cctype>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -73,7 +73,10 @@ TEST(Trace, AppendsALinePerEventWithItsTime) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // what callers typed is the sysop's alone
   std::unique_ptr<Trace> trace = Trace::Open(path, error);
   ASSERT_TRUE(trace) << error;
-  trace->LineRead("COM2", "\xFF\xFD\x01" "3\r", "3\r");
+  trace->LineRead("COM2",
+                  "\xFF\xFD\x01"
+                  "3\r",
+                  "3\r");
   trace->ConsoleRead("\x1b[19~", {pc::ExtendedKey(pc::scan::kF8)}, false);
   trace->ConsoleRead("\x1b", {}, true);
   trace->ConsoleRead("", {"\x1b"}, false);

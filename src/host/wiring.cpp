@@ -147,7 +147,8 @@ bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
   std::string error;
   if (IsCallersTerminal(wiring, settings.device)) error = "that terminal is the caller's line";
   if (!error.empty() || !Console::Check(settings, error)) {
-    wiring.error = setting_text + ": " + error + "; " + Assignment(kLocal, "none") + " runs the door without the console";
+    wiring.error =
+        setting_text + ": " + error + "; " + Assignment(kLocal, "none") + " runs the door without the console";
     return false;
   }
   wiring.console_settings = settings;
@@ -200,7 +201,8 @@ bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting) {
     const std::string& value = values[port - 1];
     if (value.empty()) continue;
     std::string error;
-    std::unique_ptr<LineEndpoint> line = MakeLine(*kPorts[port - 1], value, LineOptions{false, *charset}, wiring, error);
+    std::unique_ptr<LineEndpoint> line =
+        MakeLine(*kPorts[port - 1], value, LineOptions{false, *charset}, wiring, error);
     if (!line) {
       wiring.ok = false;
       wiring.error = error;

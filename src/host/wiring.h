@@ -60,8 +60,8 @@ struct DropFacts {
   int handle = -1;
 };
 
-/// The settings with the lines' defaults: when neither line is set, the port the drop file puts a caller on gets `stdio`,
-/// or for DOOR32.SYS the handle it names when that is an open descriptor
+/// The settings with the lines' defaults: when neither line is set, the port the drop file puts a caller on gets
+/// `stdio`, or for DOOR32.SYS the handle it names when that is an open descriptor
 /// (`fd:N,telnet` for a socket of comm type 2, else `fd:N`).
 Setting WithLineDefaults(Setting setting, const DropFacts& drop);
 

@@ -103,8 +103,8 @@ class Driver {
   // PortOpen's steps.
   /// What keeps a port from opening as asked (a negated status code), else 0
   /// with its UART's base address and the speed's divisor.
-  int16_t OpenFault(int16_t port, int16_t speed_code, int16_t parity, int16_t stop_bits, int16_t data_bits,
-                    uint16_t& base, uint16_t& divisor);
+  [[nodiscard]] int16_t OpenFault(int16_t port, int16_t speed_code, int16_t parity, int16_t stop_bits,
+                                  int16_t data_bits, uint16_t& base, uint16_t& divisor);
   /// The UART's register addresses, and its registers as found, for PortClose.
   void SaveUart(PortState& p, uint16_t base);
   /// The speed and the line format.

@@ -55,8 +55,8 @@ const Command* Find(std::span<const Command> commands, const std::string& name, 
 /// Follows the words to the command they name, into `path`; `used` counts
 /// the words that named it. A fault, or empty; `path` holds as much as the
 /// words named even then.
-std::string Resolve(const CommandTable& table, const std::vector<std::string>& words,
-                    std::vector<const Command*>& path, size_t& used) {
+std::string Resolve(const CommandTable& table, const std::vector<std::string>& words, std::vector<const Command*>& path,
+                    size_t& used) {
   std::span<const Command> choices = table.commands;
   used = 0;
   while (path.empty() || !path.back()->sub_commands.empty()) {
@@ -167,8 +167,7 @@ int Invocation::Fault(const std::string& why) const {
 std::string ProgramHelp(const CommandTable& table) {
   std::vector<HelpRow> commands = CommandRows(table.commands);
   commands.push_back(CommandRows({&kHelpCommand, 1}).front());
-  return std::string("Usage: ") + table.program + UsageOf(table.options) +
-         " COMMAND [OPTIONS] [WORDS]\n\nCommands:\n" +
+  return std::string("Usage: ") + table.program + UsageOf(table.options) + " COMMAND [OPTIONS] [WORDS]\n\nCommands:\n" +
          host::HelpTable(commands) + "\nOptions of every command:\n" + host::HelpTable(CommonRows(table)) + "\n" +
          host::Wrapped(table.epilogue, 0) + "\n";
 }

@@ -64,13 +64,13 @@ struct Invocation {
   std::ostream& err;
 
   /// A fault on the command line, told as every such fault is; the exit status 2.
-  int Fault(const std::string& why) const;
+  [[nodiscard]] int Fault(const std::string& why) const;
 };
 
 /// Reads the command line (the words after the program's name) and runs the
 /// command it names; the exit status: 2 for a command line that cannot be read.
-int RunCommandLine(const CommandTable& table, const std::vector<std::string>& args, std::ostream& out,
-                   std::ostream& err);
+[[nodiscard]] int RunCommandLine(const CommandTable& table, const std::vector<std::string>& args, std::ostream& out,
+                                 std::ostream& err);
 
 /// What --help prints.
 std::string ProgramHelp(const CommandTable& table);

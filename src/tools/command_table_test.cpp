@@ -82,7 +82,8 @@ TEST(CommandTable, FaultsAreToldOneWayWithStatusTwo) {
       {{"--dir"}, "--dir wants a value (tool --help shows the usage)"},
       {{"show", "a", "b"}, "too many words after show (tool help show shows the usage)"},
       {{"show", "--week", "2"}, "--week belongs to league standings (tool help show shows the usage)"},
-      {{"league", "join", "--csv"}, "--csv belongs to show and league standings (tool help league join shows the usage)"},
+      {{"league", "join", "--csv"},
+       "--csv belongs to show and league standings (tool help league join shows the usage)"},
       {{"league"}, "league wants a command: standings, join (tool help league shows the usage)"},
       {{"league", "drop"}, "unknown command league drop (tool help league shows the usage)"},
       {{"help", "frob"}, "unknown command frob (tool --help shows the usage)"},
@@ -134,8 +135,9 @@ TEST(CommandTable, HelpComesFromTheTable) {
 
   Outcome league = RunIt({"league", "--help"});
   EXPECT_NE(league.out.find("Usage: tool [--dir DIR] league COMMAND\n"), std::string::npos) << league.out;
-  EXPECT_NE(league.out.find("Commands:\n  standings           the league's table\n  join BOARD          joins a league\n"),
-            std::string::npos)
+  EXPECT_NE(
+      league.out.find("Commands:\n  standings           the league's table\n  join BOARD          joins a league\n"),
+      std::string::npos)
       << league.out;
   EXPECT_EQ(RunIt({"help", "league"}).out, league.out);
   EXPECT_EQ(RunIt({"--version", "show"}).out, "tool 1.0\n");

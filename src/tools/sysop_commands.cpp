@@ -197,7 +197,8 @@ int Bulletin(const Invocation& call) {
   const std::string* remove = call.options.Value(kRemove);
   bool reset = call.options.Has(kReset), csv = call.options.Has(kCsv);
   if (csv + reset + (remove != nullptr) > 1)
-    return call.Fault("bulletin takes one of " + LongForm(kCsv) + ", " + LongForm(kRemove) + " and " + LongForm(kReset));
+    return call.Fault("bulletin takes one of " + LongForm(kCsv) + ", " + LongForm(kRemove) + " and " +
+                      LongForm(kReset));
   if (call.options.Has(kPlayerFile) && !remove)
     return call.Fault(LongForm(kPlayerFile) + " goes with " + LongForm(kRemove) + " " + kRemove.value);
   DoorDirectory dir = DirectoryFor(call);
@@ -215,9 +216,8 @@ constexpr const Option* kBulletinOptions[] = {&kCsv, &kRemove, &kPlayerFile, &kR
 constexpr Command kCommands[] = {
     {"check", "[FILE]", "every fault a caller would meet in a question file, with its line", {}, Check, 1},
     {"list", "[FILE]", "the questions as callers see them", {}, List, 1},
-    {"build", "SOURCE...",
-     "a question file from the sysop's own questions (to stdout, or replacing FILE atomically)", kBuildOptions,
-     Build, kAnyWords},
+    {"build", "SOURCE...", "a question file from the sysop's own questions (to stdout, or replacing FILE atomically)",
+     kBuildOptions, Build, kAnyWords},
     {"bulletin", "", "the winners bulletin as callers see it, every record ranked", kBulletinOptions, Bulletin, 0},
     {"players", "", "every player file: player, last visit, total, names sharing it", {}, Players, 0},
 };

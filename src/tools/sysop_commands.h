@@ -17,6 +17,6 @@ namespace tools {
 const CommandTable& SysopCommands();
 
 /// Runs the tool on the words after its name; the exit status.
-int RunSysopTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunSysopTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tools

@@ -24,7 +24,8 @@ std::vector<const host::Option*> EveryOption() {
   const CommandTable& table = SysopCommands();
   std::vector<const host::Option*> options = {&host::kHelpOption, &host::kVersionOption};
   options.insert(options.end(), table.options.begin(), table.options.end());
-  for (const Command& command : table.commands) options.insert(options.end(), command.options.begin(), command.options.end());
+  for (const Command& command : table.commands)
+    options.insert(options.end(), command.options.begin(), command.options.end());
   return options;
 }
 
@@ -68,12 +69,14 @@ TEST(SysopCommands, ACommandLineItCannotUseIsStatusTwo) {
   } cases[] = {
       {{"bulletin", "--pick", "3"}, "--pick belongs to build (lorvo-sysop help bulletin shows the usage)"},
       {{"-o", "x", "check"}, "--output belongs to build (lorvo-sysop help check shows the usage)"},
-      {{"build", "--pick", "200", "q.txt"}, "--pick wants a number from 1 to 199 (lorvo-sysop help build shows the usage)"},
+      {{"build", "--pick", "200", "q.txt"},
+       "--pick wants a number from 1 to 199 (lorvo-sysop help build shows the usage)"},
       {{"build", "--seed", "x", "q.txt"}, "--seed wants a number (lorvo-sysop help build shows the usage)"},
       {{"build"}, "build wants a source file of questions (lorvo-sysop help build shows the usage)"},
       {{"bulletin", "--csv", "--reset"},
        "bulletin takes one of --csv, --remove and --reset (lorvo-sysop help bulletin shows the usage)"},
-      {{"bulletin", "--player-file"}, "--player-file goes with --remove NAME (lorvo-sysop help bulletin shows the usage)"},
+      {{"bulletin", "--player-file"},
+       "--player-file goes with --remove NAME (lorvo-sysop help bulletin shows the usage)"},
       {{"players", "x"}, "too many words after players (lorvo-sysop help players shows the usage)"},
       {{"frobnicate"}, "unknown command frobnicate (lorvo-sysop --help shows the usage)"},
   };
