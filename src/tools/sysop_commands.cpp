@@ -202,12 +202,18 @@ int Bulletin(const Invocation& call) {
   if (call.options.Has(kPlayerFile) && !remove)
     return call.Fault(LongForm(kPlayerFile) + " goes with " + LongForm(kRemove) + " " + kRemove.value);
   DoorDirectory dir = DirectoryFor(call);
+  // A reset an interrupted run left is finished before anything is looked at; a reset asked for goes on.
+  if (dir.FinishLeftReset(call.err) != 0 && !reset) return 1;
   if (remove) return dir.RemovePlayer(*remove, call.options.Has(kPlayerFile), call.out, call.err);
   if (reset) return dir.ResetBulletin(call.out, call.err);
   return dir.ShowBulletin(csv, call.out, call.err);
 }
 
-int Players(const Invocation& call) { return DirectoryFor(call).ListPlayers(call.out, call.err); }
+int Players(const Invocation& call) {
+  DoorDirectory dir = DirectoryFor(call);
+  if (dir.FinishLeftReset(call.err) != 0) return 1;
+  return dir.ListPlayers(call.out, call.err);
+}
 
 constexpr const Option* kCommonOptions[] = {&kDir};
 constexpr const Option* kBuildOptions[] = {&kPick, &kSeed, &kOutput};
