@@ -8,16 +8,17 @@
 // a refused start leaves the terminal as it was. Everything meant for the
 // sysop goes through one SysopLog, which keeps it off the caller's line.
 
-#include <langinfo.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "daily/daily_game.h"
+#include "daily/settings.h"
 #include "door/bbs_type.h"
 #include "door/door.h"
 #include "door/drop_line.h"
@@ -39,12 +40,6 @@ namespace {
 std::string CurrentDirectory() {
   char buf[4096];
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
-}
-
-/// True when stderr's text goes out in UTF-8 (the locale says so).
-bool Utf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 /// The local screen's rows that hold anything, as glyphs, so that no byte on
@@ -112,6 +107,31 @@ void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end
             " left: " + EndingText(door.EndedBy, end_cause));
 }
 
+/// The settings the door's command line takes: the host's and the daily challenge's.
+std::vector<const pc::HostSetting*> DoorSettings() {
+  std::vector<const pc::HostSetting*> rows(std::begin(host::kHostSettings), std::end(host::kHostSettings));
+  rows.insert(rows.end(), std::begin(daily::kDailySettings), std::end(daily::kDailySettings));
+  return rows;
+}
+
+/// The daily challenge's settings, its key read from the key file; the fault, or empty.
+/// The key is never written anywhere.
+std::string ReadDailySettingsAndKey(const host::Setting& settings, daily::DailySettings& daily_settings) {
+  std::string fault = daily::ReadDailySettings(settings, daily_settings);
+  if (!fault.empty() || daily_settings.key_file.empty()) return fault;
+  const std::string& path = daily_settings.key_file;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  std::string bytes(4096, '\0');
+  ssize_t got = fd < 0 ? -1 : read(fd, bytes.data(), bytes.size());
+  if (fd >= 0) close(fd);
+  if (got < 0)
+    return pc::LongForm(daily::kDailyKeyFile.option) + " (" + daily::kDailyKeyFile.variable + ") " + path +
+           ": cannot be read";
+  bytes.resize(static_cast<size_t>(got));
+  daily_settings.key = daily::KeyFromFile(bytes);
+  return {};
+}
+
 /// What `lorvo --help` prints, with the drop-file kinds of the BBS-type table.
 std::string UsageText() {
   std::vector<host::HelpRow> keys;
@@ -120,7 +140,7 @@ std::string UsageText() {
     end = std::min(known.find(", ", at), known.size());
     keys.push_back({known.substr(at, end - at), ""});
   }
-  return host::UsageText(door::KnownDropFileNames(), keys);
+  return host::UsageText(DoorSettings(), door::KnownDropFileNames(), keys);
 }
 
 /// The call has ended: from here a signal (a BBS's second SIGTERM, a hang-up
@@ -136,7 +156,8 @@ void HoldEndingSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  host::CommandLine command_line = host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  host::CommandLine command_line =
+      host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), DoorSettings());
   if (command_line.help || command_line.version) {
     std::fputs((command_line.help ? UsageText() : host::VersionText()).c_str(), stdout);
     return 0;
@@ -148,6 +169,9 @@ int main(int argc, char** argv) {
   door::DropLine drop = door::PeekDropLine(machine.files(), command_line.Tail(), command_line.drop_file);
   host::Setting settings = host::WithLineDefaults(host::SettingsFrom(command_line, host::Environment),
                                                   {drop.port, drop.comm_type, drop.handle});
+  daily::DailySettings daily_settings;
+  const bool daily = daily::DailyAsked(settings);
+  if (daily && command_line.error.empty()) command_line.error = ReadDailySettingsAndKey(settings, daily_settings);
   std::unique_ptr<host::Wiring> wiring;
   if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
   host::SysopLog log(host::ValueOf(settings, host::kLog), host::CallerSeesStderr(settings, wiring.get()));
@@ -167,12 +191,16 @@ int main(int argc, char** argv) {
     machine.Terminate(2);
   });
   game::Trivia trivia(door);
+  daily::DailyGame daily_game(door, daily_settings);
 
-  int status = door.RunCall([&] { trivia.RunTrivia(); });
+  int status = door.RunCall([&] {
+    if (daily) daily_game.Run();
+    trivia.RunTrivia();
+  });
   HoldEndingSignals();
   machine.Shutdown();
   // The console has put the locale back by now: stderr's character set is the environment's.
-  bool utf8 = Utf8Locale();
+  bool utf8 = host::Utf8Locale();
   log.SetNode(static_cast<int>(door.ctx().NodeNumber));
   if (console_failed) {
     log.Write(wiring->error);

@@ -6,14 +6,14 @@ namespace host {
 
 namespace {
 
-std::vector<const Option*> DoorOptions() {
+std::vector<const Option*> OptionsOf(SettingRows rows) {
   std::vector<const Option*> options;
-  for (const HostSetting* row : kHostSettings) options.push_back(&row->option);
+  for (const HostSetting* row : rows) options.push_back(&row->option);
   return options;
 }
 
-const HostSetting* RowOf(const Option* option) {
-  for (const HostSetting* row : kHostSettings)
+const HostSetting* RowOf(SettingRows rows, const Option* option) {
+  for (const HostSetting* row : rows)
     if (&row->option == option) return row;
   return nullptr;
 }
@@ -33,15 +33,15 @@ std::string CommandLine::Tail() const {
   return tail;
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  ParsedOptions parsed = ParseOptions(args, DoorOptions());
+CommandLine ParseCommandLine(const std::vector<std::string>& args, SettingRows rows) {
+  ParsedOptions parsed = ParseOptions(args, OptionsOf(rows));
   CommandLine line;
   line.words = std::move(parsed.words);
   line.help = parsed.Has(kHelpOption);
   line.version = parsed.Has(kVersionOption);
   if (!parsed.error.empty()) line.error = UsageFault(parsed.error, "lorvo --help");
   for (const auto& [option, value] : parsed.given) {
-    const HostSetting* row = RowOf(option);
+    const HostSetting* row = RowOf(rows, option);
     if (row == &kDropFile)
       line.drop_file = value;
     else if (row)
@@ -60,9 +60,9 @@ Setting SettingsFrom(const CommandLine& line, Setting fallback) {
 
 std::string VersionText() { return std::string("Lorvo Trivia ") + LORVO_VERSION + "\n"; }
 
-std::string UsageText(const std::string& drop_file_names, const std::vector<HelpRow>& type_keys) {
+std::string UsageText(SettingRows rows, const std::string& drop_file_names, const std::vector<HelpRow>& type_keys) {
   std::vector<HelpRow> options;
-  for (const HostSetting* row : kHostSettings) options.push_back({OptionRow(row->option).label, SettingHelp(*row)});
+  for (const HostSetting* row : rows) options.push_back({OptionRow(row->option).label, SettingHelp(*row)});
   options.push_back(OptionRow(kHelpOption));
   options.push_back(OptionRow(kVersionOption));
   return VersionText() +

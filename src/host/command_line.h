@@ -7,6 +7,7 @@
 //   lorvo [options] DOORCONF.CFG [TYPE] [options]
 
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,16 +32,20 @@ struct CommandLine {
   std::string Tail() const;
 };
 
-/// Reads the arguments after the program's name.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+/// The rows of the settings a command line takes: the host's, and the daily
+/// challenge's beside them in the program.
+using SettingRows = std::span<const HostSetting* const>;
+
+/// Reads the arguments after the program's name, the options those of `rows`.
+[[nodiscard]] CommandLine ParseCommandLine(const std::vector<std::string>& args, SettingRows rows = kHostSettings);
 
 /// A host setting from the command line, else from `fallback` (the environment).
 Setting SettingsFrom(const CommandLine& line, Setting fallback);
 
-/// What `lorvo --help` prints: `drop_file_names` are the names that choose a
+/// What `lorvo --help` prints: the options of `rows`, `drop_file_names` are the names that choose a
 /// drop file's kind ("PCBOARD.SYS, DOOR.SYS, ..."), `type_keys` the BBS type
 /// keys the command line takes, each with what it chooses.
-std::string UsageText(const std::string& drop_file_names, const std::vector<HelpRow>& type_keys);
+std::string UsageText(SettingRows rows, const std::string& drop_file_names, const std::vector<HelpRow>& type_keys);
 /// What `lorvo --version` prints.
 std::string VersionText();
 

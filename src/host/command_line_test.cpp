@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "daily/settings.h"
 #include "harness.h"
 
 namespace host {
@@ -68,7 +69,7 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(ParseCommandLine({"-h"}).help);
   EXPECT_TRUE(ParseCommandLine({"DOORCONF.CFG", "--version"}).version);
   EXPECT_EQ(VersionText(), "Lorvo Trivia 1.4b\n");
-  std::string usage = UsageText("DOOR.SYS, DORINFOx.DEF", {{"PCB121", "PCBOARD.SYS of PCBoard 12"}, {"DOOR32", ""}});
+  std::string usage = UsageText(kHostSettings, "DOOR.SYS, DORINFOx.DEF", {{"PCB121", "PCBOARD.SYS of PCBoard 12"}, {"DOOR32", ""}});
   for (const char* text : {"lorvo [options] DOORCONF.CFG [TYPE]", "PCB121", "DOOR32", "--drop-file PATH", "--com1 SPEC",
                            "--local SPEC", "--charset SET", "--log FILE", "DORINFOx.DEF", "-h, --help"})
     EXPECT_NE(usage.find(text), std::string::npos) << text;
@@ -108,16 +109,28 @@ std::set<std::string> MarkedWords(const std::string& page, const std::string& se
   return words;
 }
 
+/// How the manual page gives an option's value: _FILE_, or the choices *on*|*off*.
+std::string ManualValue(const char* value) {
+  if (!value) return "";
+  std::string choices = value;
+  if (choices.find('|') == std::string::npos) return " _" + choices + "_";
+  for (size_t bar = choices.find('|'); bar != std::string::npos; bar = choices.find('|', bar + 3))
+    choices.replace(bar, 1, "*|*");
+  return " *" + choices + "*";
+}
+
 // The manual page lists the options and the environment variables of the
-// table, no more and no fewer, each option with its value's name.
+// tables (the host's and the daily challenge's), no more and no fewer, each
+// option with its value's name.
 TEST(CommandLine, TheManualPageListsTheSettingsOfTheTable) {
   std::string page = testing_support::ReadFile(testing_support::SourcePath("man/lorvo.1.scd"));
   std::set<std::string> options = {"--help", "--version"}, variables;
-  for (const HostSetting* row : kHostSettings) {
-    std::string option = std::string("--") + row->option.name;
+  std::vector<const HostSetting*> rows(std::begin(kHostSettings), std::end(kHostSettings));
+  rows.insert(rows.end(), std::begin(daily::kDailySettings), std::end(daily::kDailySettings));
+  for (const HostSetting* row : rows) {
+    std::string option = LongForm(row->option);
     options.insert(option);
-    std::string value = row->option.value ? std::string(" _") + row->option.value + "_" : "";
-    EXPECT_NE(page.find("*" + option + "*" + value), std::string::npos) << option;
+    EXPECT_NE(page.find("*" + option + "*" + ManualValue(row->option.value)), std::string::npos) << option;
     if (row->variable) variables.insert(row->variable);
   }
   EXPECT_EQ(MarkedWords(page, "OPTIONS", "--"), options);

@@ -47,8 +47,6 @@ std::string ReadOption(const std::vector<std::string>& args, size_t& i, std::spa
 
 }  // namespace
 
-std::string LongForm(const Option& option) { return std::string("--") + option.name; }
-
 bool ParsedOptions::Has(const Option& option) const { return Value(option) != nullptr; }
 
 const std::string* ParsedOptions::Value(const Option& option) const {

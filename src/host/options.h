@@ -16,25 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "pc/option.h"
+
 namespace host {
 
-/// One command-line option.
-struct Option {
-  /// The long form, --name.
-  const char* name;
-  /// The short form, -x; 0 for none.
-  char letter;
-  /// The value's name in the help (FILE); null for a flag.
-  const char* value;
-  /// One line for the help.
-  const char* help;
-};
+using pc::LongForm;
+using pc::Option;
 
 inline constexpr Option kHelpOption{"help", 'h', nullptr, "this text"};
 inline constexpr Option kVersionOption{"version", 0, nullptr, "the title and version"};
-
-/// The option's long form, as messages name it: "--output".
-std::string LongForm(const Option& option);
 
 /// A command line read against a set of options.
 struct ParsedOptions {

@@ -8,24 +8,19 @@
 // Adding a setting: a row here (and its place in kHostSettings), then the
 // code that reads it through its row, `ValueOf(setting, kRow)`. An on/off
 // setting (an option without a value) is on when set: its option sets it to 1.
+// The daily challenge keeps its settings' rows in daily/settings.h, in the
+// same form; main.cpp hands the door's parser both tables.
 
 #include <functional>
 #include <string>
 
 #include "host/options.h"
+#include "pc/option.h"
 
 namespace host {
 
-struct HostSetting {
-  /// The option, its value's name (null for an on/off setting) and its help line.
-  Option option;
-  /// The environment variable; null for a setting that is an option only.
-  const char* variable;
-  /// The values it takes.
-  const char* values;
-  /// What holds when it is not set.
-  const char* fallback;
-};
+using pc::HostSetting;
+using pc::kFlagOn;
 
 inline constexpr HostSetting kDropFile{{"drop-file", 0, "PATH", "the drop file"},
                                        nullptr,
@@ -56,9 +51,6 @@ inline constexpr HostSetting kTrace{
     "a plain file, appended to: the bytes each read brought, the keys the console made of them and the bytes "
     "sent, with times",
     "no trace"};
-
-/// The value of an on/off setting given as its option, as its variable would be set.
-inline constexpr char kFlagOn[] = "1";
 
 /// Every host setting, in the order the help lists them.
 inline constexpr const HostSetting* kHostSettings[] = {&kDropFile, &kCom1, &kCom2, &kLocal, &kCharset, &kLog, &kTrace};

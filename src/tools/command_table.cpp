@@ -109,8 +109,8 @@ std::string UsageOf(std::span<const Option* const> options) {
 
 std::string UsageLine(const CommandTable& table, const std::vector<const Command*>& path) {
   const Command& command = *path.back();
-  std::string line = std::string("Usage: ") + table.program + UsageOf(table.options) + " " + QualifiedName(path) +
-                     UsageOf(command.options);
+  std::string line = std::string("Usage: ") + table.program + UsageOf(table.options);
+  for (const Command* step : path) line += std::string(" ") + step->name + UsageOf(step->options);
   if (!command.sub_commands.empty()) line += " COMMAND";
   if (*command.words) line += std::string(" ") + command.words;
   return host::Wrapped(line, 4) + "\n";
@@ -176,7 +176,12 @@ std::string CommandHelp(const CommandTable& table, const std::vector<const Comma
   const Command& command = *path.back();
   std::string help = UsageLine(table, path) + "\n" + host::Wrapped(command.help, 0) + "\n";
   if (!command.sub_commands.empty()) help += "\nCommands:\n" + host::HelpTable(CommandRows(command.sub_commands));
-  if (!command.options.empty()) help += "\nOptions:\n" + host::HelpTable(OptionRows(command.options));
+  std::vector<HelpRow> options;
+  for (const Command* step : path) {
+    std::vector<HelpRow> own = OptionRows(step->options);
+    options.insert(options.end(), own.begin(), own.end());
+  }
+  if (!options.empty()) help += "\nOptions:\n" + host::HelpTable(options);
   return help + "\nOptions of every command:\n" + host::HelpTable(CommonRows(table));
 }
 

@@ -1,9 +1,5 @@
 #include "tools/sysop_commands.h"
 
-#include <langinfo.h>
-
-#include <clocale>
-#include <cstring>
 #include <optional>
 #include <random>
 #include <set>
@@ -12,6 +8,7 @@
 #include "host/cp437.h"
 #include "pc/clock.h"
 #include "pc/dos_files.h"
+#include "tools/daily_tool.h"
 #include "tools/door_directory.h"
 #include "tools/question_check.h"
 #include "tools/question_list.h"
@@ -37,21 +34,20 @@ constexpr Option kReset{"reset", 0, nullptr,
                         "a new season: the bulletin kept as Lorvo.Win.YYYY-MM-DD, then emptied, and every "
                         "player's total back to 0"};
 
-bool Utf8Terminal() {
-  std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}  // namespace
+
+std::string DoorDirectoryOf(const Invocation& call) {
+  const std::string* dir = call.options.Value(kDir);
+  return dir ? *dir : ".";
 }
 
-bool Number(const std::string& text, unsigned long long& value) {
+bool WholeNumber(const std::string& text, unsigned long long& value) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18) return false;
   value = std::stoull(text);
   return true;
 }
 
-std::string DirectoryOf(const Invocation& call) {
-  const std::string* dir = call.options.Value(kDir);
-  return dir ? *dir : ".";
-}
+namespace {
 
 /// The question file a command names, or the door's own.
 struct NamedFile {
@@ -62,7 +58,7 @@ struct NamedFile {
 
 NamedFile QuestionFileOf(const Invocation& call) {
   if (!call.words.empty()) return {".", call.words[0], call.words[0]};
-  std::string dir = DirectoryOf(call);
+  std::string dir = DoorDirectoryOf(call);
   std::string shown = dir == "." ? game::kQuestionFileName : dir + "/" + game::kQuestionFileName;
   return {dir, game::kQuestionFileName, shown};
 }
@@ -83,7 +79,7 @@ int Check(const Invocation& call) {
   std::optional<std::string> bytes = ReadOrSay(f, call.err);
   if (!bytes) return 1;
   std::vector<Fault> faults = CheckQuestionFile(*bytes);
-  bool utf8 = Utf8Terminal();
+  bool utf8 = host::Utf8Locale();
   for (const Fault& fault : faults)
     call.out << f.shown << ":" << fault.line << ": " << host::Cp437ToDisplay(fault.text, utf8) << "\n";
   if (!faults.empty()) {
@@ -100,7 +96,7 @@ int List(const Invocation& call) {
   NamedFile f = QuestionFileOf(call);
   std::optional<std::string> bytes = ReadOrSay(f, call.err);
   if (!bytes) return 1;
-  bool utf8 = Utf8Terminal();
+  bool utf8 = host::Utf8Locale();
   for (const std::string& line : ListQuestions(*bytes)) call.out << host::Cp437ToDisplay(line, utf8) << "\n";
   return 0;
 }
@@ -136,12 +132,12 @@ bool FitsOneFile(const Invocation& call, const std::vector<SourceQuestion>& pool
 std::string PickNumbers(const Invocation& call, size_t& pick, std::optional<unsigned long long>& seed) {
   unsigned long long number = 0;
   if (const std::string* text = call.options.Value(kPick)) {
-    if (!Number(*text, number) || number < 1 || number > kMostQuestions)
+    if (!WholeNumber(*text, number) || number < 1 || number > kMostQuestions)
       return LongForm(kPick) + " wants a number from 1 to " + std::to_string(kMostQuestions);
     pick = static_cast<size_t>(number);
   }
   if (const std::string* text = call.options.Value(kSeed)) {
-    if (!Number(*text, number)) return LongForm(kSeed) + " wants a number";
+    if (!WholeNumber(*text, number)) return LongForm(kSeed) + " wants a number";
     seed = number;
   }
   return {};
@@ -190,7 +186,7 @@ int Build(const Invocation& call) {
 
 DoorDirectory DirectoryFor(const Invocation& call) {
   pc::HostClock clock;
-  return DoorDirectory(DirectoryOf(call), Utf8Terminal(), clock.Date());
+  return DoorDirectory(DoorDirectoryOf(call), host::Utf8Locale(), clock.Date());
 }
 
 int Bulletin(const Invocation& call) {
@@ -226,6 +222,8 @@ constexpr Command kCommands[] = {
      kBuildOptions, Build, kAnyWords},
     {"bulletin", "", "the winners bulletin as callers see it, every record ranked", kBulletinOptions, Bulletin, 0},
     {"players", "", "every player file: player, last visit, total, names sharing it", {}, Players, 0},
+    {"daily", "", "the daily challenge's boards, the day's set, a player's entries removed, CSV", kDailyOptions,
+     nullptr, 0, kDailyCommands},
 };
 
 constexpr CommandTable kTool{

@@ -13,6 +13,11 @@
 
 namespace tools {
 
+/// The door's directory a command works on: --dir, else the current one.
+std::string DoorDirectoryOf(const Invocation& call);
+/// A whole number of at most 18 digits, as an option's value.
+[[nodiscard]] bool WholeNumber(const std::string& text, unsigned long long& value);
+
 /// The tool's commands.
 const CommandTable& SysopCommands();
 
