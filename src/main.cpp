@@ -132,17 +132,6 @@ std::string ReadDailySettingsAndKey(const host::Setting& settings, daily::DailyS
   return {};
 }
 
-/// What `lorvo --help` prints, with the drop-file kinds of the BBS-type table.
-std::string UsageText() {
-  std::vector<host::HelpRow> keys;
-  std::string known = door::KnownTypeKeys();
-  for (size_t at = 0, end; at < known.size(); at = end + 2) {
-    end = std::min(known.find(", ", at), known.size());
-    keys.push_back({known.substr(at, end - at), ""});
-  }
-  return host::UsageText(DoorSettings(), door::KnownDropFileNames(), keys);
-}
-
 /// The call has ended: from here a signal (a BBS's second SIGTERM, a hang-up
 /// after the end) waits, blocked, and goes with the process, so that it can
 /// neither cut the last steps short nor change the exit status.
@@ -153,13 +142,21 @@ void HoldEndingSignals() {
   sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
+/// The help: the settings of both tables, the drop-file kinds and type keys from the door's BBS-type table.
+std::string Usage() {
+  std::vector<host::HelpRow> keys;
+  for (const door::BbsType& type : door::BbsTypes())
+    if (type.command_key) keys.push_back({type.key, type.help});
+  return host::UsageText(DoorSettings(), door::KnownDropFileNames(), keys);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   host::CommandLine command_line =
       host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), DoorSettings());
   if (command_line.help || command_line.version) {
-    std::fputs((command_line.help ? UsageText() : host::VersionText()).c_str(), stdout);
+    std::fputs((command_line.help ? Usage() : host::VersionText()).c_str(), stdout);
     return 0;
   }
 

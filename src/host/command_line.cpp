@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace host {
@@ -69,13 +70,15 @@ std::string UsageText(SettingRows rows, const std::string& drop_file_names, cons
          "A multiple-choice trivia door for bulletin board systems.\n"
          "\n"
          "Usage: lorvo [options] DOORCONF.CFG [TYPE]\n"
-         "\n" +
-         Wrapped(
-             "DOORCONF.CFG holds four lines: the drop file's path, the BBS name, and the sysop's first and "
-             "last name. The drop file's kind comes from its name, in any case: " +
-                 drop_file_names + "; or from a type key after DOORCONF.CFG:",
-             0) +
-         "\n" + HelpTable(type_keys) +
+         "\n"
+         "DOORCONF.CFG holds four lines: the drop file's path, the BBS name, and the\n"
+         "sysop's first and last name. The drop file's kind comes from its name, in any\n"
+         "case:\n"
+         "  " +
+         drop_file_names +
+         "\n"
+         "or from a type key after DOORCONF.CFG:\n" +
+         HelpTable(type_keys) +
          "\n"
          "Options, before or after DOORCONF.CFG (each wins over its environment variable):\n" +
          HelpTable(options);

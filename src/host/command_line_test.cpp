@@ -69,9 +69,11 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(ParseCommandLine({"-h"}).help);
   EXPECT_TRUE(ParseCommandLine({"DOORCONF.CFG", "--version"}).version);
   EXPECT_EQ(VersionText(), "Lorvo Trivia 1.4b\n");
-  std::string usage = UsageText(kHostSettings, "DOOR.SYS, DORINFOx.DEF", {{"PCB121", "PCBOARD.SYS of PCBoard 12"}, {"DOOR32", ""}});
-  for (const char* text : {"lorvo [options] DOORCONF.CFG [TYPE]", "PCB121", "DOOR32", "--drop-file PATH", "--com1 SPEC",
-                           "--local SPEC", "--charset SET", "--log FILE", "DORINFOx.DEF", "-h, --help"})
+  std::string usage = UsageText(kHostSettings, "PCBOARD.SYS, DORINFOx.DEF",
+                                {{"PCB121", "PCBOARD.SYS of PCBoard 12"}, {"RBBS", "DORINFOx.DEF"}});
+  for (const char* text : {"lorvo [options] DOORCONF.CFG [TYPE]", "--drop-file PATH", "--com1 SPEC", "--local SPEC",
+                           "--charset SET", "--log FILE", "-h, --help", "\n  PCBOARD.SYS, DORINFOx.DEF\n",
+                           "\n  PCB121            PCBOARD.SYS of PCBoard 12\n  RBBS              DORINFOx.DEF\n"})
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   // Each setting with its option, its variable, its values and what holds unset.
   for (const HostSetting* row : kHostSettings) {

@@ -8,7 +8,7 @@ namespace {
 
 constexpr size_t kWidth = 80;
 /// Where the texts of a help table begin.
-constexpr size_t kTextColumn = 22;
+constexpr size_t kTextColumn = 20;
 
 const Option* const kCommonOptions[] = {&kHelpOption, &kVersionOption};
 

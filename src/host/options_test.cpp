@@ -71,9 +71,9 @@ TEST(Options, HelpTablesFitEightyColumns) {
                                  {"a label far too wide for its column", "x"},
                                  {"long", long_text},
                                  {"empty", ""}});
-  EXPECT_EQ(table.substr(0, table.find('\n')), "  -o, --output FILE   where it goes");
-  EXPECT_NE(table.find("\n  --csv               as CSV\n"), std::string::npos) << table;
-  EXPECT_NE(table.find("\n  a label far too wide for its column\n                      x\n"), std::string::npos)
+  EXPECT_EQ(table.substr(0, table.find('\n')), "  -o, --output FILE");
+  EXPECT_NE(table.find("\n  --csv             as CSV\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("\n  a label far too wide for its column\n                    x\n"), std::string::npos)
       << table;
   EXPECT_NE(table.find("\n  empty\n"), std::string::npos) << table;
   std::string words;

@@ -24,7 +24,7 @@ namespace {
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-bool ParseFd(const std::string& digits, int& fd) {
+[[nodiscard]] bool ParseFd(const std::string& digits, int& fd) {
   if (digits.empty() || digits.size() > 6) return false;
   for (char c : digits)
     if (c < '0' || c > '9') return false;
@@ -36,8 +36,8 @@ bool ParseFd(const std::string& digits, int& fd) {
 constexpr const HostSetting* kPorts[] = {&kCom1, &kCom2};
 
 /// Makes the line for one setting; nullptr with `error` set when it cannot.
-std::unique_ptr<LineEndpoint> MakeLine(const HostSetting& row, const std::string& value, LineOptions options,
-                                       Wiring& wiring, std::string& error) {
+[[nodiscard]] std::unique_ptr<LineEndpoint> MakeLine(const HostSetting& row, const std::string& value,
+                                                     LineOptions options, Wiring& wiring, std::string& error) {
   std::string where = Assignment(row, value) + ": ";
   if (value == "stdio") return std::make_unique<FdLine>(STDIN_FILENO, STDOUT_FILENO, false, options);
   if (StartsWith(value, "fd:")) {
@@ -125,7 +125,7 @@ bool IsCallersTerminal(const Wiring& wiring, const std::string& device) {
 /// `tty` when stdout is a terminal that no line uses. The console never
 /// shares a terminal with the caller's line. The console is checked here and
 /// opened only once the door has started.
-bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
+[[nodiscard]] bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
   std::string local = ValueOf(setting, kLocal);
   bool given = !local.empty();
   if (!given) {
@@ -156,7 +156,7 @@ bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
 }
 
 /// --trace: the sysop's trace, opened before anything else is wired.
-bool OpenTrace(Wiring& wiring, const Setting& setting) {
+[[nodiscard]] bool OpenTrace(Wiring& wiring, const Setting& setting) {
   std::string path = ValueOf(setting, kTrace);
   if (path.empty()) return true;
   std::string error;

@@ -103,14 +103,14 @@ TEST(CommandTable, HelpComesFromTheTable) {
             "Usage: tool [--dir DIR] COMMAND [OPTIONS] [WORDS]\n"
             "\n"
             "Commands:\n"
-            "  show [FILE]         shows a file\n"
-            "  league COMMAND      the league\n"
-            "  help [COMMAND]      a command's usage and options\n"
+            "  show [FILE]       shows a file\n"
+            "  league COMMAND    the league\n"
+            "  help [COMMAND]    a command's usage and options\n"
             "\n"
             "Options of every command:\n"
-            "  -d, --dir DIR       the directory\n"
-            "  -h, --help          this text\n"
-            "  --version           the title and version\n"
+            "  -d, --dir DIR     the directory\n"
+            "  -h, --help        this text\n"
+            "  --version         the title and version\n"
             "\n"
             "More in tool(1).\n");
   EXPECT_EQ(RunIt({"help"}).out, program.out);
@@ -124,19 +124,19 @@ TEST(CommandTable, HelpComesFromTheTable) {
             "the league's table\n"
             "\n"
             "Options:\n"
-            "  --csv               as CSV\n"
-            "  --week N            the week\n"
+            "  --csv             as CSV\n"
+            "  --week N          the week\n"
             "\n"
             "Options of every command:\n"
-            "  -d, --dir DIR       the directory\n"
-            "  -h, --help          this text\n"
-            "  --version           the title and version\n");
+            "  -d, --dir DIR     the directory\n"
+            "  -h, --help        this text\n"
+            "  --version         the title and version\n");
   EXPECT_EQ(RunIt({"league", "standings", "-h"}).out, standings.out);
 
   Outcome league = RunIt({"league", "--help"});
   EXPECT_NE(league.out.find("Usage: tool [--dir DIR] league COMMAND\n"), std::string::npos) << league.out;
   EXPECT_NE(
-      league.out.find("Commands:\n  standings           the league's table\n  join BOARD          joins a league\n"),
+      league.out.find("Commands:\n  standings         the league's table\n  join BOARD        joins a league\n"),
       std::string::npos)
       << league.out;
   EXPECT_EQ(RunIt({"help", "league"}).out, league.out);

@@ -123,11 +123,12 @@ int Set(const Context& c) {
   return 0;
 }
 
-/// Every month with a results file in the door's directory.
-std::vector<daily::Month> MonthsOnFile(const Context& c) {
+/// Every month with a results file in the door's directory; nullopt when
+/// the directory cannot be read.
+std::optional<std::vector<daily::Month>> MonthsOnFile(const Context& c) {
   std::vector<std::string> names;
   std::vector<daily::Month> months;
-  c.files.file_system().ListDirectory(c.files.current_directory(), names);
+  if (c.files.file_system().ListDirectory(c.files.current_directory(), names) != 0) return std::nullopt;
   for (const std::string& name : names) {
     std::optional<daily::Month> m =
         name.size() == 12 ? daily::ParseMonth(name.substr(2, 4) + "-" + name.substr(6, 2)) : std::nullopt;
@@ -141,7 +142,12 @@ int Remove(const Context& c) {
   const std::string& name = c.call.words[0];
   bool only_month = c.call.options.Has(kMonth);
   bool any = false;
-  for (const daily::Month& m : MonthsOnFile(c)) {
+  const std::optional<std::vector<daily::Month>> months = MonthsOnFile(c);
+  if (!months) {
+    c.err << "lorvo-sysop: " << c.files.current_directory() << ": the directory cannot be read\n";
+    return 1;
+  }
+  for (const daily::Month& m : *months) {
     if (only_month && daily::MonthText(m) != daily::MonthText(c.month)) continue;
     daily::MonthFile month(c.files, m);
     bool removed = false;
