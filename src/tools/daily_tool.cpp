@@ -22,11 +22,11 @@ namespace {
 using host::LongForm;
 using host::Option;
 
-constexpr Option kZone{"zone", 0, "TZ", "the door's --daily-zone, for which day is today"};
+constexpr Option kZone{"zone", 0, "TZ", "the time zone the door's daily challenge turns the day in"};
 constexpr Option kDay{"day", 0, "YYYY-MM-DD", "the day, else today"};
 constexpr Option kMonth{"month", 0, "YYYY-MM", "the month, else the day's"};
-constexpr Option kKeyFile{"key-file", 0, "FILE", "the door's --daily-key-file"};
-constexpr Option kQuestions{"questions", 0, "N", "the door's --daily-questions"};
+constexpr Option kKeyFile{"key-file", 0, "FILE", "the key file the door's daily challenge reads"};
+constexpr Option kQuestions{"questions", 0, "N", "the questions a day the door's daily challenge asks"};
 
 /// What a daily sub-command works on.
 struct Context {
