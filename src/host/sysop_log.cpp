@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+
+#include "host/local_time.h"
 
 namespace host {
 
@@ -135,13 +136,9 @@ bool SysopLog::Send(const std::string& line, bool call_end) {
       syslog(LOG_NOTICE, "%s%s", NodePrefix().c_str(), line.c_str());
       return true;
     case Sink::kFile: {
-      std::time_t now = std::time(nullptr);
-      std::tm local{};
-      localtime_r(&now, &local);
-      char when[32];
-      std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
       // One appending write per line, so that lines of nodes sharing the file never mix.
-      std::string text = std::string(when) + " lorvo[" + std::to_string(getpid()) + "] " + NodePrefix() + line + "\n";
+      std::string text = LocalTimeText(std::chrono::system_clock::now(), false) + " lorvo[" + std::to_string(getpid()) +
+                         "] " + NodePrefix() + line + "\n";
       if (WriteWhole(file_.get(), text)) return true;
       open_faults_.push_back("could not write to the log file: " + std::string(std::strerror(errno)));
       return false;
