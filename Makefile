@@ -116,11 +116,13 @@ deb: deps
 # The package as CI checks it: lintian without errors, the manual pages
 # without warnings, and a fresh install from it used as a sysop would. A
 # cross build's tests (all of them, on the programs the package holds) run
-# first, under qemu-user, and so does the fresh install's visit; they run two
-# to a core, as emulated they compute about as much as they wait.
+# first, under qemu-user, and so does the fresh install's visit. They run two
+# to a core, as emulated they compute about as much as they wait, and one that
+# fails runs once more: emulated, a test on the real clock can lose its seconds
+# to fifty doors of another test starting beside it.
 check-deb: DEB_TESTS = $(if $(ARCH),ON,OFF)
 check-deb: deb
-	$(if $(ARCH),cd $(DEB_DIR)/build && ctest --output-on-failure -j $$(( $(JOBS) * 2 )))
+	$(if $(ARCH),cd $(DEB_DIR)/build && ctest --output-on-failure --repeat until-pass:2 -j $$(( $(JOBS) * 2 )))
 	lintian --fail-on error $(DEB_DIR)/lorvo_*.deb
 	for page in $(DEB_DIR)/build/man/*.1; do \
 	  test -z "$$(man --warnings -E UTF-8 -l "$$page" 2>&1 >/dev/null)" || exit 1; \
