@@ -24,7 +24,8 @@ ALLOWED = {
     "serial": {"serial", "pc"},
     "door": {"door", "serial", "pc"},
     "game": {"game", "door", "pc"},
-    "tools": {"tools", "game", "door", "serial", "pc", "host"},
+    "league": {"league", "game", "door", "pc"},
+    "tools": {"tools", "league", "game", "door", "serial", "pc", "host"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -107,6 +107,8 @@ class FileSystem {
   /// Puts a folder's names on the disk (fsync of the folder), so that a
   /// rename or a link into it outlasts a power cut.
   virtual int SyncDirectory(const std::string& path) = 0;
+  /// mkdir(2): EEXIST when the name is taken.
+  virtual int MakeDirectory(const std::string& path, uint32_t mode) = 0;
   /// True while a process of that number runs on this host, for telling a
   /// file another node is writing from one an interrupted node left behind.
   virtual bool ProcessRuns(int pid) = 0;
@@ -124,6 +126,7 @@ class HostFileSystem : public FileSystem {
   int Remove(const std::string& path) override;
   int ResolveLinks(const std::string& path, std::string& resolved) override;
   int SyncDirectory(const std::string& path) override;
+  int MakeDirectory(const std::string& path, uint32_t mode) override;
   bool ProcessRuns(int pid) override;
 };
 
