@@ -1,5 +1,7 @@
 #include "league/own_results.h"
 
+#include <algorithm>
+
 #include "pc/dos_files.h"
 #include "pc/little_endian.h"
 #include "pc/record_file.h"
@@ -60,7 +62,8 @@ std::vector<Result> ReadOwnResults(const pc::DosFiles& league_folder, uint64_t a
   error = file.Open(league_folder, kOwnResultsFile, kOwnRecordLength, false, false);
   if (error != pc::doserr::kNone || after >= file.RecordCount()) return results;
   uint32_t first = static_cast<uint32_t>(after + 1);
-  std::string bytes = file.ReadRecords(first, static_cast<uint32_t>(most));
+  uint64_t count = std::min<uint64_t>(most, file.RecordCount() - after);
+  std::string bytes = file.ReadRecords(first, static_cast<uint32_t>(count));
   for (size_t i = 0; i * kOwnRecordLength < bytes.size(); ++i)
     if (std::optional<Result> r = ResultOf(std::string_view(bytes).substr(i * kOwnRecordLength, kOwnRecordLength),
                                            first + i))
