@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "game/bulletin.h"
 #include "game/question_file.h"
 #include "game/trivia.h"
 #include "league/fields.h"
@@ -109,6 +110,10 @@ bool League::Fail(const std::string& why) {
 }
 
 std::optional<std::string> League::ReadOwnFile(const std::string& name, size_t most, std::string& fault) {
+  if (!IsLeagueName(name_)) {
+    fault = "no league is named so";
+    return std::nullopt;
+  }
   int error = 0;
   std::optional<std::string> bytes = pc::DosFiles(files_, folder_).ReadFile(name, &error, most);
   if (!bytes) fault = name + ": " + pc::WriteFailureText(error);
@@ -122,6 +127,7 @@ bool League::WriteOwnFile(const std::string& name, const std::string& bytes) {
 }
 
 bool League::Open(Session& s, bool need_key) {
+  if (!IsLeagueName(name_)) return Fail("a league's name is 1 to 16 letters, digits, - and _");
   pc::FileSystem::Opened lock = files_.Open(Path(kLockFile), O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
   if (!lock.file) {
     if (lock.error == ENOENT) return Fail("no such league here (make it with league init)");
@@ -628,7 +634,7 @@ void League::SendResults(Session& s, const Moment& now, uint64_t from_rev) {
   for (const Result& r : own) {
     last_rev = r.rev;
     if (r.day < now.today - window.back) {
-      messages_.log("league " + name_ + ": " + r.player + "'s result of " + DayText(r.day) +
+      messages_.log("league " + name_ + ": " + game::ShownName(r.player) + "'s result of " + DayText(r.day) +
                     " is too old for the coordinator to take; not sent");
       continue;
     }

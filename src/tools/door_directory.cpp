@@ -139,6 +139,27 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
   return 0;
 }
 
+std::optional<Page> DoorDirectory::BulletinPage(std::ostream& err) const {
+  std::string bytes;
+  {
+    pc::RecordFile file;
+    if (!LockBulletin(files_, file, bytes, err)) return std::nullopt;
+  }
+  const std::vector<game::BulletinRecord> records = BulletinRecords(bytes);
+  const game::BulletinListing ranked = game::RankBulletin(records, std::nullopt, records.size());
+  Page page;
+  page.title = "Lorvo Trivia winners";
+  page.subtitle = "As of " + today_ + ".";
+  PageTable table{"Every player", {{"#", "rank", true}, {"Player", "name", false}, {"Total", "total", true},
+                                   {"Last played", "date", false}}};
+  table.key = "bulletin";
+  for (const game::RankedRecord& entry : ranked.highest)
+    table.rows.push_back({std::to_string(entry.place), std::string(Trimmed(entry.record.name)),
+                          std::string(Trimmed(door::NumberText(entry.record.score))), entry.record.date});
+  page.tables.push_back(std::move(table));
+  return page;
+}
+
 int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out,
                                 std::ostream& err) const {
   const std::string_view key = game::BulletinNameKey(name);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/dos_files.h"
+#include "tools/board_page.h"
 
 namespace tools {
 
@@ -39,6 +40,9 @@ class DoorDirectory {
   /// The bulletin as callers see it, every record ranked highest first
   /// (equal totals in file order); or as CSV (rank, name, total, date).
   int ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const;
+  /// The same ranking as a page (for --html and --json); nullopt when the
+  /// bulletin cannot be read (told on `err`).
+  std::optional<Page> BulletinPage(std::ostream& err) const;
   /// Takes the records of the name out of the bulletin and, when asked, his
   /// player file away (the one the door has him play from, which may be a
   /// name beside the usual one): refused, with nothing changed, when the

@@ -5,11 +5,13 @@
 //   lorvo-sysop build [--pick N] [--seed N] [-o FILE] SOURCE...
 //   lorvo-sysop [--dir DIR] bulletin [--csv | --remove NAME [--player-file] | --reset]
 //   lorvo-sysop [--dir DIR] players
+//   lorvo-sysop [--dir DIR] league SUBCOMMAND NAME [WORDS] [OPTIONS]
 
 #include <langinfo.h>
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -21,7 +23,9 @@
 #include "pc/clock.h"
 #include "pc/dos_files.h"
 #include "host/cp437.h"
+#include "host/sysop_log.h"
 #include "tools/door_directory.h"
+#include "tools/league_commands.h"
 #include "tools/question_check.h"
 #include "tools/question_list.h"
 #include "tools/question_source.h"
@@ -43,6 +47,17 @@ constexpr const char* kUsage =
     "  bulletin --reset    a new season: the bulletin kept as Lorvo.Win.YYYY-MM-DD, then\n"
     "                      emptied, and every player's total back to 0\n"
     "  players             every player file: player, last visit, total, names sharing it\n"
+    "  league init NAME --tag TAG [--board NAME] [--coordinator]\n"
+    "                      a league's folder and this board's signing key pair\n"
+    "  league join NAME HUB --coordinator-key HEX --outbox DIR --inbox DIR\n"
+    "                      pins the coordinator's key and sends the join request\n"
+    "  league peer NAME TAG --outbox DIR --inbox DIR\n"
+    "                      the coordinator's: the mailer's boxes for a board\n"
+    "  league admit NAME TAG --key HEX | league remove NAME TAG\n"
+    "  league season NAME [--name SEASON --from DAY [--to DAY]]\n"
+    "  league toss NAME    takes what the mailer brought and sends what is due\n"
+    "  league resend NAME [TAG] | league show NAME\n"
+    "  league standings NAME [--ansi | --json | --html] [-o FILE]\n"
     "\n"
     "FILE defaults to LORVO.DAT in the door's directory, DIR (default: the current one).\n"
     "See lorvo-sysop(1).\n";
@@ -56,6 +71,9 @@ struct Options {
   long pick = 0;
   std::optional<unsigned long long> seed;
   bool csv = false, reset = false, player_file = false, help = false, version = false;
+  bool ansi = false, json = false, html = false;
+  tools::LeagueCall league;
+  std::string log;
 };
 
 int Usage(const std::string& why) {
@@ -67,6 +85,24 @@ bool Number(const std::string& text, unsigned long long& value) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18) return false;
   value = std::stoull(text);
   return true;
+}
+
+/// Where a league option's value goes; null for another option.
+std::string* LeagueValue(tools::LeagueCall& call, const std::string& option) {
+  struct Row {
+    const char* option;
+    std::string tools::LeagueCall::*field;
+  };
+  static constexpr Row kRows[] = {
+      {"--tag", &tools::LeagueCall::tag},       {"--board", &tools::LeagueCall::board},
+      {"--key", &tools::LeagueCall::key},       {"--coordinator-key", &tools::LeagueCall::coordinator_key},
+      {"--outbox", &tools::LeagueCall::outbox}, {"--inbox", &tools::LeagueCall::inbox},
+      {"--name", &tools::LeagueCall::season_name}, {"--from", &tools::LeagueCall::from},
+      {"--to", &tools::LeagueCall::to},
+  };
+  for (const Row& row : kRows)
+    if (option == row.option) return &(call.*row.field);
+  return nullptr;
 }
 
 /// Reads the command line; the error, or empty.
@@ -122,6 +158,14 @@ std::string Parse(int argc, char** argv, Options& o) {
       o.reset = true;
     } else if (arg == "--player-file") {
       o.player_file = true;
+    } else if (arg == "--ansi" || arg == "--json" || arg == "--html") {
+      (arg == "--ansi" ? o.ansi : arg == "--json" ? o.json : o.html) = true;
+    } else if (arg == "--coordinator") {
+      o.league.coordinator = true;
+    } else if (arg == "--log") {
+      if (!value(o.log)) return "--log needs a file";
+    } else if (std::string* into = LeagueValue(o.league, arg)) {
+      if (!value(*into)) return arg + " needs a value";
     } else {
       return "unknown option " + arg;
     }
@@ -131,11 +175,18 @@ std::string Parse(int argc, char** argv, Options& o) {
 
 /// The options that belong to another command than the one given; empty when none.
 std::string Misplaced(const Options& o) {
-  if (o.command != "build" && (!o.output.empty() || o.pick || o.seed)) return "-o, --pick and --seed belong to build";
+  if (o.command != "build" && o.command != "league" && o.command != "bulletin" && !o.output.empty())
+    return "-o belongs to build, bulletin and league standings";
+  if (o.command != "build" && (o.pick || o.seed)) return "--pick and --seed belong to build";
+  if ((o.ansi + o.json + o.html + o.csv) > 1) return "one of --ansi, --json, --html and --csv";
+  if (o.command != "league" && o.command != "bulletin" && (o.json || o.html)) return "--json and --html belong to bulletin and league standings";
+  if (o.command != "league" && (o.ansi || o.league.coordinator || !o.league.tag.empty() || !o.league.key.empty() ||
+                                !o.league.outbox.empty() || !o.league.inbox.empty()))
+    return "--ansi, --coordinator, --tag, --key, --outbox and --inbox belong to league";
   if (o.command != "bulletin" && (o.csv || o.reset || o.remove || o.player_file))
     return "--csv, --reset, --remove and --player-file belong to bulletin";
-  if (o.command == "bulletin" && (o.csv + o.reset + o.remove.has_value()) > 1)
-    return "bulletin takes one of --csv, --remove and --reset";
+  if (o.command == "bulletin" && (o.csv + o.json + o.html + o.reset + o.remove.has_value()) > 1)
+    return "bulletin takes one of --csv, --json, --html, --remove and --reset";
   if (o.player_file && !o.remove) return "--player-file goes with --remove NAME";
   return {};
 }
@@ -247,9 +298,45 @@ int Build(const Options& o) {
   return 0;
 }
 
+/// league SUBCOMMAND NAME [WORDS]: a row of the league's sub-commands.
+int League(Options& o) {
+  struct Row {
+    const char* name;
+    int (*run)(const tools::LeagueCall&);
+  };
+  static constexpr Row kRows[] = {
+      {"init", tools::LeagueInit},     {"join", tools::LeagueJoin},       {"peer", tools::LeaguePeer},
+      {"admit", tools::LeagueAdmit},   {"remove", tools::LeagueRemove},   {"season", tools::LeagueSeason},
+      {"toss", tools::LeagueToss},     {"resend", tools::LeagueResend},   {"show", tools::LeagueShow},
+      {"standings", tools::LeagueStandings},
+  };
+  if (o.words.size() < 2) return Usage("league wants a sub-command and the league's name");
+  tools::LeagueCall& call = o.league;
+  call.door_dir = o.dir;
+  call.league = o.words[1];
+  call.words.assign(o.words.begin() + 2, o.words.end());
+  call.output = o.output;
+  call.form = tools::FormOf(o.ansi, o.json, o.html);
+  call.utf8 = Utf8Terminal();
+  call.out = &std::cout;
+  call.err = &std::cerr;
+  const char* env_log = std::getenv("LORVO_LOG");
+  host::SysopLog log(o.log.empty() && env_log ? env_log : o.log, false);
+  call.log = [&log](const std::string& line) { log.Write(line); };
+  for (const Row& row : kRows)
+    if (o.words[0] == row.name) return row.run(call);
+  return Usage("unknown league sub-command " + o.words[0]);
+}
+
 int Bulletin(const Options& o, tools::DoorDirectory& dir) {
   if (o.remove) return dir.RemovePlayer(*o.remove, o.player_file, std::cout, std::cerr);
   if (o.reset) return dir.ResetBulletin(std::cout, std::cerr);
+  if (o.json || o.html) {
+    std::optional<tools::Page> page = dir.BulletinPage(std::cerr);
+    if (!page) return 1;
+    return tools::WritePage(tools::RenderPage(*page, tools::FormOf(false, o.json, o.html)), o.output, std::cout,
+                            std::cerr);
+  }
   return dir.ShowBulletin(o.csv, std::cout, std::cerr);
 }
 
@@ -271,6 +358,7 @@ int main(int argc, char** argv) {
   error = Misplaced(o);
   if (!error.empty()) return Usage(error);
   const bool takes_file = o.command == "check" || o.command == "list";
+  if (o.command == "league") return League(o);
   if (o.words.size() > (takes_file ? 1u : 0u) && o.command != "build")
     return Usage("too many words after " + o.command);
   if (o.command == "check") return Check(o);
