@@ -9,12 +9,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "door_process.h"
+#include "league/bodies.h"
+#include "league/keys.h"
 #include "league/own_results.h"
+#include "league/signed_file.h"
 #include "league_net.h"
 #include "pc/dos_files.h"
+#include "pc/file_system.h"
 
 namespace {
 
@@ -28,6 +33,12 @@ constexpr const char* kDay = "2027-01-14";
 size_t LeagueFiles(const std::string& box) {
   size_t n = 0;
   for (const auto& e : fs::directory_iterator(box)) n += e.path().extension() == ".lvl" ? 1 : 0;
+  return n;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }
 
@@ -49,9 +60,9 @@ class LeagueE2E : public ::testing::Test {
     aaa->SetTime(std::string(kDay) + " 15:00:00");
     bbb->SetTime(std::string(kDay) + " 09:00:00");
     for (LeagueBoard* m : Members()) {
-      std::string password = testing_support::RandomPassword();
-      hub->Link(*m, password);
-      m->Link(*hub, password);
+      passwords[m->tag()] = testing_support::RandomPassword();
+      hub->Link(*m, passwords[m->tag()]);
+      m->Link(*hub, passwords[m->tag()]);
     }
     for (LeagueBoard* b : {hub.get(), aaa.get(), bbb.get()}) b->StartMailer();
     for (LeagueBoard* m : Members()) {
@@ -96,7 +107,36 @@ class LeagueE2E : public ::testing::Test {
     for (LeagueBoard* m : Members()) EXPECT_EQ(Standings(*m), json) << m->tag();
   }
 
+  /// A file the board's own key signs, as only that board (or one that stole its key) can make.
+  static std::string SignedBy(LeagueBoard& b, league::Kind kind, const std::string& from, int day_offset,
+                              const std::string& body) {
+    league::SecretKey secret;
+    pc::HostFileSystem files;
+    EXPECT_EQ(league::ReadSecretKeyFile(files, b.LeagueFolder() + "/secret.key", secret), "");
+    league::DayNumber day = *league::ParseDay(kDay) + day_offset;
+    return league::SealFile({kind, "QUIZNET", from, 1000, day, static_cast<int64_t>(day) * 86400 + 43200, body},
+                            secret);
+  }
+  static std::string OneResult(const std::string& player, uint32_t score, int day_offset = 0) {
+    league::DayNumber day = *league::ParseDay(kDay) + day_offset;
+    return league::ResultLines({{day, "", player, score, 5, 60, true, 999, static_cast<int64_t>(day) * 86400}}, false);
+  }
+  /// Puts a file in a box under the league's naming, as the tool would.
+  static std::string Queue(const std::string& box, const std::string& bytes) {
+    std::string name = league::ShortHash(bytes) + ".lvl";
+    testing_support::WriteFile(box + "/" + name, bytes);
+    return name;
+  }
+  /// Moves the files waiting in a box into `aside` (a folder made for them), to put back later.
+  static void Hold(const std::string& box, const std::string& aside) {
+    fs::create_directories(aside);
+    for (const auto& e : fs::directory_iterator(box))
+      if (e.path().extension() == ".lvl") fs::rename(e.path(), aside + "/" + e.path().filename().string());
+  }
+  static void PutBack(const std::string& aside, const std::string& box) { Hold(aside, box); }
+
   std::unique_ptr<LeagueBoard> hub, aaa, bbb;
+  std::map<std::string, std::string> passwords;
 };
 
 TEST_F(LeagueE2E, EveryBoardShowsEveryPlayerWithHisTagAlike) {
@@ -118,3 +158,164 @@ TEST_F(LeagueE2E, EveryBoardShowsEveryPlayerWithHisTagAlike) {
 }
 
 }  // namespace
+
+TEST_F(LeagueE2E, AMailerKilledMidTransferLeavesNothingHalfTakenAndTheNextPollCompletesIt) {
+  // A thousand players make one large results file; the link is slowed so that it takes seconds.
+  for (int n = 0; n < 1000; ++n) Played(*aaa, "PLAYER " + std::to_string(1000 + n), static_cast<uint32_t>(n % 150));
+  aaa->League("toss");
+  ASSERT_EQ(LeagueFiles(aaa->Outbox(*hub)), 1u);
+  aaa->Link(*hub, passwords["AAA"], "-bw 16k");
+  pid_t poll = aaa->StartPoll(*hub);
+  bool partial = false;
+  for (double end = testing_support::NowSeconds() + 10; !partial && testing_support::NowSeconds() < end;) {
+    for (const auto& e : fs::directory_iterator(hub->Inbox(*aaa)))
+      partial = partial || (e.path().extension() == ".dt" && fs::file_size(e.path()) > 0);
+    usleep(20000);
+  }
+  ASSERT_TRUE(partial) << "binkd began receiving into a name of its own";
+  kill(-poll, SIGKILL);
+  waitpid(poll, nullptr, 0);
+
+  const std::string before = Standings(*hub);
+  hub->League("toss");
+  EXPECT_EQ(Standings(*hub), before) << "nothing of the half-received file was taken";
+  EXPECT_EQ(Refused(*hub), 0u) << hub->Log();
+  EXPECT_FALSE(fs::is_empty(hub->Inbox(*aaa))) << "binkd's partial file is left to binkd";
+
+  // The next polls, as cron makes them: binkd takes the killed session's busy flags for stale
+  // after a second (kill-old-bsy), then resumes the file where it stopped.
+  aaa->Link(*hub, passwords["AAA"]);
+  for (double end = testing_support::NowSeconds() + 15;
+       LeagueFiles(aaa->Outbox(*hub)) > 0 && testing_support::NowSeconds() < end; usleep(300 * 1000))
+    aaa->Poll(*hub);
+  ASSERT_EQ(LeagueFiles(hub->Inbox(*aaa)), 1u) << ReadFile(aaa->dir() + "/binkd/binkd.log");
+  hub->League("toss");
+  EXPECT_NE(Standings(*hub).find("PLAYER 1149"), std::string::npos)
+      << hub->Log() << ReadFile(hub->dir() + "/binkd/binkd.log") << ReadFile(aaa->dir() + "/binkd/binkd.log");
+  EXPECT_EQ(Refused(*hub), 0u) << hub->Log();
+}
+
+TEST_F(LeagueE2E, AFileDeliveredTwiceChangesNothing) {
+  Played(*aaa, "ALAN ALPHA", 90);
+  aaa->League("toss");
+  const std::string copy = aaa->dir() + "/copy";
+  fs::create_directories(copy);
+  for (const auto& e : fs::directory_iterator(aaa->Outbox(*hub))) fs::copy(e.path(), copy);
+  Round();
+  const std::string once = Standings(*hub);
+  EXPECT_EQ(Count(once, "\"player\": \"ALAN ALPHA\""), 3u) << "today, in the month and in the season\n" << once;
+  // The same results file comes again, and the coordinator's standings reach BBB twice.
+  PutBack(copy, aaa->Outbox(*hub));
+  std::string standings_file = ReadFile(bbb->LeagueFolder() + "/standings.lvl");
+  Queue(hub->Outbox(*bbb), standings_file);
+  Round();
+  EXPECT_EQ(Standings(*hub), once);
+  ExpectSameStandingsEverywhere();
+  EXPECT_EQ(ReadFile(bbb->LeagueFolder() + "/standings.lvl"), standings_file);
+  for (LeagueBoard* b : {hub.get(), aaa.get(), bbb.get()}) EXPECT_EQ(Refused(*b), 0u) << b->Log();
+  EXPECT_TRUE(fs::is_empty(hub->Inbox(*aaa)));
+  EXPECT_TRUE(fs::is_empty(bbb->Inbox(*hub)));
+}
+
+TEST_F(LeagueE2E, FilesOutOfOrderChangeNothing) {
+  // The start of a game and its end, the end's file delivered first.
+  Played(*aaa, "ALAN ALPHA", 0);
+  aaa->League("toss");
+  Hold(aaa->Outbox(*hub), aaa->dir() + "/older");
+  Played(*aaa, "ALAN ALPHA", 80);
+  Round();
+  const std::string newer = Standings(*hub);
+  EXPECT_NE(newer.find("\"score\": 80"), std::string::npos) << newer;
+  // Yesterday's standings reach BBB after today's, and the older results file reaches the coordinator.
+  PutBack(aaa->dir() + "/older", aaa->Outbox(*hub));
+  Round();
+  EXPECT_EQ(Standings(*hub), newer);
+  ExpectSameStandingsEverywhere();
+  for (LeagueBoard* b : {hub.get(), aaa.get(), bbb.get()}) EXPECT_EQ(Refused(*b), 0u) << b->Log();
+}
+
+TEST_F(LeagueE2E, AForgedResultFromABoardNeverAdmittedIsRefused) {
+  // EVIL was never admitted. Its sysop has stolen AAA's session password and
+  // calls the coordinator as AAA's node: binkd takes the session, the league does not.
+  LeagueBoard evil("EVIL", 2, false);
+  evil.Link(*hub, passwords["AAA"]);
+  Queue(evil.Outbox(*hub), SignedBy(evil, league::Kind::kResult, "EVIL", 0, OneResult("MALLORY", 900)));
+  Queue(evil.Outbox(*hub), SignedBy(evil, league::Kind::kResult, "AAA", 0, OneResult("MALLORY AS AAA", 900)));
+  ASSERT_EQ(evil.Poll(*hub), 0) << ReadFile(evil.dir() + "/binkd/binkd.log");
+  hub->League("toss");
+  EXPECT_EQ(Refused(*hub), 2u);
+  EXPECT_NE(hub->Log().find("refused"), std::string::npos);
+  EXPECT_NE(hub->Log().find("a bad signature"), std::string::npos) << hub->Log();
+  EXPECT_NE(hub->Log().find("EVIL, a board whose files do not come through this box"), std::string::npos) << hub->Log();
+  EXPECT_EQ(Standings(*hub).find("MALLORY"), std::string::npos);
+  for (const auto& e : fs::directory_iterator(hub->LeagueFolder() + "/refused"))
+    if (e.path().extension() == ".why") {
+      EXPECT_FALSE(ReadFile(e.path()).empty());
+    }
+}
+
+TEST_F(LeagueE2E, AMemberRemovedMidSeasonIsRefusedFromThenOnAndLeavesTheStandings) {
+  Played(*aaa, "ALAN ALPHA", 90);
+  Played(*bbb, "BETTY BETA", 150);
+  Round();
+  hub->League("remove", {"BBB"});
+  Poll();
+  bbb->League("toss");
+  EXPECT_NE(bbb->Log().find("no longer a member"), std::string::npos) << bbb->Log();
+  for (LeagueBoard* b : {hub.get(), aaa.get(), bbb.get()}) b->SetTime("2027-01-15 12:00:00");
+  Played(*bbb, "BETTY BETA", 160, 1);
+  bbb->League("toss");
+  EXPECT_EQ(LeagueFiles(bbb->Outbox(*hub)), 0u) << "a removed board sends no results";
+  Queue(bbb->Outbox(*hub), SignedBy(*bbb, league::Kind::kResult, "BBB", 1, OneResult("BETTY BETA", 160, 1)));
+  Played(*aaa, "ALAN ALPHA", 100, 1);
+  Round();
+  EXPECT_NE(hub->Log().find("a removed member"), std::string::npos) << hub->Log();
+  const std::string standings = Standings(*hub);
+  EXPECT_EQ(standings.find("BETTY"), std::string::npos) << standings;
+  EXPECT_NE(standings.find("ALAN ALPHA"), std::string::npos);
+  EXPECT_EQ(Standings(*aaa), standings);
+}
+
+TEST_F(LeagueE2E, MembersPlayOnWhileTheCoordinatorIsSilentAndResultsFlowWhenItReturns) {
+  hub->StopMailer();
+  for (LeagueBoard* m : Members()) m->SetTime("2027-01-15 12:00:00");
+  EXPECT_NE(aaa->League("show").find("Set for 2027-01-15: here"), std::string::npos);
+  Played(*aaa, "ALAN ALPHA", 70, 1);
+  Played(*bbb, "BETTY BETA", 60, 1);
+  for (LeagueBoard* m : Members()) {
+    m->League("toss");
+    EXPECT_NE(m->Poll(*hub), -1);  // no answer: the files wait in the box
+    EXPECT_EQ(LeagueFiles(m->Outbox(*hub)), 1u) << m->tag();
+  }
+  for (LeagueBoard* b : {hub.get(), aaa.get(), bbb.get()}) b->SetTime("2027-01-16 12:00:00");
+  hub->StartMailer();
+  Round();
+  const std::string standings = Standings(*hub);
+  EXPECT_NE(standings.find("\"player\": \"ALAN ALPHA\""), std::string::npos) << standings << hub->Log();
+  EXPECT_NE(standings.find("\"player\": \"BETTY BETA\""), std::string::npos);
+  ExpectSameStandingsEverywhere();
+}
+
+TEST_F(LeagueE2E, ClocksHoursApartAcrossMidnightEachPlayTheirOwnDay) {
+  hub->SetTime("2027-01-14 23:00:00");
+  aaa->SetTime("2027-01-15 02:00:00");  // three hours ahead: already tomorrow
+  bbb->SetTime("2027-01-14 20:00:00");  // three hours behind
+  EXPECT_NE(aaa->League("show").find("Set for 2027-01-15: here"), std::string::npos) << "sent ahead";
+  Played(*hub, "HANNA HUB", 120);
+  Played(*aaa, "ALAN ALPHA", 90, 1);
+  Played(*bbb, "BETTY BETA", 150);
+  Round();
+  std::string standings = Standings(*hub);
+  EXPECT_NE(standings.find("\"day\": \"2027-01-14\""), std::string::npos);
+  EXPECT_NE(standings.find("BETTY BETA"), std::string::npos);
+  EXPECT_NE(standings.find("HANNA HUB"), std::string::npos);
+  for (LeagueBoard* b : {hub.get(), aaa.get(), bbb.get()}) EXPECT_EQ(Refused(*b), 0u) << b->Log();
+  hub->SetTime("2027-01-15 01:00:00");
+  aaa->SetTime("2027-01-15 04:00:00");
+  bbb->SetTime("2027-01-14 22:00:00");
+  Round();
+  standings = Standings(*hub);
+  EXPECT_NE(standings.find("\"day\": \"2027-01-15\""), std::string::npos);
+  EXPECT_NE(standings.substr(standings.find("\"today\"")).find("ALAN ALPHA"), std::string::npos) << standings;
+  ExpectSameStandingsEverywhere();
+}

@@ -116,7 +116,7 @@ std::string RandomPassword() {
 LeagueBoard::LeagueBoard(std::string tag, int node, bool coordinator)
     : tag_(std::move(tag)), node_(node), port_(FreeLoopbackPort()) {
   WriteFile(dir() + "/LORVO.DAT", ReadFile(SourcePath("data/LORVO.DAT")));
-  for (const char* sub : {"binkd/outbound", "binkd/inbound", "binkd/insecure", "binkd/partial"})
+  for (const char* sub : {"binkd/outbound", "binkd/inbound", "binkd/insecure"})
     MakeDirs(dir() + "/" + sub);
   std::vector<std::string> init = {"league", "init", "QUIZNET", "--tag", tag_, "--board", tag_ + " BBS"};
   if (coordinator) init.push_back("--coordinator");
@@ -169,7 +169,7 @@ void LeagueBoard::WriteMailerConfig() {
   std::string text = "domain lorvo " + b + "outbound 1\naddress " + Address() + "\nsysname \"" + tag_ +
                      " BBS\"\nsysop \"Sysop\"\nlocation \"Loopback\"\nnodeinfo 115200,TCP,BINKP\n"
                      "iport " + std::to_string(port_) + "\nbindaddr 127.0.0.1\n"
-                     "inbound " + b + "inbound\ninbound-nonsecure " + b + "insecure\ntemp-inbound " + b + "partial\n"
+                     "inbound " + b + "inbound\ninbound-nonsecure " + b + "insecure\n"
                      "log " + b + "binkd.log\nloglevel 4\nconlog 0\nkill-old-bsy 1\n";
   for (const Link_& l : links_)
     text += "node " + l.peer->Address() + " " + l.flags + (l.flags.empty() ? "" : " ") + "127.0.0.1:" +

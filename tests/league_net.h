@@ -52,7 +52,6 @@ class LeagueBoard {
   /// The boxes binkd keeps for the link with another board.
   std::string Outbox(const LeagueBoard& peer) const { return dir() + "/binkd/to-" + peer.tag(); }
   std::string Inbox(const LeagueBoard& peer) const { return dir() + "/binkd/from-" + peer.tag(); }
-  std::string Partial() const { return dir() + "/binkd/partial"; }
   std::string LeagueFolder() const { return dir() + "/league/QUIZNET"; }
   std::string PublicKey() const;
 
