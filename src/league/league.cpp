@@ -572,9 +572,10 @@ void League::MakeSets(Session& s, const Moment& now) {
                     game::kQuestionFileName + " gives no questions");
       return;
     }
-    if (!SaveState(s)) return;
+    // The sequence number is kept with the state at the toss's end: only the member list and the
+    // standings are told apart by theirs, and each is saved before it leaves.
     std::string bytes = Seal(s, Kind::kSet, day, SetBody(set), now);
-    if (!SaveState(s) || !WriteOwnFile(SetName(day), bytes)) return;
+    if (!WriteOwnFile(SetName(day), bytes)) return;
     messages_.say("Made the set for " + DayText(day) + ": " + std::to_string(set.questions.size()) + " questions.");
   }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "daily/day.h"
+
 namespace league {
 
 /// The longest league name and board tag.
@@ -26,19 +28,17 @@ bool IsBoardTag(std::string_view tag);
 /// not all spaces.
 bool IsShownName(std::string_view name, size_t most);
 
-/// A day as a count from 1970-01-01 (negative before it).
+/// A day as a count from 1970-01-01, which makes the arithmetic of days
+/// plain; the daily challenge's Day is the same day in the calendar's terms.
 using DayNumber = int32_t;
+DayNumber NumberOf(const daily::Day& day);
+daily::Day DayOf(DayNumber day);
 /// YYYY-MM-DD.
 std::string DayText(DayNumber day);
 /// The day a YYYY-MM-DD text names; nullopt for anything else (a day that
-/// does not exist, a year before 1970 or after 9999).
+/// does not exist, a year before 1970).
 std::optional<DayNumber> ParseDay(std::string_view text);
-/// The day of a DOS date, MM-DD-YYYY.
-std::optional<DayNumber> DayOfDosDate(std::string_view text);
-/// The day that Unix time falls on in UTC.
-DayNumber DayOfUnixTime(int64_t seconds);
-/// The first day of the day's month, and the month as YYYY-MM.
+/// The first day of the day's month.
 DayNumber MonthStart(DayNumber day);
-std::string MonthText(DayNumber day);
 
 }  // namespace league
