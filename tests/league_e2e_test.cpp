@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 
+#include "board.h"
+#include "daily_play.h"
 #include "door_process.h"
 #include "league/bodies.h"
 #include "league/keys.h"
@@ -99,6 +101,24 @@ class LeagueE2E : public ::testing::Test {
     league::Result r{day, "", player, score, score / 15, 90, true, 0, static_cast<int64_t>(day) * 86400 + 43200};
     ASSERT_EQ(league::AddOwnResult(pc::DosFiles(b.LeagueFolder()), r), pc::doserr::kNone);
   }
+  /// A caller plays the board's league daily on the built door over a socket,
+  /// the door on the board's clock, twenty times fast; what he saw.
+  static std::string PlayLeagueDaily(LeagueBoard& b, const std::string& caller, int rights, int boards = 4) {
+    testing_support::SetUpNode(b.dir(), "NODE1", {.node = 1, .caller = caller});
+    testing_support::DoorOptions options;
+    options.args = {"NODE1.CFG", "--daily", "--league", "QUIZNET", "--log", b.dir() + "/door.log"};
+    options.clock_rate = testing_support::kRealClock;
+    for (const std::string& setting : b.ClockEnv(20))
+      options.env.emplace_back(setting.substr(0, setting.find('=')), setting.substr(setting.find('=') + 1));
+    options.env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
+    testing_support::Call call(b.dir(), options);
+    EXPECT_TRUE(call.door && call.caller);
+    if (!call.door || !call.caller) return {};
+    EXPECT_TRUE(testing_support::PlayDaily(*call.caller, 10, rights, true, boards)) << call.caller->seen();
+    EXPECT_TRUE(call.door->WaitExit(10));
+    EXPECT_EQ(call.door->status(), 0) << call.door->Stderr() << ReadFile(b.dir() + "/door.log");
+    return call.caller->seen();
+  }
   std::string Standings(LeagueBoard& b, const std::string& form = "--json") {
     return b.League("standings", {form});
   }
@@ -140,9 +160,11 @@ class LeagueE2E : public ::testing::Test {
 };
 
 TEST_F(LeagueE2E, EveryBoardShowsEveryPlayerWithHisTagAlike) {
-  Played(*hub, "HANNA HUB", 120);
-  Played(*aaa, "ALAN ALPHA", 90);
-  Played(*bbb, "BETTY BETA", 150);
+  if (*LORVO_FAKETIME_LIB == '\0') GTEST_SKIP() << "libfaketime sets each board's clock";
+  PlayLeagueDaily(*hub, "HANNA HUB", 6);
+  PlayLeagueDaily(*aaa, "ALAN ALPHA", 3);
+  const std::string seen = PlayLeagueDaily(*bbb, "BETTY BETA", 9);
+  EXPECT_NE(seen.find("QUIZNET LEAGUE"), std::string::npos);
   Round();
   const std::string text = Standings(*hub, "--ansi");
   for (const char* line : {"BETTY BETA  BBB", "HANNA HUB   HUB", "ALAN ALPHA  AAA"})
@@ -158,6 +180,19 @@ TEST_F(LeagueE2E, EveryBoardShowsEveryPlayerWithHisTagAlike) {
 }
 
 }  // namespace
+
+TEST_F(LeagueE2E, ADayWhoseSetHasNotComePlaysTheBoardsOwnAndStaysOutOfTheLeague) {
+  if (*LORVO_FAKETIME_LIB == '\0') GTEST_SKIP() << "libfaketime sets each board's clock";
+  fs::remove(aaa->LeagueFolder() + "/sets/" + kDay + ".lvl");
+  const std::string seen = testing_support::WithoutColours(PlayLeagueDaily(*aaa, "ALAN ALPHA", 10));
+  EXPECT_NE(seen.find("Today's QUIZNET League Set Has Not Come Yet:"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Your Score Stays Out Of The League."), std::string::npos);
+  EXPECT_FALSE(fs::exists(aaa->LeagueFolder() + "/played.dat"));
+  Round();
+  EXPECT_EQ(Standings(*hub).find("ALAN ALPHA"), std::string::npos);
+  // The board's own daily boards have him all the same.
+  EXPECT_NE(aaa->Sysop({"daily", "boards", "--zone", "UTC"}).out.find("ALAN ALPHA"), std::string::npos);
+}
 
 TEST_F(LeagueE2E, AMailerKilledMidTransferLeavesNothingHalfTakenAndTheNextPollCompletesIt) {
   // A thousand players make one large results file; the link is slowed so that it takes seconds.

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "board.h"
 #include "door_process.h"
 
 namespace testing_support {
@@ -115,7 +116,7 @@ std::string RandomPassword() {
 
 LeagueBoard::LeagueBoard(std::string tag, int node, bool coordinator)
     : tag_(std::move(tag)), node_(node), port_(FreeLoopbackPort()) {
-  WriteFile(dir() + "/LORVO.DAT", ReadFile(SourcePath("data/LORVO.DAT")));
+  WriteFile(dir() + "/LORVO.DAT", EasyQuestions());
   for (const char* sub : {"binkd/outbound", "binkd/inbound", "binkd/insecure"})
     MakeDirs(dir() + "/" + sub);
   std::vector<std::string> init = {"league", "init", "QUIZNET", "--tag", tag_, "--board", tag_ + " BBS"};

@@ -22,6 +22,7 @@ constexpr Option kValueOptions[] = {
     {"--daily-streak-cap", "LORVO_DAILY_STREAK_CAP"},
     {"--daily-key-file", "LORVO_DAILY_KEY_FILE"},
     {"--daily-zone", "LORVO_DAILY_ZONE"},
+    {"--league", "LORVO_LEAGUE"},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -140,6 +141,8 @@ std::string UsageText() {
          "                    (LORVO_DAILY_KEY_FILE)\n"
          "  --daily-zone TZ   the day turns at midnight in TZ, such as Europe/Berlin\n"
          "                    (LORVO_DAILY_ZONE; the board's local time)\n"
+         "  --league NAME     with --daily: the league's set of the day, its scores\n"
+         "                    sent to the league (LORVO_LEAGUE; lorvo-sysop league)\n"
          "  --help            this text\n"
          "  --version         the title and version\n"
          "\n"

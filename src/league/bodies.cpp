@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "daily/scoring.h"
+#include "daily/settings.h"
 #include "league/fields.h"
 #include "league/keys.h"
 
@@ -109,11 +111,11 @@ std::optional<DaySet> ReadSetBody(std::string_view body, std::string& fault) {
   LineReader reader(body);
   DaySet set;
   if (reader.Take("rules", 4)) {
-    set.rules.seconds = static_cast<uint32_t>(reader.Number(1, 600));
+    set.rules.seconds = static_cast<uint32_t>(reader.Number(1, daily::kMostSeconds));
     set.rules.speed_bonus = reader.Flag(2, "speed", "no-speed");
     set.rules.streak_bonus = reader.Flag(3, "streak", "no-streak");
-    set.rules.streak_cap = static_cast<uint32_t>(reader.Number(4, 100));
-    if (set.rules.seconds < 1) reader.Fail("no time to answer");
+    set.rules.streak_cap = static_cast<uint32_t>(reader.Number(4, daily::kMostStreakCap));
+    if (set.rules.seconds < daily::kFewestSeconds) reader.Fail("too little time to answer");
   } else {
     reader.Fail("no rules");
   }

@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "daily/scoring.h"
 #include "game/question_file.h"
 #include "league/names.h"
 
 namespace league {
 
-/// The most questions a day's set holds.
-inline constexpr size_t kMostSetQuestions = 20;
+/// The most questions a day's set holds: the daily challenge's most.
+inline constexpr size_t kMostSetQuestions = daily::kMostQuestions;
 /// The most a day's score may be, and the most a line of the standings adds up.
 inline constexpr uint32_t kMostDayScore = 100000;
 inline constexpr uint32_t kMostTotal = 100000000;
