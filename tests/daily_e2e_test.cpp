@@ -3,13 +3,14 @@
 // node at once, and fifty doors finishing at once.
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -65,9 +66,12 @@ bool PlayDaily(Caller& c, int rights, bool rules = true) {
 /// The numbers of the questions the caller was asked, in order.
 std::vector<int> Asked(const std::string& seen) {
   std::vector<int> numbers;
-  static const std::regex question("What is the answer to question ([0-9]+)\\?");
-  for (std::sregex_iterator it(seen.begin(), seen.end(), question), end; it != end; ++it)
-    numbers.push_back(std::stoi((*it)[1]));
+  const std::string prefix = "What is the answer to question ";
+  for (size_t at = seen.find(prefix); at != std::string::npos; at = seen.find(prefix, at + 1)) {
+    size_t digits = at + prefix.size(), end = digits;
+    while (end < seen.size() && std::isdigit(static_cast<unsigned char>(seen[end]))) ++end;
+    if (end > digits && end < seen.size() && seen[end] == '?') numbers.push_back(std::stoi(seen.substr(digits, end - digits)));
+  }
   return numbers;
 }
 
