@@ -92,9 +92,11 @@ check-deb: deb
 	  mandoc -T lint -W error "$$page" || exit 1; done
 	python3 packaging/test-deb.py $(BUILD)-deb/lorvo_*.deb
 
-# PNG pictures of a scripted visit, as a caller's DOS terminal shows it.
+# PNG pictures of a scripted visit, as a caller's DOS terminal shows it, and
+# of a league's standings page as headless Chromium shows it on a phone.
 screenshots: build
 	python3 docs/screens/shoot.py $(BUILD) $(SCREENS)
+	python3 docs/screens/league.py $(BUILD) $(SCREENS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-deb build-fuzz

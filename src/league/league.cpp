@@ -528,10 +528,17 @@ bool League::MergeOwn(Session& s) {
   if (error) return Fail(Path(kOwnResultsFile) + ": " + pc::WriteFailureText(error));
   if (own.empty()) return true;
   if (!LoadResults(s)) return false;
+  std::string fault;
   for (Result& r : own) {
+    s.state.own_sent = std::max(s.state.own_sent, r.rev);
+    // As for a member's: a game counts only on a day the league had a set.
+    if (!ReadOwnFile(SetName(r.day), kMostFileBytes, fault)) {
+      messages_.log("league " + name_ + ": " + game::ShownName(r.player) + "'s game of " + DayText(r.day) +
+                    " had no league set; left out");
+      continue;
+    }
     r.board = s.config.tag;
     s.results_changed = s.results.Merge(r) || s.results_changed;
-    s.state.own_sent = std::max(s.state.own_sent, r.rev);
   }
   return true;
 }
