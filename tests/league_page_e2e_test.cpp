@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "game/bulletin.h"
+#include "harness.h"
 #include "league/own_results.h"
 #include "league_net.h"
 #include "pc/dos_files.h"
@@ -69,6 +73,29 @@ TEST(LeaguePage, ChromiumShowsTheStandingsWithEveryNameAsText) {
   const std::string png = ReadFile(shot);
   ASSERT_GT(png.size(), 1000u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST(BoardPages, TheBulletinAndTheDailyBoardsComeAsJsonAndHtmlToo) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir.path() + "/Lorvo.Win", game::BulletinRecordBytes({"JANE \"Q\" <DOE>", 120, "01-14-2027"}) +
+                                                           game::BulletinRecordBytes({"BOB", 340, "01-13-2027"}));
+  auto tool = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {LORVO_SYSOP_BINARY, "--dir", dir.path()});
+    return testing_support::RunProgram(args, dir.path());
+  };
+  ProgramRun json = tool({"bulletin", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  nlohmann::json doc = nlohmann::json::parse(json.out);
+  ASSERT_EQ(doc["bulletin"]["rows"].size(), 2u);
+  EXPECT_EQ(doc["bulletin"]["rows"][0]["name"], "BOB");
+  EXPECT_EQ(doc["bulletin"]["rows"][1]["total"], 120);
+  EXPECT_EQ(doc["bulletin"]["rows"][1]["name"], "JANE \"Q\" <DOE>");
+  ASSERT_EQ(tool({"bulletin", "--html", "-o", dir.path() + "/winners.html"}).status, 0);
+  EXPECT_NE(ReadFile(dir.path() + "/winners.html").find("JANE &quot;Q&quot; &lt;DOE&gt;"), std::string::npos);
+  ProgramRun daily = tool({"daily", "boards", "--html"});
+  ASSERT_EQ(daily.status, 0) << daily.err;
+  EXPECT_NE(daily.out.find("<h2>Today&#39;s top 10</h2>"), std::string::npos) << daily.out;
+  EXPECT_EQ(tool({"daily", "csv", "--json"}).status, 2) << "a page belongs to the boards alone";
 }
 
 }  // namespace

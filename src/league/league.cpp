@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "daily/scoring.h"
 #include "game/bulletin.h"
 #include "game/question_file.h"
 #include "game/trivia.h"
@@ -186,12 +187,16 @@ bool League::Send(Session& s, const Peer& peer, const std::string& bytes, const 
 
 // ---- Init, join, peers, members, season ----
 
-int League::Init(const std::string& tag, const std::string& board_name, bool coordinator, const Moment& now) {
+int League::Init(const std::string& tag, const std::string& board_name, bool coordinator, const Moment& now,
+                 int questions) {
   if (!IsLeagueName(name_)) return Fail("a league's name is 1 to 16 letters, digits, - and _"), 1;
   if (!IsBoardTag(tag)) return Fail("a board tag is 2 to 8 capital letters and digits"), 1;
   if (!IsShownName(board_name, kMostBoardName) ||
       std::any_of(board_name.begin(), board_name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
     return Fail("a board's name is 1 to 40 characters"), 1;
+  if (questions && (questions < daily::kFewestQuestions || questions > daily::kMostQuestions))
+    return Fail("a set holds " + std::to_string(daily::kFewestQuestions) + " to " + std::to_string(daily::kMostQuestions) +
+                " questions"), 1;
   if (!CryptoReady()) return Fail("libsodium cannot be used on this machine"), 1;
   int error = files_.MakeDirectory(door_dir_ + "/league", 0755);
   if (error && error != EEXIST) return Fail("cannot make " + door_dir_ + "/league: " + ErrorText(error)), 1;
@@ -211,6 +216,7 @@ int League::Init(const std::string& tag, const std::string& board_name, bool coo
   s.config.board_name = board_name;
   s.config.coordinator = coordinator;
   s.config.season.first = now.today;
+  if (questions) s.config.questions = static_cast<uint32_t>(questions);
   if (coordinator) {
     s.members.coordinator = tag;
     s.members.coordinator_key = public_key;
@@ -658,6 +664,8 @@ void League::SendResults(Session& s, const Moment& now, uint64_t from_rev) {
 int League::Toss(const Moment& now) {
   Session s;
   if (!Open(s, true)) return 1;
+  // The coordinator's sets come first: a game counts only on a day that has one.
+  if (s.config.coordinator) MakeSets(s, now);
   ImportAll(s, now);
   if (!s.config.coordinator) {
     SendResults(s, now, s.state.own_sent);
@@ -666,7 +674,6 @@ int League::Toss(const Moment& now) {
   if (!MergeOwn(s)) return 1;
   if (s.results_changed && !WriteOwnFile(kResultsFile, ResultLines(s.results.All(), true))) return 1;
   if (!SaveState(s)) return 1;
-  MakeSets(s, now);
   for (const Member& m : s.members.members)
     if (m.active) SendSets(s, m.tag, now);
   if (!SendStandings(s, now)) return 1;

@@ -61,8 +61,10 @@ class League {
   League(pc::FileSystem& files, std::string door_dir, std::string name, Messages messages);
   ~League();
 
-  /// Makes the folder, the key pair and the settings. 0, or 1 with the fault told.
-  int Init(const std::string& tag, const std::string& board_name, bool coordinator, const Moment& now);
+  /// Makes the folder, the key pair and the settings; a coordinator's sets
+  /// hold `questions` (0: the default). 0, or 1 with the fault told.
+  int Init(const std::string& tag, const std::string& board_name, bool coordinator, const Moment& now,
+           int questions = 0);
   /// A member's: pins the coordinator's tag and key, sets the boxes, and
   /// sends the join request.
   int Join(const std::string& coordinator_tag, const std::string& coordinator_key_hex, const std::string& outbox,

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "game/bulletin.h"
 #include "host/cp437.h"
+#include "pc/dos_files.h"
 #include "pc/text.h"
 
 namespace tools {
@@ -81,21 +83,27 @@ std::string Ansi(const Page& page) {
   return out + "\x1b[0m";
 }
 
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.size() < 16 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// A cell as JSON: a number where it is one, else its text in UTF-8.
+nlohmann::ordered_json JsonValue(const std::string& cp437, bool number) {
+  if (number) return std::stoll(cp437);
+  return Utf8(cp437);
+}
+
 std::string Json(const Page& page) {
   nlohmann::ordered_json doc;
   doc["title"] = Utf8(page.title);
   if (!page.subtitle.empty()) doc["subtitle"] = Utf8(page.subtitle);
-  for (const auto& [name, value] : page.facts) doc[name] = Utf8(value);
+  for (const auto& [name, value] : page.facts) doc[name] = JsonValue(value, IsNumber(value));
   for (const PageTable& t : page.tables) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     for (const auto& row : t.rows) {
       nlohmann::ordered_json item = nlohmann::ordered_json::object();
       for (size_t i = 0; i < t.columns.size() && i < row.size(); ++i) {
-        if (t.columns[i].number && !row[i].empty() && row[i].size() < 16 &&
-            std::all_of(row[i].begin(), row[i].end(), [](char c) { return c >= '0' && c <= '9'; }))
-          item[t.columns[i].key] = std::stoll(row[i]);
-        else
-          item[t.columns[i].key] = Utf8(row[i]);
+        item[t.columns[i].key] = JsonValue(row[i], t.columns[i].number && IsNumber(row[i]));
       }
       rows.push_back(std::move(item));
     }
@@ -177,6 +185,17 @@ std::string RenderPage(const Page& page, PageForm form, bool utf8) {
       break;
   }
   return Text(page, utf8);
+}
+
+int WritePage(const std::string& bytes, const std::string& output, std::ostream& out, std::ostream& err) {
+  if (output.empty()) {
+    out << bytes;
+    return out.flush() ? 0 : 1;
+  }
+  int written = pc::DosFiles(".").ReplaceFile(output, bytes);
+  if (written == pc::doserr::kNone) return 0;
+  err << "lorvo-sysop: could not write " << output << ": " << pc::WriteFailureText(written) << "\n";
+  return 1;
 }
 
 }  // namespace tools

@@ -9,6 +9,7 @@
 // callers, the HTML escapes & < > " ', the JSON writer escapes what JSON must,
 // and the ANSI file keeps only the colour sequences it writes itself.
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,9 @@ PageForm FormOf(bool ansi, bool json, bool html);
 
 /// The page in that form; text for a terminal in UTF-8 when `utf8`, else ASCII look-alikes.
 std::string RenderPage(const Page& page, PageForm form, bool utf8 = true);
+
+/// Writes a rendered page to the --output file (replaced whole, atomically,
+/// so a web server never serves half of it) or, without one, to `out`.
+int WritePage(const std::string& bytes, const std::string& output, std::ostream& out, std::ostream& err);
 
 }  // namespace tools

@@ -42,10 +42,44 @@ int Fault(const Context& c, const std::string& file, int error) {
   return 1;
 }
 
+PageTable BoardTable(const std::string& title, const std::string& key, const std::vector<daily::BoardLine>& lines,
+                     bool month) {
+  PageTable table{title, {{"#", "place", true}, {"Player", "name", false}, {"Score", "score", true}}};
+  if (month) table.columns.push_back({"Days", "days", true});
+  table.key = key;
+  table.empty = "No scores yet.";
+  for (const daily::BoardLine& line : lines) {
+    table.rows.push_back({std::to_string(line.place), line.name, std::to_string(line.score)});
+    if (month) table.rows.back().push_back(std::to_string(line.days));
+  }
+  return table;
+}
+
+/// The boards as a page, for --json and --html.
+int BoardsPage(const Context& c, const daily::Boards& boards, const daily::Month& before,
+               const std::vector<daily::BoardLine>& last_board) {
+  Page page;
+  page.title = "Lorvo Trivia daily challenge";
+  page.subtitle = daily::DayText(c.day) + ": " + std::to_string(boards.players_today) +
+                  (boards.players_today == 1 ? " player today." : " players today.");
+  page.facts = {{"day", daily::DayText(c.day)}, {"players_today", std::to_string(boards.players_today)}};
+  page.tables = {BoardTable("Today's top 10", "today", boards.today, false),
+                 BoardTable("This month's top 10, " + daily::MonthText(daily::MonthOf(c.day)), "month", boards.month, true),
+                 BoardTable("Last month's top 10, " + daily::MonthText(before), "last_month", last_board, true)};
+  return WritePage(RenderPage(page, c.o.form, c.o.utf8), c.o.output, c.out, c.err);
+}
+
 int Boards(const Context& c) {
   daily::MonthFile month(c.files, daily::MonthOf(c.day));
   daily::Boards boards;
   if (int error = month.ReadBoards(c.day.day, "", boards)) return Fault(c, month.file_name(), error);
+  if (c.o.form != PageForm::kText) {
+    const daily::Month before = daily::MonthBefore(daily::MonthOf(c.day));
+    std::vector<daily::BoardLine> last_board;
+    if (int error = daily::MonthFile(c.files, before).ReadMonthBoard(last_board))
+      return Fault(c, daily::MonthFileName(before), error);
+    return BoardsPage(c, boards, before, last_board);
+  }
   PrintBoard(c, "Today's top 10, " + daily::DayText(c.day) + " (" + std::to_string(boards.players_today) + " players)",
              boards.today, false);
   PrintBoard(c, "This month's top 10, " + daily::MonthText(daily::MonthOf(c.day)), boards.month, true);
@@ -154,6 +188,8 @@ int DailyCommand(const DailyToolOptions& o, std::ostream& out, std::ostream& err
   const std::string& what = o.words[0];
   const size_t words = what == "remove" ? 2 : 1;
   if (o.words.size() != words) return usage(what == "remove" ? "remove wants one name" : "too many words");
+  if (what != "boards" && (o.form != PageForm::kText || !o.output.empty()))
+    return usage("--json, --html and -o go with daily boards");
   if (what == "boards") return Boards(c);
   if (what == "set") return Set(c);
   if (what == "remove") return Remove(c, o.words[1]);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/board_page.h"
+
 namespace tools {
 
 struct DailyToolOptions {
@@ -17,6 +19,8 @@ struct DailyToolOptions {
   std::string key_file;            ///< the door's --daily-key-file
   int questions = 10;
   bool utf8 = false;               ///< names to the terminal in UTF-8
+  PageForm form = PageForm::kText;  ///< boards: text, or --json or --html
+  std::string output;               ///< boards: the -o file, replaced whole
 };
 
 /// `lorvo-sysop daily boards|set|remove NAME|csv`: the exit status.

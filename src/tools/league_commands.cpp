@@ -3,7 +3,9 @@
 #include <ctime>
 #include <ostream>
 
+#include "daily/day.h"
 #include "league/league.h"
+#include "pc/clock.h"
 #include "pc/dos_files.h"
 #include "pc/file_system.h"
 
@@ -37,13 +39,9 @@ std::string MonthTitle(league::DayNumber day) {
 
 /// The moment the command runs at: the real time and the board's own date.
 league::Moment MomentOf(const LeagueCall& call) {
-  int64_t now = call.unix_time ? *call.unix_time : static_cast<int64_t>(std::time(nullptr));
-  time_t t = static_cast<time_t>(now);
-  struct tm local {};
-  localtime_r(&t, &local);
-  char date[16];
-  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-  return {now, *league::ParseDay(date)};
+  pc::HostClock clock;
+  int64_t now = call.unix_time ? *call.unix_time : clock.RealSeconds();
+  return {now, league::NumberOf(call.zone.empty() ? daily::Today(clock, "") : daily::DayInZone(now, call.zone))};
 }
 
 struct Running {
@@ -76,21 +74,12 @@ Page StandingsPage(const std::string& league_name, const league::Standings& s) {
   return page;
 }
 
-int WritePage(const std::string& bytes, const std::string& output, std::ostream& out, std::ostream& err) {
-  if (output.empty()) {
-    out << bytes;
-    return out.flush() ? 0 : 1;
-  }
-  int written = pc::DosFiles(".").ReplaceFile(output, bytes);
-  if (written == pc::doserr::kNone) return 0;
-  err << "lorvo-sysop: could not write " << output << ": " << pc::WriteFailureText(written) << "\n";
-  return 1;
-}
-
 int LeagueInit(const LeagueCall& call) {
   if (call.tag.empty()) return Refuse(call, "init wants this board's --tag");
   Running r(call);
-  return r.league.Init(call.tag, call.board.empty() ? call.tag : call.board, call.coordinator, MomentOf(call));
+  if (call.questions && !call.coordinator) return Refuse(call, "--questions is the coordinator's, for the league's sets");
+  return r.league.Init(call.tag, call.board.empty() ? call.tag : call.board, call.coordinator, MomentOf(call),
+                       call.questions);
 }
 
 int LeagueJoin(const LeagueCall& call) {

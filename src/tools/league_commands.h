@@ -24,7 +24,9 @@ struct LeagueCall {
   std::vector<std::string> words;    ///< the words after it
   std::string tag, board, key, coordinator_key, outbox, inbox, output;
   std::string season_name, from, to;
+  std::string zone;  ///< the door's --daily-zone, for which day is today (else the local date)
   bool coordinator = false;
+  int questions = 0;  ///< init --coordinator: the questions of a day's set (0: 10)
   PageForm form = PageForm::kText;
   bool utf8 = true;
   std::ostream* out = nullptr;
@@ -47,8 +49,5 @@ int LeagueToss(const LeagueCall& call);
 int LeagueResend(const LeagueCall& call);
 int LeagueShow(const LeagueCall& call);
 int LeagueStandings(const LeagueCall& call);
-
-/// Writes a page to the --output file (replaced whole, atomically) or to `out`.
-int WritePage(const std::string& bytes, const std::string& output, std::ostream& out, std::ostream& err);
 
 }  // namespace tools

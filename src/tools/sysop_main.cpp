@@ -24,6 +24,7 @@
 #include "pc/clock.h"
 #include "pc/dos_files.h"
 #include "host/cp437.h"
+#include "daily/day.h"
 #include "tools/daily_tool.h"
 #include "host/sysop_log.h"
 #include "tools/door_directory.h"
@@ -43,13 +44,14 @@ constexpr const char* kUsage =
     "                      a question file from the sysop's own questions (to stdout, or\n"
     "                      replacing FILE atomically); --pick takes N of a larger pool,\n"
     "                      leaving out the questions FILE held while the pool allows\n"
-    "  bulletin [--csv]    the winners bulletin as callers see it, or as CSV\n"
+    "  bulletin [--csv | --json | --html] [-o FILE]\n"
+    "                      the winners bulletin as callers see it, or as CSV, JSON, HTML\n"
     "  bulletin --remove NAME [--player-file]\n"
     "                      a player off the bulletin (and his player file)\n"
     "  bulletin --reset    a new season: the bulletin kept as Lorvo.Win.YYYY-MM-DD, then\n"
     "                      emptied, and every player's total back to 0\n"
     "  players             every player file: player, last visit, total, names sharing it\n"
-    "  daily boards [--day YYYY-MM-DD]\n"
+    "  daily boards [--day YYYY-MM-DD] [--json | --html] [-o FILE]\n"
     "                      the daily challenge's boards: the day's, its month's, the last\n"
     "  daily set [--day YYYY-MM-DD] [--key-file FILE] [--questions N]\n"
     "                      the day's questions, as the door with those settings asks them\n"
@@ -83,7 +85,7 @@ struct Options {
   std::optional<unsigned long long> seed;
   bool csv = false, reset = false, player_file = false, help = false, version = false;
   tools::DailyToolOptions daily;
-  bool daily_option = false;
+  bool daily_option = false, questions_given = false;
   bool ansi = false, json = false, html = false;
   tools::LeagueCall league;
   std::string log;
@@ -172,7 +174,7 @@ std::string Parse(int argc, char** argv, Options& o) {
     } else if (arg == "--questions") {
       if (!value(text) || !Number(text, number) || number < 5 || number > 20) return "--questions needs a number from 5 to 20";
       o.daily.questions = static_cast<int>(number);
-      o.daily_option = true;
+      o.daily_option = o.questions_given = true;
     } else if (arg == "--csv") {
       o.csv = true;
     } else if (arg == "--reset") {
@@ -196,11 +198,13 @@ std::string Parse(int argc, char** argv, Options& o) {
 
 /// The options that belong to another command than the one given; empty when none.
 std::string Misplaced(const Options& o) {
-  if (o.command != "build" && o.command != "league" && o.command != "bulletin" && !o.output.empty())
-    return "-o belongs to build, bulletin and league standings";
+  if (o.command != "build" && o.command != "league" && o.command != "bulletin" && o.command != "daily" &&
+      !o.output.empty())
+    return "-o belongs to build, bulletin, daily boards and league standings";
   if (o.command != "build" && (o.pick || o.seed)) return "--pick and --seed belong to build";
   if ((o.ansi + o.json + o.html + o.csv) > 1) return "one of --ansi, --json, --html and --csv";
-  if (o.command != "league" && o.command != "bulletin" && (o.json || o.html)) return "--json and --html belong to bulletin and league standings";
+  if (o.command != "league" && o.command != "bulletin" && o.command != "daily" && (o.json || o.html))
+    return "--json and --html belong to bulletin, daily boards and league standings";
   if (o.command != "league" && (o.ansi || o.league.coordinator || !o.league.tag.empty() || !o.league.key.empty() ||
                                 !o.league.outbox.empty() || !o.league.inbox.empty()))
     return "--ansi, --coordinator, --tag, --key, --outbox and --inbox belong to league";
@@ -209,7 +213,9 @@ std::string Misplaced(const Options& o) {
   if (o.command == "bulletin" && (o.csv + o.json + o.html + o.reset + o.remove.has_value()) > 1)
     return "bulletin takes one of --csv, --json, --html, --remove and --reset";
   if (o.player_file && !o.remove) return "--player-file goes with --remove NAME";
-  if (o.command != "daily" && o.daily_option) return "--day, --month, --zone, --key-file and --questions belong to daily";
+  if (o.command != "daily" && o.daily_option && !(o.command == "league" && o.daily.day.empty() &&
+                                                  o.daily.month.empty() && o.daily.key_file.empty()))
+    return "--day, --month and --key-file belong to daily (--zone and --questions to daily and league)";
   return {};
 }
 
@@ -335,6 +341,9 @@ int League(Options& o) {
   if (o.words.size() < 2) return Usage("league wants a sub-command and the league's name");
   tools::LeagueCall& call = o.league;
   call.door_dir = o.dir;
+  call.zone = o.daily.zone;
+  if (!call.zone.empty() && !daily::ZoneKnown(call.zone)) return Usage("no such time zone " + call.zone);
+  if (o.questions_given) call.questions = o.daily.questions;
   call.league = o.words[1];
   call.words.assign(o.words.begin() + 2, o.words.end());
   call.output = o.output;
@@ -384,6 +393,8 @@ int main(int argc, char** argv) {
     o.daily.dir = o.dir;
     o.daily.words = o.words;
     o.daily.utf8 = Utf8Terminal();
+    o.daily.form = tools::FormOf(false, o.json, o.html);
+    o.daily.output = o.output;
     return tools::DailyCommand(o.daily, std::cout, std::cerr);
   }
   if (o.command == "league") return League(o);
