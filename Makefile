@@ -87,7 +87,7 @@ deb: deps
 # without warnings, and a fresh install from it used as a sysop would.
 check-deb: deb
 	lintian --fail-on error $(BUILD)-deb/lorvo_*.deb
-	for page in $(BUILD)-deb/build/man/*.1; do \
+	for page in $(BUILD)-deb/build/man/*.[17]; do \
 	  test -z "$$(man --warnings -E UTF-8 -l "$$page" 2>&1 >/dev/null)" || exit 1; \
 	  mandoc -T lint -W error "$$page" || exit 1; done
 	python3 packaging/test-deb.py $(BUILD)-deb/lorvo_*.deb
