@@ -137,6 +137,8 @@ TEST(Examples, EachStartsLocallyAndIsWrittenBack) {
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(SourcePath("examples"))) {
     std::string folder = entry.path().filename().string();
+    // A board's sample starts the door; a folder without DOORCONF.CFG holds other lines (the league's).
+    if (!std::filesystem::exists(entry.path() / "DOORCONF.CFG")) continue;
     SCOPED_TRACE(folder);
     TestBbs bbs;
     std::string config = Example(folder, "DOORCONF.CFG");
