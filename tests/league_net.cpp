@@ -1,13 +1,10 @@
 #include "league_net.h"
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <arpa/inet.h>
 
 #include <fstream>
 #include <random>
@@ -90,22 +87,6 @@ std::string BinkdPath() {
   return {};
 }
 
-int FreeLoopbackPort() {
-  std::random_device random;
-  for (;;) {
-    // Below the kernel's ephemeral range, so that no connection made meanwhile takes it.
-    int port = static_cast<int>(20000 + random() % 12000);
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    if (free) return port;
-  }
-}
-
 std::string RandomPassword() {
   std::random_device random;
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -115,7 +96,7 @@ std::string RandomPassword() {
 }
 
 LeagueBoard::LeagueBoard(std::string tag, int node, bool coordinator)
-    : tag_(std::move(tag)), node_(node), port_(FreeLoopbackPort()) {
+    : tag_(std::move(tag)), node_(node), port_(FreeAddressOn("127.0.0.1").port) {
   WriteFile(dir() + "/LORVO.DAT", EasyQuestions());
   for (const char* sub : {"binkd/outbound", "binkd/inbound", "binkd/insecure"})
     MakeDirs(dir() + "/" + sub);
@@ -184,18 +165,8 @@ void LeagueBoard::StartMailer() {
   server_ = Spawn({BinkdPath(), "-s", MailerConfig()}, dir(), {}, dir() + "/binkd/server.out",
                   dir() + "/binkd/server.err");
   // Listening once a connection is taken.
-  double end = NowSeconds() + 10;
-  while (NowSeconds() < end) {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port_));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool up = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    if (up) return;
-    usleep(10000);
-  }
+  int probe = ConnectTo({"127.0.0.1", port_});
+  if (probe >= 0) close(probe);
 }
 
 void LeagueBoard::StopMailer() {

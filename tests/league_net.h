@@ -29,9 +29,6 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& d
 /// The binkd program, or empty when it is not installed.
 std::string BinkdPath();
 
-/// A port on 127.0.0.1 that was free a moment ago.
-int FreeLoopbackPort();
-
 /// The moment a board's clock shows, as libfaketime takes it: "2027-01-14 12:00:00".
 struct BoardTime {
   std::string at;
