@@ -46,7 +46,8 @@ size_t Count(const std::string& text, const std::string& part) {
 
 size_t Refused(const LeagueBoard& b) {
   size_t n = 0;
-  for (const auto& e : fs::directory_iterator(b.LeagueFolder() + "/refused")) n += e.path().extension() == ".why" ? 0 : 1;
+  for (const auto& e : fs::directory_iterator(b.LeagueFolder() + "/refused"))
+    n += e.path().extension() == ".why" ? 0 : 1;
   return n;
 }
 
@@ -69,8 +70,8 @@ class LeagueE2E : public ::testing::Test {
     for (LeagueBoard* b : {hub.get(), aaa.get(), bbb.get()}) b->StartMailer();
     for (LeagueBoard* m : Members()) {
       hub->League("peer", {m->tag(), "--outbox", hub->Outbox(*m), "--inbox", hub->Inbox(*m)});
-      m->League("join", {"HUB", "--coordinator-key", hub->PublicKey(), "--outbox", m->Outbox(*hub), "--inbox",
-                         m->Inbox(*hub)});
+      m->League("join",
+                {"HUB", "--coordinator-key", hub->PublicKey(), "--outbox", m->Outbox(*hub), "--inbox", m->Inbox(*hub)});
     }
     Poll();
     hub->League("toss");
@@ -119,9 +120,7 @@ class LeagueE2E : public ::testing::Test {
     EXPECT_EQ(call.door->status(), 0) << call.door->Stderr() << ReadFile(b.dir() + "/door.log");
     return call.caller->seen();
   }
-  std::string Standings(LeagueBoard& b, const std::string& form = "--json") {
-    return b.League("standings", {form});
-  }
+  std::string Standings(LeagueBoard& b, const std::string& form = "--json") { return b.League("standings", {form}); }
   void ExpectSameStandingsEverywhere() {
     const std::string json = Standings(*hub);
     for (LeagueBoard* m : Members()) EXPECT_EQ(Standings(*m), json) << m->tag();

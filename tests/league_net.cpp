@@ -70,8 +70,8 @@ int Reap(pid_t pid, double seconds) {
 
 }  // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& dir,
-                      const std::vector<std::string>& env, double seconds) {
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
+                      double seconds) {
   TempDir capture;
   const std::string out = capture.path() + "/out", err = capture.path() + "/err";
   ProgramRun run;
@@ -98,8 +98,7 @@ std::string RandomPassword() {
 LeagueBoard::LeagueBoard(std::string tag, int node, bool coordinator)
     : tag_(std::move(tag)), node_(node), port_(FreeAddressOn("127.0.0.1").port) {
   WriteFile(dir() + "/LORVO.DAT", EasyQuestions());
-  for (const char* sub : {"binkd/outbound", "binkd/inbound", "binkd/insecure"})
-    MakeDirs(dir() + "/" + sub);
+  for (const char* sub : {"binkd/outbound", "binkd/inbound", "binkd/insecure"}) MakeDirs(dir() + "/" + sub);
   std::vector<std::string> init = {"league", "init", "QUIZNET", "--tag", tag_, "--board", tag_ + " BBS"};
   if (coordinator) init.push_back("--coordinator");
   ProgramRun run = Sysop(init);
@@ -112,8 +111,8 @@ std::string LeagueBoard::PublicKey() const { return ReadFile(LeagueFolder() + "/
 
 std::vector<std::string> LeagueBoard::ClockEnv(int rate) const {
   if (*LORVO_FAKETIME_LIB == '\0') return {};
-  return {std::string("LD_PRELOAD=") + LORVO_FAKETIME_LIB, "FAKETIME=@" + time_ + (rate > 1 ? " x" + std::to_string(rate) : ""),
-          "FAKETIME_DONT_RESET=1", "TZ=UTC"};
+  return {std::string("LD_PRELOAD=") + LORVO_FAKETIME_LIB,
+          "FAKETIME=@" + time_ + (rate > 1 ? " x" + std::to_string(rate) : ""), "FAKETIME_DONT_RESET=1", "TZ=UTC"};
 }
 
 ProgramRun LeagueBoard::Sysop(const std::vector<std::string>& args) {
@@ -150,20 +149,26 @@ void LeagueBoard::WriteMailerConfig() {
   std::string b = dir() + "/binkd/";
   std::string text = "domain lorvo " + b + "outbound 1\naddress " + Address() + "\nsysname \"" + tag_ +
                      " BBS\"\nsysop \"Sysop\"\nlocation \"Loopback\"\nnodeinfo 115200,TCP,BINKP\n"
-                     "iport " + std::to_string(port_) + "\nbindaddr 127.0.0.1\n"
-                     "inbound " + b + "inbound\ninbound-nonsecure " + b + "insecure\n"
-                     "log " + b + "binkd.log\nloglevel 4\nconlog 0\nkill-old-bsy 1\n";
+                     "iport " +
+                     std::to_string(port_) +
+                     "\nbindaddr 127.0.0.1\n"
+                     "inbound " +
+                     b + "inbound\ninbound-nonsecure " + b +
+                     "insecure\n"
+                     "log " +
+                     b + "binkd.log\nloglevel 4\nconlog 0\nkill-old-bsy 1\n";
   for (const Link_& l : links_)
-    text += "node " + l.peer->Address() + " " + l.flags + (l.flags.empty() ? "" : " ") + "127.0.0.1:" +
-            std::to_string(l.peer->port()) + " " + l.password + " - " + Outbox(*l.peer) + " " + Inbox(*l.peer) + "\n";
+    text += "node " + l.peer->Address() + " " + l.flags + (l.flags.empty() ? "" : " ") +
+            "127.0.0.1:" + std::to_string(l.peer->port()) + " " + l.password + " - " + Outbox(*l.peer) + " " +
+            Inbox(*l.peer) + "\n";
   WriteFile(MailerConfig(), text);
   chmod(MailerConfig().c_str(), 0600);  // it holds the session passwords
 }
 
 void LeagueBoard::StartMailer() {
   if (server_ > 0) return;
-  server_ = Spawn({BinkdPath(), "-s", MailerConfig()}, dir(), {}, dir() + "/binkd/server.out",
-                  dir() + "/binkd/server.err");
+  server_ =
+      Spawn({BinkdPath(), "-s", MailerConfig()}, dir(), {}, dir() + "/binkd/server.out", dir() + "/binkd/server.err");
   // Listening once a connection is taken.
   int probe = ConnectTo({"127.0.0.1", port_});
   if (probe >= 0) close(probe);

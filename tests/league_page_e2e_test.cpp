@@ -7,9 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "game/bulletin.h"
 #include "harness.h"
@@ -36,8 +35,14 @@ std::string Chromium() {
 /// Headless Chromium on a page with the given extra arguments, on a profile of its own.
 ProgramRun Browse(const std::string& page, std::vector<std::string> args) {
   testing_support::TempDir profile;
-  std::vector<std::string> argv = {Chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+  std::vector<std::string> argv = {Chromium(),
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
                                    "--user-data-dir=" + profile.path()};
   // Chromium will not start as root without it; the sandbox stays for every other user.
   if (geteuid() == 0) argv.push_back("--no-sandbox");
@@ -77,8 +82,9 @@ TEST(LeaguePage, ChromiumShowsTheStandingsWithEveryNameAsText) {
 
 TEST(BoardPages, TheBulletinAndTheDailyBoardsComeAsJsonAndHtmlToo) {
   testing_support::TempDir dir;
-  testing_support::WriteFile(dir.path() + "/Lorvo.Win", game::BulletinRecordBytes({"JANE \"Q\" <DOE>", 120, "01-14-2027"}) +
-                                                           game::BulletinRecordBytes({"BOB", 340, "01-13-2027"}));
+  testing_support::WriteFile(dir.path() + "/Lorvo.Win",
+                             game::BulletinRecordBytes({"JANE \"Q\" <DOE>", 120, "01-14-2027"}) +
+                                 game::BulletinRecordBytes({"BOB", 340, "01-13-2027"}));
   auto tool = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {LORVO_SYSOP_BINARY, "--dir", dir.path()});
     return testing_support::RunProgram(args, dir.path());

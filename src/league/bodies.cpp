@@ -141,8 +141,8 @@ std::string ResultLines(const std::vector<Result>& results, bool with_board) {
     std::vector<std::string> fields = {"result"};
     if (with_board) fields.push_back(r.board);
     for (std::string field : {DayText(r.day), EscapeField(r.player), std::to_string(r.score), std::to_string(r.right),
-                              std::to_string(r.seconds), Flag(r.finished, "finished", "started"),
-                              std::to_string(r.rev), std::to_string(r.at)})
+                              std::to_string(r.seconds), Flag(r.finished, "finished", "started"), std::to_string(r.rev),
+                              std::to_string(r.at)})
       fields.push_back(std::move(field));
     body += JoinLine(fields);
   }
@@ -172,8 +172,8 @@ std::optional<std::vector<Result>> ReadResultLines(std::string_view body, bool w
 }
 
 std::string StandingsBody(const Standings& s) {
-  std::string body = JoinLine({"season", EscapeField(s.season.name), DayText(s.season.first),
-                               s.season.last ? DayText(*s.season.last) : "-"});
+  std::string body = JoinLine(
+      {"season", EscapeField(s.season.name), DayText(s.season.first), s.season.last ? DayText(*s.season.last) : "-"});
   for (const StandingLine& l : s.today) body += StandingLineText("today", l);
   for (const StandingLine& l : s.month) body += StandingLineText("month", l);
   for (const StandingLine& l : s.season_lines) body += StandingLineText("total", l);

@@ -77,11 +77,11 @@ struct Result {
   std::string board;   ///< the tag (the sender's, in a result file)
   std::string player;  ///< as the boards tell players apart
   uint32_t score = 0;
-  uint32_t right = 0;    ///< right answers
-  uint32_t seconds = 0;  ///< the time the answers took
-  bool finished = false; ///< played to the end (else: the score so far)
-  uint64_t rev = 0;      ///< the board's own count of its result records: the newer, the larger
-  int64_t at = 0;        ///< when the record was made, Unix time
+  uint32_t right = 0;     ///< right answers
+  uint32_t seconds = 0;   ///< the time the answers took
+  bool finished = false;  ///< played to the end (else: the score so far)
+  uint64_t rev = 0;       ///< the board's own count of its result records: the newer, the larger
+  int64_t at = 0;         ///< when the record was made, Unix time
   friend bool operator==(const Result&, const Result&) = default;
 };
 /// Result records as lines: with their board tag (the coordinator's store), or

@@ -50,9 +50,9 @@ std::optional<LeagueConfig> ReadConfigText(std::string_view text, std::string& f
 
 /// What the toss keeps between runs.
 struct TossState {
-  uint64_t next_seq = 1;   ///< the sequence number the next file sent gets
-  uint64_t own_sent = 0;   ///< the board's own result records sent (or merged) so far
-  std::string standings;   ///< the coordinator's: ShortHash of the standings body sent last
+  uint64_t next_seq = 1;  ///< the sequence number the next file sent gets
+  uint64_t own_sent = 0;  ///< the board's own result records sent (or merged) so far
+  std::string standings;  ///< the coordinator's: ShortHash of the standings body sent last
   /// The coordinator's: for each member, the last day whose set it was sent.
   std::vector<std::pair<std::string, DayNumber>> sets_sent;
 

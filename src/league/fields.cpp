@@ -149,8 +149,7 @@ std::string LineReader::Text(size_t i, size_t most, bool plain) {
   std::optional<std::string> text = UnescapeField(fields_[i]);
   if (!text || text->empty() || text->size() > most) return Fail("a text field out of its form"), std::string();
   auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
-  if (plain && std::any_of(text->begin(), text->end(), control))
-    return Fail("a control code in a text"), std::string();
+  if (plain && std::any_of(text->begin(), text->end(), control)) return Fail("a control code in a text"), std::string();
   return *text;
 }
 

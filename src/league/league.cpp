@@ -61,21 +61,15 @@ std::string ErrorText(int error) { return std::strerror(error); }
 DayWindow WindowOf(Kind kind) {
   switch (kind) {
     case Kind::kJoin:
-    case Kind::kMembers:
-      return {30, 1};
-    case Kind::kSet:
-      return {1, 31};
-    case Kind::kResult:
-      return {3, 1};
-    case Kind::kStandings:
-      return {7, 1};
+    case Kind::kMembers: return {30, 1};
+    case Kind::kSet: return {1, 31};
+    case Kind::kResult: return {3, 1};
+    case Kind::kStandings: return {7, 1};
   }
   return {0, 0};
 }
 
-std::string LeagueFolder(const std::string& door_dir, const std::string& name) {
-  return door_dir + "/league/" + name;
-}
+std::string LeagueFolder(const std::string& door_dir, const std::string& name) { return door_dir + "/league/" + name; }
 
 /// What a command holds while it works: the lock and the loaded files.
 struct League::Session {
@@ -195,8 +189,9 @@ int League::Init(const std::string& tag, const std::string& board_name, bool coo
       std::any_of(board_name.begin(), board_name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
     return Fail("a board's name is 1 to 40 characters"), 1;
   if (questions && (questions < daily::kFewestQuestions || questions > daily::kMostQuestions))
-    return Fail("a set holds " + std::to_string(daily::kFewestQuestions) + " to " + std::to_string(daily::kMostQuestions) +
-                " questions"), 1;
+    return Fail("a set holds " + std::to_string(daily::kFewestQuestions) + " to " +
+                std::to_string(daily::kMostQuestions) + " questions"),
+           1;
   if (!CryptoReady()) return Fail("libsodium cannot be used on this machine"), 1;
   int error = files_.MakeDirectory(door_dir_ + "/league", 0755);
   if (error && error != EEXIST) return Fail("cannot make " + door_dir_ + "/league: " + ErrorText(error)), 1;
@@ -204,7 +199,8 @@ int League::Init(const std::string& tag, const std::string& board_name, bool coo
   if (error == EEXIST) return Fail(folder_ + " is there already"), 1;
   if (error) return Fail("cannot make " + folder_ + ": " + ErrorText(error)), 1;
   for (const char* sub : {kRefused, kSets, kJoins})
-    if ((error = files_.MakeDirectory(Path(sub), 0755))) return Fail("cannot make " + Path(sub) + ": " + ErrorText(error)), 1;
+    if ((error = files_.MakeDirectory(Path(sub), 0755)))
+      return Fail("cannot make " + Path(sub) + ": " + ErrorText(error)), 1;
   Session s;
   std::string public_key;
   if (!NewKeyPair(public_key, s.secret)) return Fail("libsodium could not make a key pair"), 1;
@@ -231,8 +227,8 @@ int League::Init(const std::string& tag, const std::string& board_name, bool coo
   return 0;
 }
 
-int League::Join(const std::string& coordinator_tag, const std::string& coordinator_key_hex,
-                 const std::string& outbox, const std::string& inbox, const Moment& now) {
+int League::Join(const std::string& coordinator_tag, const std::string& coordinator_key_hex, const std::string& outbox,
+                 const std::string& inbox, const Moment& now) {
   Session s;
   if (!Open(s, true)) return 1;
   if (s.config.coordinator) return Fail("this board is the league's coordinator: boards join it"), 1;
@@ -241,7 +237,8 @@ int League::Join(const std::string& coordinator_tag, const std::string& coordina
   if (!key) return Fail("the coordinator's key is 64 hex digits, as league init showed it on its board"), 1;
   if (!s.config.coordinator_key.empty() && s.config.coordinator_key != *key)
     return Fail("this board pinned another key for the coordinator; a new one needs a new league folder"), 1;
-  if (outbox.empty() || inbox.empty()) return Fail("join needs the mailer's --outbox and --inbox for the coordinator"), 1;
+  if (outbox.empty() || inbox.empty())
+    return Fail("join needs the mailer's --outbox and --inbox for the coordinator"), 1;
   s.config.coordinator_tag = coordinator_tag;
   s.config.coordinator_key = *key;
   s.config.peers = {{coordinator_tag, outbox, inbox}};
@@ -292,16 +289,18 @@ int League::Admit(const std::string& tag, const std::string& key_hex, const Mome
     std::optional<JoinRequest> join = file ? ReadJoinBody(file->envelope.body, fault) : std::nullopt;
     if (join && join->public_key != *key)
       return Fail("the join request from " + tag + " came with another key: " + HexOf(join->public_key) +
-                  "; ask its sysop which is his"), 1;
+                  "; ask its sysop which is his"),
+             1;
     if (join) board_name = join->board_name;
   } else {
     messages_.say("No join request has come from " + tag + " yet; admitted on the key given.");
   }
   auto& list = s.members.members;
   auto at = std::find_if(list.begin(), list.end(), [&](const Member& m) { return m.tag == tag; });
-  if (at == list.end()) at = list.insert(std::upper_bound(list.begin(), list.end(), tag,
-                                                          [](const std::string& t, const Member& m) { return t < m.tag; }),
-                                         Member{tag});
+  if (at == list.end())
+    at = list.insert(std::upper_bound(list.begin(), list.end(), tag,
+                                      [](const std::string& t, const Member& m) { return t < m.tag; }),
+                     Member{tag});
   at->public_key = *key;
   at->active = true;
   at->since = now.unix_time;
@@ -348,8 +347,8 @@ void League::Refuse(const std::string& box, const std::string& name, const std::
   std::string moved_to;
   int error = MoveAside(files_, box + "/" + name, name, Path(kRefused), Stamp(now.unix_time), moved_to);
   if (error) {
-    messages_.log("league " + name_ + ": refused " + box + "/" + name + ": " + why + " (left there: it could not be moved aside: " +
-                  ErrorText(error) + ")");
+    messages_.log("league " + name_ + ": refused " + box + "/" + name + ": " + why +
+                  " (left there: it could not be moved aside: " + ErrorText(error) + ")");
     return;
   }
   WriteNewFile(files_, moved_to + ".why", why + "\n");
@@ -410,8 +409,9 @@ std::string League::Check(Session& s, Arrival& a, const std::set<std::string>& s
   }
   if (!SignedBy(a.file, key)) return "a bad signature (not " + e.from + "'s key)";
   const bool from_coordinator = !s.config.coordinator;
-  const bool kind_fits = from_coordinator ? e.kind == Kind::kMembers || e.kind == Kind::kSet || e.kind == Kind::kStandings
-                                          : e.kind == Kind::kJoin || e.kind == Kind::kResult;
+  const bool kind_fits = from_coordinator
+                             ? e.kind == Kind::kMembers || e.kind == Kind::kSet || e.kind == Kind::kStandings
+                             : e.kind == Kind::kJoin || e.kind == Kind::kResult;
   if (!kind_fits) return std::string("a ") + KindWord(e.kind) + " file, which " + e.from + " does not send";
   DayWindow window = WindowOf(e.kind);
   if (e.day < now.today - window.back || e.day > now.today + window.ahead)
@@ -421,16 +421,11 @@ std::string League::Check(Session& s, Arrival& a, const std::set<std::string>& s
 
 std::string League::Apply(Session& s, Arrival& a, const Moment& now) {
   switch (a.file.envelope.kind) {
-    case Kind::kMembers:
-      return ApplyMembers(s, a);
-    case Kind::kSet:
-      return ApplySet(a);
-    case Kind::kStandings:
-      return ApplyStandings(a);
-    case Kind::kJoin:
-      return ApplyJoin(s, a);
-    case Kind::kResult:
-      return ApplyResults(s, a, now);
+    case Kind::kMembers: return ApplyMembers(s, a);
+    case Kind::kSet: return ApplySet(a);
+    case Kind::kStandings: return ApplyStandings(a);
+    case Kind::kJoin: return ApplyJoin(s, a);
+    case Kind::kResult: return ApplyResults(s, a, now);
   }
   return "a kind this board does not take";
 }
@@ -500,14 +495,16 @@ std::string League::ApplyJoin(Session& s, Arrival& a) {
 std::string League::ApplyResults(Session& s, Arrival& a, const Moment& now) {
   (void)now;
   std::string fault;
-  std::optional<std::vector<Result>> results = ReadResultLines(a.file.envelope.body, false, a.file.envelope.from, fault);
+  std::optional<std::vector<Result>> results =
+      ReadResultLines(a.file.envelope.body, false, a.file.envelope.from, fault);
   if (!results) return "malformed: " + fault;
   if (results->empty()) return "malformed: no results";
   const DayWindow window = WindowOf(Kind::kResult);
   for (const Result& r : *results) {
     if (r.day < now.today - window.back || r.day > now.today + window.ahead)
       return "a result for " + DayText(r.day) + ", too far from today";
-    if (!ReadOwnFile(SetName(r.day), kMostFileBytes, fault)) return "a result for " + DayText(r.day) + ", which had no league set";
+    if (!ReadOwnFile(SetName(r.day), kMostFileBytes, fault))
+      return "a result for " + DayText(r.day) + ", which had no league set";
   }
   if (!LoadResults(s)) return {};
   for (const Result& r : *results) s.results_changed = s.results.Merge(r) || s.results_changed;
@@ -712,8 +709,7 @@ int League::Show(const Moment& now) {
   std::string fault;
   if (std::optional<std::string> key = ReadOwnFile(kPublicKeyFile, 1024, fault))
     messages_.say("Public key " + std::string(pc::Trimmed(*key, "\n")));
-  for (const Peer& p : c.peers)
-    messages_.say("Boxes for " + p.tag + ": outbound " + p.outbox + ", inbound " + p.inbox);
+  for (const Peer& p : c.peers) messages_.say("Boxes for " + p.tag + ": outbound " + p.outbox + ", inbound " + p.inbox);
   if (c.coordinator)
     messages_.say("Sets of " + std::to_string(c.questions) + " questions, " + std::to_string(c.days_ahead) +
                   " days ahead; season " + c.season.name + " from " + DayText(c.season.first) +
@@ -723,7 +719,8 @@ int League::Show(const Moment& now) {
   std::vector<std::string> joins;
   files_.ListDirectory(Path(kJoins), joins);
   for (const std::string& j : joins)
-    if (j.size() > 4 && j.substr(j.size() - 4) == ".lvl") messages_.say("Join request waiting: " + j.substr(0, j.size() - 4));
+    if (j.size() > 4 && j.substr(j.size() - 4) == ".lvl")
+      messages_.say("Join request waiting: " + j.substr(0, j.size() - 4));
   for (DayNumber day = now.today; day <= now.today + 7; ++day)
     if (ReadOwnFile(SetName(day), kMostFileBytes, fault)) messages_.say("Set for " + DayText(day) + ": here");
   return 0;

@@ -33,7 +33,8 @@ std::string LeaguePartner::Check() {
   if (!IsLeagueName(name_)) return "a league's name is 1 to 16 letters, digits, - and _";
   League league(files_.file_system(), files_.current_directory(), name_, {});
   std::string fault;
-  if (!league.ReadConfig(fault)) return "no league " + name_ + " here (" + fault + "); make it with lorvo-sysop league init";
+  if (!league.ReadConfig(fault))
+    return "no league " + name_ + " here (" + fault + "); make it with lorvo-sysop league init";
   return {};
 }
 
@@ -50,8 +51,8 @@ daily::DailyQuestions LeaguePartner::SetFor(const daily::Day& day) {
   today.questions = std::move(set->questions);
   today.source = "league " + name_;
   const LeagueRules& r = set->rules;
-  today.scoring = daily::ScoringRules{static_cast<int>(r.seconds), r.speed_bonus, r.streak_bonus,
-                                      static_cast<int>(r.streak_cap)};
+  today.scoring =
+      daily::ScoringRules{static_cast<int>(r.seconds), r.speed_bonus, r.streak_bonus, static_cast<int>(r.streak_cap)};
   return today;
 }
 

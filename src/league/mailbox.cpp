@@ -61,12 +61,14 @@ int ListInbox(pc::FileSystem& files, const std::string& box, std::vector<std::st
 
 std::string ReadInboxFile(pc::FileSystem& files, const std::string& path, size_t most, std::string& bytes) {
   pc::FileStatus status;
-  if (int error = files.Status(path, status, false)) return "it cannot be looked at (errno " + std::to_string(error) + ")";
+  if (int error = files.Status(path, status, false))
+    return "it cannot be looked at (errno " + std::to_string(error) + ")";
   if (status.type != pc::FileType::kRegular) return "it is not a plain file";
   if (status.size > most) return "it is over the size cap";
   pc::FileSystem::Opened opened = files.Open(path, O_RDONLY | O_NOFOLLOW, 0);
   if (!opened.file) return "it cannot be read (errno " + std::to_string(opened.error) + ")";
-  if (int error = pc::ReadAllAt(*opened.file, most + 1, 0, bytes)) return "it cannot be read (errno " + std::to_string(error) + ")";
+  if (int error = pc::ReadAllAt(*opened.file, most + 1, 0, bytes))
+    return "it cannot be read (errno " + std::to_string(error) + ")";
   if (bytes.size() > most) return "it is over the size cap";
   return {};
 }

@@ -65,8 +65,8 @@ std::vector<Result> ReadOwnResults(const pc::DosFiles& league_folder, uint64_t a
   uint64_t count = std::min<uint64_t>(most, file.RecordCount() - after);
   std::string bytes = file.ReadRecords(first, static_cast<uint32_t>(count));
   for (size_t i = 0; i * kOwnRecordLength < bytes.size(); ++i)
-    if (std::optional<Result> r = ResultOf(std::string_view(bytes).substr(i * kOwnRecordLength, kOwnRecordLength),
-                                           first + i))
+    if (std::optional<Result> r =
+            ResultOf(std::string_view(bytes).substr(i * kOwnRecordLength, kOwnRecordLength), first + i))
       results.push_back(std::move(*r));
   return results;
 }

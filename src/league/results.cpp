@@ -49,9 +49,7 @@ std::vector<StandingLine> Ranked(const std::vector<Result>& results, const std::
   return lines;
 }
 
-auto Fields(const Result& r) {
-  return std::tie(r.rev, r.finished, r.score, r.right, r.seconds, r.at);
-}
+auto Fields(const Result& r) { return std::tie(r.rev, r.finished, r.score, r.right, r.seconds, r.at); }
 
 }  // namespace
 

@@ -18,7 +18,7 @@ TEST(ResultTable, MergingInAnyOrderAndAnyNumberOfTimesGivesTheSameTable) {
   // A player's game as its board sent it (started at 0, then finished at 90),
   // another board's, and a record received twice.
   std::vector<Result> mail = {R("AAA", "JOHN", kDay, 0, 3, false), R("AAA", "JOHN", kDay, 90, 7),
-                              R("BBB", "JOHN", kDay, 40, 2),       R("AAA", "ANNE", kDay - 1, 70, 1),
+                              R("BBB", "JOHN", kDay, 40, 2), R("AAA", "ANNE", kDay - 1, 70, 1),
                               R("AAA", "JOHN", kDay, 90, 7)};
   ResultTable first;
   for (const Result& r : mail) first.Merge(r);

@@ -47,8 +47,8 @@ std::string Header(const Envelope& e) {
   std::string text(kMagic);
   text += "\nkind ";
   text += KindWord(e.kind);
-  text += "\nleague " + e.league + "\nfrom " + e.from + "\nseq " + std::to_string(e.seq) + "\nday " +
-          DayText(e.day) + "\nmade " + std::to_string(e.made) + "\nsize " + std::to_string(e.body.size()) + "\n";
+  text += "\nleague " + e.league + "\nfrom " + e.from + "\nseq " + std::to_string(e.seq) + "\nday " + DayText(e.day) +
+          "\nmade " + std::to_string(e.made) + "\nsize " + std::to_string(e.body.size()) + "\n";
   return text;
 }
 
@@ -119,8 +119,8 @@ std::optional<OpenedFile> OpenFile(std::string_view bytes, std::string& fault) {
   file.signed_bytes = bytes.substr(0, at);
   std::string_view rest = bytes.substr(at);
   std::optional<std::string> signature;
-  if (rest.size() == kSignatureWord.size() + 2 * kSignatureBytes + 1 && rest.substr(0, kSignatureWord.size()) == kSignatureWord &&
-      rest.back() == '\n')
+  if (rest.size() == kSignatureWord.size() + 2 * kSignatureBytes + 1 &&
+      rest.substr(0, kSignatureWord.size()) == kSignatureWord && rest.back() == '\n')
     signature = BytesOfHex(rest.substr(kSignatureWord.size(), 2 * kSignatureBytes), kSignatureBytes);
   if (!signature) {
     fault = rest.size() < kSignatureWord.size() ? "cut short" : "no signature line where it belongs";

@@ -118,10 +118,10 @@ TEST(Bodies, RefuseWhatASenderMustNotPutInThem) {
   EXPECT_TRUE(ReadSetBody("rules\t20\tspeed\tno-streak\t5\n" + question + "1\n", fault)) << fault;
 
   const char* results[] = {
-      "result\t2027-01-03\t\t10\t1\t5\tfinished\t1\t0\n",          // no name
-      "result\t2027-01-03\t   \t10\t1\t5\tfinished\t1\t0\n",       // all spaces
-      "result\t2027-01-03\tJOHN\t10\t99\t5\tfinished\t1\t0\n",     // more right than questions
-      "result\t2027-01-03\tJOHN\t10\t1\t5\tdone\t1\t0\n",          // neither word
+      "result\t2027-01-03\t\t10\t1\t5\tfinished\t1\t0\n",       // no name
+      "result\t2027-01-03\t   \t10\t1\t5\tfinished\t1\t0\n",    // all spaces
+      "result\t2027-01-03\tJOHN\t10\t99\t5\tfinished\t1\t0\n",  // more right than questions
+      "result\t2027-01-03\tJOHN\t10\t1\t5\tdone\t1\t0\n",       // neither word
       "result\t2027-01-03\tAN EXTREMELY LONG PLAYER NAME\t10\t1\t5\tfinished\t1\t0\n",
   };
   for (const char* body : results) EXPECT_FALSE(ReadResultLines(body, false, "AAA", fault)) << body;
@@ -144,8 +144,10 @@ TEST(Bodies, RoundTripAsTheSameBytes) {
   EXPECT_EQ(*back, s);
   EXPECT_EQ(StandingsBody(*back), body);
 
-  MemberList list{"HUB", std::string(32, 'k'), {{"AAA", std::string(32, 'a'), true, 5, "Alpha BBS"},
-                                                {"BBB", std::string(32, 'b'), false, 9, "Beta"}}};
+  MemberList list{
+      "HUB",
+      std::string(32, 'k'),
+      {{"AAA", std::string(32, 'a'), true, 5, "Alpha BBS"}, {"BBB", std::string(32, 'b'), false, 9, "Beta"}}};
   std::optional<MemberList> members = ReadMembersBody(MembersBody(list), fault);
   ASSERT_TRUE(members) << fault;
   EXPECT_EQ(MembersBody(*members), MembersBody(list));

@@ -84,7 +84,8 @@ std::string Ansi(const Page& page) {
 }
 
 bool IsNumber(const std::string& text) {
-  return !text.empty() && text.size() < 16 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() && text.size() < 16 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 /// A cell as JSON: a number where it is one, else its text in UTF-8.
@@ -153,7 +154,8 @@ std::string Html(const Page& page) {
       continue;
     }
     out += "<div class=\"wrap\"><table>\n<thead><tr>";
-    for (const PageColumn& c : t.columns) out += std::string(c.number ? "<th class=\"n\">" : "<th>") + h(c.heading) + "</th>";
+    for (const PageColumn& c : t.columns)
+      out += std::string(c.number ? "<th class=\"n\">" : "<th>") + h(c.heading) + "</th>";
     out += "</tr></thead>\n<tbody>\n";
     for (const auto& row : t.rows) {
       out += "<tr>";
@@ -175,14 +177,10 @@ PageForm FormOf(bool ansi, bool json, bool html) {
 
 std::string RenderPage(const Page& page, PageForm form, bool utf8) {
   switch (form) {
-    case PageForm::kAnsi:
-      return Ansi(page);
-    case PageForm::kJson:
-      return Json(page);
-    case PageForm::kHtml:
-      return Html(page);
-    case PageForm::kText:
-      break;
+    case PageForm::kAnsi: return Ansi(page);
+    case PageForm::kJson: return Json(page);
+    case PageForm::kHtml: return Html(page);
+    case PageForm::kText: break;
   }
   return Text(page, utf8);
 }

@@ -40,7 +40,7 @@ TEST(BoardPage, JsonIsValidUtf8WithNumbersAsNumbers) {
   EXPECT_EQ(rows[0]["place"], 1);
   EXPECT_EQ(rows[0]["score"], 120);
   EXPECT_EQ(rows[0]["player"], "<script>alert(1)</script>");  // JSON carries it as text; the reader escapes for HTML
-  EXPECT_EQ(rows[1]["player"], "EVE?[2J?]0;owned?");            // no control code survives
+  EXPECT_EQ(rows[1]["player"], "EVE?[2J?]0;owned?");          // no control code survives
   EXPECT_EQ(rows[2]["player"], "Ren\xc3\xa9 \"quoted\" 'q' & co");
   EXPECT_TRUE(doc["month"]["rows"].empty());
 }

@@ -63,7 +63,8 @@ Page StandingsPage(const std::string& league_name, const league::Standings& s) {
   Page page;
   page.title = league_name + " league standings";
   page.subtitle = "As of " + league::DayText(s.day) + ". Season " + s.season.name + " from " +
-                  league::DayText(s.season.first) + (s.season.last ? " to " + league::DayText(*s.season.last) : "") + ".";
+                  league::DayText(s.season.first) + (s.season.last ? " to " + league::DayText(*s.season.last) : "") +
+                  ".";
   page.facts = {{"league", league_name}, {"day", league::DayText(s.day)}, {"season", s.season.name}};
   page.tables = {
       {"Today, " + league::DayText(s.day), Columns(true), Rows(s.today, true), "Nobody has played today yet.", "today"},
@@ -77,7 +78,8 @@ Page StandingsPage(const std::string& league_name, const league::Standings& s) {
 int LeagueInit(const LeagueCall& call) {
   if (call.tag.empty()) return Refuse(call, "init wants this board's --tag");
   Running r(call);
-  if (call.questions && !call.coordinator) return Refuse(call, "--questions is the coordinator's, for the league's sets");
+  if (call.questions && !call.coordinator)
+    return Refuse(call, "--questions is the coordinator's, for the league's sets");
   return r.league.Init(call.tag, call.board.empty() ? call.tag : call.board, call.coordinator, MomentOf(call),
                        call.questions);
 }

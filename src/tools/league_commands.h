@@ -20,8 +20,8 @@ Page StandingsPage(const std::string& league_name, const league::Standings& stan
 /// What a league sub-command is given, whichever way its command line was read.
 struct LeagueCall {
   std::string door_dir = ".";
-  std::string league;                ///< the league's name (the first word)
-  std::vector<std::string> words;    ///< the words after it
+  std::string league;              ///< the league's name (the first word)
+  std::vector<std::string> words;  ///< the words after it
   std::string tag, board, key, coordinator_key, outbox, inbox, output;
   std::string season_name, from, to;
   std::string zone;  ///< the door's --daily-zone, for which day is today (else the local date)
