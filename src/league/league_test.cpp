@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "harness.h"
@@ -269,6 +270,46 @@ TEST_F(League3, MembersPlayOnWhileTheCoordinatorIsSilentAndTheResultsFlowWhenItR
   Round(DaysOn(2));
   std::string standings = aaa.Standings();
   EXPECT_NE(standings.find("month\t1\tAAA\tALAN ALPHA\t101\t"), std::string::npos) << standings;
+}
+
+TEST(LeagueCommands, RefuseWhatWouldLetAnUncheckedKeyOrBoardIn) {
+  Board hub("HUB", true), aaa("AAA", false), other("OTHER", false);
+  ASSERT_EQ(aaa.league->Join("HUB", hub.Key(), aaa.Box("out"), aaa.Box("in"), kNoon), 0);
+  ASSERT_EQ(hub.league->SetPeer({"AAA", hub.Box("out-AAA"), hub.Box("in-AAA")}), 0);
+  Deliver(aaa.dir.path() + "/out", hub.dir.path() + "/in-AAA");
+  ASSERT_EQ(hub.league->Toss(kNoon), 0);
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+    const char* says;
+  } cases[] = {
+      {"a key other than the join request's", [&] { return hub.league->Admit("AAA", other.Key(), kNoon); },
+       "came with another key"},
+      {"a key that is not one", [&] { return hub.league->Admit("AAA", "00ff", kNoon); }, "64 hex digits"},
+      {"a board without boxes", [&] { return hub.league->Admit("BBB", other.Key(), kNoon); }, "boxes"},
+      {"a member admitting", [&] { return aaa.league->Admit("HUB", hub.Key(), kNoon); }, "only the coordinator"},
+      {"the coordinator joining", [&] { return hub.league->Join("AAA", aaa.Key(), "/tmp", "/tmp", kNoon); },
+       "coordinator"},
+      {"another coordinator key than the one pinned",
+       [&] { return aaa.league->Join("HUB", other.Key(), aaa.Box("out"), aaa.Box("in"), kNoon); }, "pinned"},
+      {"a second init", [&] { return aaa.league->Init("AAA", "AAA BBS", false, kNoon); }, "there already"},
+  };
+  for (const Case& c : cases) {
+    hub.said.clear();
+    aaa.said.clear();
+    EXPECT_NE(c.run(), 0) << c.what;
+    EXPECT_NE((hub.Said() + aaa.Said()).find(c.says), std::string::npos) << c.what << "\n" << hub.Said() << aaa.Said();
+  }
+  TempDir fresh;
+  std::vector<std::string> said;
+  League unmade(aaa.files, fresh.path(), "FRESH", {[&](const std::string& l) { said.push_back(l); }, nullptr});
+  EXPECT_NE(unmade.Init("aa/..", "X", false, kNoon), 0);
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said[0].find("tag"), std::string::npos);
+  EXPECT_FALSE(fs::exists(fresh.path() + "/league")) << "nothing made for a refused init";
+  std::string fault;
+  EXPECT_FALSE(aaa.league->Playing(fault)) << "never admitted";
+  ASSERT_EQ(hub.league->Admit("AAA", aaa.Key(), kNoon), 0) << hub.Said();
 }
 
 TEST(LeagueKeys, TheSecretKeyIsAFileOfItsOwnThatOnlyItsOwnerMayRead) {
