@@ -99,8 +99,16 @@ League::League(pc::FileSystem& files, std::string door_dir, std::string name, Me
 
 League::~League() = default;
 
+void League::Say(const std::string& line) {
+  if (messages_.say) messages_.say(line);
+}
+
+void League::Log(const std::string& line) {
+  if (messages_.log) messages_.log(line);
+}
+
 bool League::Fail(const std::string& why) {
-  messages_.say("lorvo-sysop: league " + name_ + ": " + why);
+  Say("lorvo-sysop: league " + name_ + ": " + why);
   return false;
 }
 
@@ -171,11 +179,11 @@ bool League::Send(Session& s, const Peer& peer, const std::string& bytes, const 
   (void)s;
   std::string name;
   if (int error = PlaceInOutbox(files_, peer.outbox, bytes, name)) {
-    messages_.log("league " + name_ + ": could not put " + what + " for " + peer.tag + " in " + peer.outbox + ": " +
-                  ErrorText(error));
+    Log("league " + name_ + ": could not put " + what + " for " + peer.tag + " in " + peer.outbox + ": " +
+        ErrorText(error));
     return false;
   }
-  messages_.say("Sent " + what + " to " + peer.tag + " (" + name + ").");
+  Say("Sent " + what + " to " + peer.tag + " (" + name + ").");
   return true;
 }
 
@@ -220,10 +228,10 @@ int League::Init(const std::string& tag, const std::string& board_name, bool coo
     if (!WriteOwnFile(kMembersFile, members)) return 1;
   }
   if (!SaveConfig(s) || !SaveState(s)) return 1;
-  messages_.say("League " + name_ + " made in " + folder_ + (coordinator ? ", this board its coordinator." : "."));
-  messages_.say("Board " + tag + ", public key " + HexOf(public_key));
-  messages_.say(coordinator ? "Give this key to the sysops of the boards that join: they pin it at join."
-                            : "Give this key to the league's coordinator, who admits the board with it.");
+  Say("League " + name_ + " made in " + folder_ + (coordinator ? ", this board its coordinator." : "."));
+  Say("Board " + tag + ", public key " + HexOf(public_key));
+  Say(coordinator ? "Give this key to the sysops of the boards that join: they pin it at join."
+                  : "Give this key to the league's coordinator, who admits the board with it.");
   return 0;
 }
 
@@ -246,7 +254,7 @@ int League::Join(const std::string& coordinator_tag, const std::string& coordina
   JoinRequest request{s.config.board_name, PublicKeyOf(s.secret)};
   std::string bytes = Seal(s, Kind::kJoin, now.today, JoinBody(request), now);
   if (!SaveState(s) || !Send(s, s.config.peers[0], bytes, "the join request")) return 1;
-  messages_.say("The coordinator " + coordinator_tag + " admits the board once its join request has come.");
+  Say("The coordinator " + coordinator_tag + " admits the board once its join request has come.");
   return 0;
 }
 
@@ -261,7 +269,7 @@ int League::SetPeer(const Peer& peer) {
     s.config.peers.push_back(peer);
   std::sort(s.config.peers.begin(), s.config.peers.end(), [](const Peer& a, const Peer& b) { return a.tag < b.tag; });
   if (!SaveConfig(s)) return 1;
-  messages_.say("Board " + peer.tag + ": outbound box " + peer.outbox + ", inbound box " + peer.inbox + ".");
+  Say("Board " + peer.tag + ": outbound box " + peer.outbox + ", inbound box " + peer.inbox + ".");
   return 0;
 }
 
@@ -293,7 +301,7 @@ int League::Admit(const std::string& tag, const std::string& key_hex, const Mome
              1;
     if (join) board_name = join->board_name;
   } else {
-    messages_.say("No join request has come from " + tag + " yet; admitted on the key given.");
+    Say("No join request has come from " + tag + " yet; admitted on the key given.");
   }
   auto& list = s.members.members;
   auto at = std::find_if(list.begin(), list.end(), [&](const Member& m) { return m.tag == tag; });
@@ -310,8 +318,8 @@ int League::Admit(const std::string& tag, const std::string& key_hex, const Mome
   SendSets(s, tag, now);
   if (std::optional<std::string> standings = ReadOwnFile(kStandingsFile, kMostFileBytes, fault))
     Send(s, *peer, *standings, "the standings");
-  messages_.say("Admitted " + tag + " (" + board_name + ").");
-  messages_.log("league " + name_ + ": admitted " + tag);
+  Say("Admitted " + tag + " (" + board_name + ").");
+  Log("league " + name_ + ": admitted " + tag);
   return SaveState(s) ? 0 : 1;
 }
 
@@ -325,8 +333,8 @@ int League::Remove(const std::string& tag, const Moment& now) {
   at->active = false;
   at->since = now.unix_time;
   if (!SendMembers(s, now, tag)) return 1;
-  messages_.say("Removed " + tag + ": its files are refused from now on, and its players leave the standings.");
-  messages_.log("league " + name_ + ": removed " + tag);
+  Say("Removed " + tag + ": its files are refused from now on, and its players leave the standings.");
+  Log("league " + name_ + ": removed " + tag);
   return 0;
 }
 
@@ -336,8 +344,8 @@ int League::SetSeason(const Season& season) {
   if (!s.config.coordinator) return Fail("the coordinator sets the season"), 1;
   s.config.season = season;
   if (!SaveConfig(s)) return 1;
-  messages_.say("Season " + season.name + " from " + DayText(season.first) +
-                (season.last ? " to " + DayText(*season.last) : ", open") + "; the next toss sends the standings.");
+  Say("Season " + season.name + " from " + DayText(season.first) +
+      (season.last ? " to " + DayText(*season.last) : ", open") + "; the next toss sends the standings.");
   return 0;
 }
 
@@ -347,12 +355,12 @@ void League::Refuse(const std::string& box, const std::string& name, const std::
   std::string moved_to;
   int error = MoveAside(files_, box + "/" + name, name, Path(kRefused), Stamp(now.unix_time), moved_to);
   if (error) {
-    messages_.log("league " + name_ + ": refused " + box + "/" + name + ": " + why +
-                  " (left there: it could not be moved aside: " + ErrorText(error) + ")");
+    Log("league " + name_ + ": refused " + box + "/" + name + ": " + why +
+        " (left there: it could not be moved aside: " + ErrorText(error) + ")");
     return;
   }
   WriteNewFile(files_, moved_to + ".why", why + "\n");
-  messages_.log("league " + name_ + ": refused " + box + "/" + name + ": " + why + "; moved to " + moved_to);
+  Log("league " + name_ + ": refused " + box + "/" + name + ": " + why + "; moved to " + moved_to);
 }
 
 void League::ImportAll(Session& s, const Moment& now) {
@@ -366,7 +374,7 @@ void League::ImportAll(Session& s, const Moment& now) {
   for (const auto& [box, senders] : boxes) {
     std::vector<std::string> names;
     if (int error = ListInbox(files_, box, names)) {
-      messages_.log("league " + name_ + ": cannot read the inbound box " + box + ": " + ErrorText(error));
+      Log("league " + name_ + ": cannot read the inbound box " + box + ": " + ErrorText(error));
       continue;
     }
     for (const std::string& name : names) ImportOne(s, box, senders, name, now);
@@ -382,7 +390,7 @@ void League::ImportOne(Session& s, const std::string& box, const std::set<std::s
   if (why.empty()) why = Apply(s, a, now);
   if (!why.empty()) return Refuse(box, name, why, now);
   if (int error = files_.Remove(a.path))
-    messages_.log("league " + name_ + ": took " + a.path + " but cannot remove it: " + ErrorText(error));
+    Log("league " + name_ + ": took " + a.path + " but cannot remove it: " + ErrorText(error));
 }
 
 std::string League::Check(Session& s, Arrival& a, const std::set<std::string>& senders, const Moment& now) {
@@ -444,8 +452,8 @@ std::string League::ApplyMembers(Session& s, Arrival& a) {
   s.members = std::move(*list);
   s.members_seq = a.file.envelope.seq;
   if (was_active != is_active)
-    messages_.log("league " + name_ + ": " +
-                  (is_active ? "this board is now a member" : "this board is no longer a member of the league"));
+    Log("league " + name_ + ": " +
+        (is_active ? "this board is now a member" : "this board is no longer a member of the league"));
   return {};
 }
 
@@ -486,9 +494,9 @@ std::string League::ApplyJoin(Session& s, Arrival& a) {
     return "a join request from the member " + tag + " with another key than the one admitted";
   }
   if (!WriteOwnFile(JoinName(tag), a.bytes)) return {};
-  messages_.log("league " + name_ + ": join request from " + tag + " (" + join->board_name + "), key " +
-                HexOf(join->public_key) + ". Once its sysop has told you the same key: lorvo-sysop league admit " +
-                name_ + " " + tag + " --key " + HexOf(join->public_key));
+  Log("league " + name_ + ": join request from " + tag + " (" + join->board_name + "), key " + HexOf(join->public_key) +
+      ". Once its sysop has told you the same key: lorvo-sysop league admit " + name_ + " " + tag + " --key " +
+      HexOf(join->public_key));
   return {};
 }
 
@@ -536,8 +544,8 @@ bool League::MergeOwn(Session& s) {
     s.state.own_sent = std::max(s.state.own_sent, r.rev);
     // As for a member's: a game counts only on a day the league had a set.
     if (!ReadOwnFile(SetName(r.day), kMostFileBytes, fault)) {
-      messages_.log("league " + name_ + ": " + game::ShownName(r.player) + "'s game of " + DayText(r.day) +
-                    " had no league set; left out");
+      Log("league " + name_ + ": " + game::ShownName(r.player) + "'s game of " + DayText(r.day) +
+          " had no league set; left out");
       continue;
     }
     r.board = s.config.tag;
@@ -578,15 +586,15 @@ void League::MakeSets(Session& s, const Moment& now) {
     if (ReadOwnFile(SetName(day), kMostFileBytes, fault)) continue;
     DaySet set{s.config.rules, ChooseQuestions(s, now)};
     if (set.questions.empty()) {
-      messages_.log("league " + name_ + ": no set for " + DayText(day) + ": " + door_dir_ + "/" +
-                    game::kQuestionFileName + " gives no questions");
+      Log("league " + name_ + ": no set for " + DayText(day) + ": " + door_dir_ + "/" + game::kQuestionFileName +
+          " gives no questions");
       return;
     }
     // The sequence number is kept with the state at the toss's end: only the member list and the
     // standings are told apart by theirs, and each is saved before it leaves.
     std::string bytes = Seal(s, Kind::kSet, day, SetBody(set), now);
     if (!WriteOwnFile(SetName(day), bytes)) return;
-    messages_.say("Made the set for " + DayText(day) + ": " + std::to_string(set.questions.size()) + " questions.");
+    Say("Made the set for " + DayText(day) + ": " + std::to_string(set.questions.size()) + " questions.");
   }
 }
 
@@ -645,8 +653,8 @@ void League::SendResults(Session& s, const Moment& now, uint64_t from_rev) {
   for (const Result& r : own) {
     last_rev = r.rev;
     if (r.day < now.today - window.back) {
-      messages_.log("league " + name_ + ": " + game::ShownName(r.player) + "'s result of " + DayText(r.day) +
-                    " is too old for the coordinator to take; not sent");
+      Log("league " + name_ + ": " + game::ShownName(r.player) + "'s result of " + DayText(r.day) +
+          " is too old for the coordinator to take; not sent");
       continue;
     }
     batch.push_back(r);
@@ -704,25 +712,24 @@ int League::Show(const Moment& now) {
   Session s;
   if (!Open(s, false)) return 1;
   const LeagueConfig& c = s.config;
-  messages_.say("League " + c.league + ", board " + c.tag + " (" + c.board_name + "), " +
-                (c.coordinator ? "the coordinator" : "a member; coordinator " + c.coordinator_tag));
+  Say("League " + c.league + ", board " + c.tag + " (" + c.board_name + "), " +
+      (c.coordinator ? "the coordinator" : "a member; coordinator " + c.coordinator_tag));
   std::string fault;
   if (std::optional<std::string> key = ReadOwnFile(kPublicKeyFile, 1024, fault))
-    messages_.say("Public key " + std::string(pc::Trimmed(*key, "\n")));
-  for (const Peer& p : c.peers) messages_.say("Boxes for " + p.tag + ": outbound " + p.outbox + ", inbound " + p.inbox);
+    Say("Public key " + std::string(pc::Trimmed(*key, "\n")));
+  for (const Peer& p : c.peers) Say("Boxes for " + p.tag + ": outbound " + p.outbox + ", inbound " + p.inbox);
   if (c.coordinator)
-    messages_.say("Sets of " + std::to_string(c.questions) + " questions, " + std::to_string(c.days_ahead) +
-                  " days ahead; season " + c.season.name + " from " + DayText(c.season.first) +
-                  (c.season.last ? " to " + DayText(*c.season.last) : ""));
+    Say("Sets of " + std::to_string(c.questions) + " questions, " + std::to_string(c.days_ahead) +
+        " days ahead; season " + c.season.name + " from " + DayText(c.season.first) +
+        (c.season.last ? " to " + DayText(*c.season.last) : ""));
   for (const Member& m : s.members.members)
-    messages_.say("Member " + m.tag + " (" + m.board_name + "): " + (m.active ? "active" : "removed"));
+    Say("Member " + m.tag + " (" + m.board_name + "): " + (m.active ? "active" : "removed"));
   std::vector<std::string> joins;
   files_.ListDirectory(Path(kJoins), joins);
   for (const std::string& j : joins)
-    if (j.size() > 4 && j.substr(j.size() - 4) == ".lvl")
-      messages_.say("Join request waiting: " + j.substr(0, j.size() - 4));
+    if (j.size() > 4 && j.substr(j.size() - 4) == ".lvl") Say("Join request waiting: " + j.substr(0, j.size() - 4));
   for (DayNumber day = now.today; day <= now.today + 7; ++day)
-    if (ReadOwnFile(SetName(day), kMostFileBytes, fault)) messages_.say("Set for " + DayText(day) + ": here");
+    if (ReadOwnFile(SetName(day), kMostFileBytes, fault)) Say("Set for " + DayText(day) + ": here");
   return 0;
 }
 

@@ -50,7 +50,7 @@ std::string LeagueFolder(const std::string& door_dir, const std::string& name);
 
 /// What a command tells: to the sysop running it, and to the sysop's messages
 /// (refused files, members joining and leaving), which reach him when the
-/// command runs from cron.
+/// command runs from cron. A reader (the door's) may give neither.
 struct Messages {
   std::function<void(const std::string&)> say;
   std::function<void(const std::string&)> log;
@@ -107,6 +107,9 @@ class League {
   bool SaveConfig(Session& s);
   bool SaveState(Session& s);
   bool Fail(const std::string& why);
+  /// To the sysop running the command; to the sysop's messages. Either may be left out.
+  void Say(const std::string& line);
+  void Log(const std::string& line);
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
   std::optional<std::string> ReadOwnFile(const std::string& name, size_t most, std::string& fault);
   bool WriteOwnFile(const std::string& name, const std::string& bytes);
