@@ -111,7 +111,6 @@ class LeagueE2E : public ::testing::Test {
     options.clock_rate = testing_support::kRealClock;
     for (const std::string& setting : b.ClockEnv(20))
       options.env.emplace_back(setting.substr(0, setting.find('=')), setting.substr(setting.find('=') + 1));
-    options.env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
     testing_support::Call call(b.dir(), options);
     EXPECT_TRUE(call.door && call.caller);
     if (!call.door || !call.caller) return {};

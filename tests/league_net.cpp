@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -111,8 +112,12 @@ std::string LeagueBoard::PublicKey() const { return ReadFile(LeagueFolder() + "/
 
 std::vector<std::string> LeagueBoard::ClockEnv(int rate) const {
   if (*LORVO_FAKETIME_LIB == '\0') return {};
+  // A sanitized program keeps the run's sanitizer settings, and takes the
+  // preloaded clock library ahead of its runtime.
+  const char* asan = std::getenv("ASAN_OPTIONS");
   return {std::string("LD_PRELOAD=") + LORVO_FAKETIME_LIB,
-          "FAKETIME=@" + time_ + (rate > 1 ? " x" + std::to_string(rate) : ""), "FAKETIME_DONT_RESET=1", "TZ=UTC"};
+          "FAKETIME=@" + time_ + (rate > 1 ? " x" + std::to_string(rate) : ""), "FAKETIME_DONT_RESET=1", "TZ=UTC",
+          std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
 }
 
 ProgramRun LeagueBoard::Sysop(const std::vector<std::string>& args) {
