@@ -8,26 +8,23 @@
 // a refused start leaves the terminal as it was. Everything meant for the
 // sysop goes through one SysopLog, which keeps it off the caller's line.
 
-#include <langinfo.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-
 #include "daily/daily_game.h"
 #include "daily/settings.h"
+#include "door/bbs_type.h"
 #include "league/league_door.h"
 #include "door/door.h"
 #include "door/drop_line.h"
-#include "game/trivia.h"
 #include "door/number_text.h"
-#include "pc/clock.h"
+#include "game/trivia.h"
 #include "host/command_line.h"
 #include "host/console.h"
 #include "host/cp437.h"
@@ -35,6 +32,7 @@
 #include "host/signal_watch.h"
 #include "host/sysop_log.h"
 #include "host/wiring.h"
+#include "pc/clock.h"
 #include "pc/machine.h"
 #include "serial/driver.h"
 
@@ -43,12 +41,6 @@ namespace {
 std::string CurrentDirectory() {
   char buf[4096];
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
-}
-
-/// True when stderr's text goes out in UTF-8 (the locale says so).
-bool Utf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 /// The local screen's rows that hold anything, as glyphs, so that no byte on
@@ -78,11 +70,6 @@ void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8
 /// more after the end: the console that showed them is gone by now.
 void ReportFaults(host::SysopLog& log, const std::vector<std::string>& faults, bool utf8) {
   for (const std::string& fault : faults) log.Write(host::Cp437ToDisplay(fault, utf8));
-}
-
-std::string SettingText(const host::Setting& settings, const char* name) {
-  const char* value = settings(name);
-  return value ? value : "";
 }
 
 /// A number as the door writes it, without the space before one that is not negative.
@@ -121,6 +108,14 @@ void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end
             " left: " + EndingText(door.EndedBy, end_cause));
 }
 
+/// The settings the door's command line takes: the host's and the daily challenge's.
+std::vector<const pc::HostSetting*> DoorSettings() {
+  std::vector<const pc::HostSetting*> rows(std::begin(host::kHostSettings), std::end(host::kHostSettings));
+  rows.insert(rows.end(), std::begin(daily::kDailySettings), std::end(daily::kDailySettings));
+  rows.push_back(&league::kLeagueSetting);
+  return rows;
+}
+
 /// The daily challenge's settings, its key read from the key file; the fault, or empty.
 /// The key is never written anywhere.
 std::string ReadDailySettingsAndKey(const host::Setting& settings, daily::DailySettings& daily_settings) {
@@ -132,7 +127,7 @@ std::string ReadDailySettingsAndKey(const host::Setting& settings, daily::DailyS
   ssize_t got = fd < 0 ? -1 : read(fd, bytes.data(), bytes.size());
   if (fd >= 0) close(fd);
   if (got < 0)
-    return std::string(daily::kDailyKeyFile.option) + " (" + daily::kDailyKeyFile.variable + ") " + path +
+    return pc::LongForm(daily::kDailyKeyFile.option) + " (" + daily::kDailyKeyFile.variable + ") " + path +
            ": cannot be read";
   bytes.resize(static_cast<size_t>(got));
   daily_settings.key = daily::KeyFromFile(bytes);
@@ -149,12 +144,21 @@ void HoldEndingSignals() {
   sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
+/// The help: the settings of both tables, the drop-file kinds and type keys from the door's BBS-type table.
+std::string Usage() {
+  std::vector<host::HelpRow> keys;
+  for (const door::BbsType& type : door::BbsTypes())
+    if (type.command_key) keys.push_back({type.key, type.help});
+  return host::UsageText(DoorSettings(), door::KnownDropFileNames(), keys);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  host::CommandLine command_line = host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  host::CommandLine command_line =
+      host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), DoorSettings());
   if (command_line.help || command_line.version) {
-    std::fputs((command_line.help ? host::UsageText() : host::VersionText()).c_str(), stdout);
+    std::fputs((command_line.help ? Usage() : host::VersionText()).c_str(), stdout);
     return 0;
   }
 
@@ -167,7 +171,7 @@ int main(int argc, char** argv) {
   daily::DailySettings daily_settings;
   const bool daily = daily::DailyAsked(settings);
   if (daily && command_line.error.empty()) command_line.error = ReadDailySettingsAndKey(settings, daily_settings);
-  const std::string league_name = SettingText(settings, "LORVO_LEAGUE");
+  const std::string league_name = host::ValueOf(settings, league::kLeagueSetting);
   std::unique_ptr<league::LeaguePartner> league;
   door::Door* reporting = nullptr;  // the door, once it is made, hears of the league's faults
   if (!league_name.empty() && command_line.error.empty()) {
@@ -175,11 +179,11 @@ int main(int argc, char** argv) {
       if (reporting) reporting->ReportFault(fault);
     });
     std::string fault = daily ? league->Check() : "it goes with --daily";
-    if (!fault.empty()) command_line.error = "--league (LORVO_LEAGUE) " + league_name + ": " + fault;
+    if (!fault.empty()) command_line.error = host::Assignment(league::kLeagueSetting, league_name) + ": " + fault;
   }
   std::unique_ptr<host::Wiring> wiring;
   if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
-  host::SysopLog log(SettingText(settings, "LORVO_LOG"), host::CallerSeesStderr(settings, wiring.get()));
+  host::SysopLog log(host::ValueOf(settings, host::kLog), host::CallerSeesStderr(settings, wiring.get()));
   log.SetNode(drop.node);
   if (!command_line.error.empty() || !wiring->ok) {
     log.Write(command_line.error.empty() ? wiring->error : command_line.error);
@@ -207,7 +211,7 @@ int main(int argc, char** argv) {
   HoldEndingSignals();
   machine.Shutdown();
   // The console has put the locale back by now: stderr's character set is the environment's.
-  bool utf8 = Utf8Locale();
+  bool utf8 = host::Utf8Locale();
   log.SetNode(static_cast<int>(door.ctx().NodeNumber));
   if (console_failed) {
     log.Write(wiring->error);
@@ -225,6 +229,7 @@ int main(int argc, char** argv) {
   if (std::FILE* terminal = wiring->console ? wiring->console->WipedTerminal() : nullptr)
     RepaintWipedScreen(machine.screen(), terminal, wiring->console->utf8());
   ReportFaults(log, door.faults(), utf8);
+  if (wiring->trace && !wiring->trace->error().empty()) log.Write(wiring->trace->error());
   ReportCallEnd(log, door, wiring->signals ? wiring->signals->end_cause() : std::string(), utf8);
   return status;
 }

@@ -74,7 +74,7 @@ int WriteSecretKeyFile(pc::FileSystem& files, const std::string& path, const Sec
                            std::string_view(reinterpret_cast<const char*>(secret.data()), kSecretKeyBytes), 0);
   if (!error) error = opened.file->Sync();
   if (!error) error = opened.file->Close();
-  if (error) files.Remove(path);
+  if (error) static_cast<void>(files.Remove(path));  // a key half written is none: made afresh next time
   return error;
 }
 

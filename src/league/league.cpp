@@ -314,7 +314,8 @@ int League::Admit(const std::string& tag, const std::string& key_hex, const Mome
   at->since = now.unix_time;
   at->board_name = board_name;
   if (!SendMembers(s, now, tag)) return 1;
-  files_.Remove(Path(JoinName(tag)));
+  // The request has been answered; one left by a failed removal only says again what was admitted.
+  static_cast<void>(files_.Remove(Path(JoinName(tag))));
   SendSets(s, tag, now);
   if (std::optional<std::string> standings = ReadOwnFile(kStandingsFile, kMostFileBytes, fault))
     Send(s, *peer, *standings, "the standings");
@@ -725,7 +726,7 @@ int League::Show(const Moment& now) {
   for (const Member& m : s.members.members)
     Say("Member " + m.tag + " (" + m.board_name + "): " + (m.active ? "active" : "removed"));
   std::vector<std::string> joins;
-  files_.ListDirectory(Path(kJoins), joins);
+  if (int error = files_.ListDirectory(Path(kJoins), joins)) Say("Join requests: " + ErrorText(error));
   for (const std::string& j : joins)
     if (j.size() > 4 && j.substr(j.size() - 4) == ".lvl") Say("Join request waiting: " + j.substr(0, j.size() - 4));
   for (DayNumber day = now.today; day <= now.today + 7; ++day)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "daily/daily_game.h"
+#include "pc/option.h"
 
 namespace pc {
 class Clock;
@@ -18,6 +19,13 @@ class DosFiles;
 }  // namespace pc
 
 namespace league {
+
+/// The door's setting for a league, in the host settings' form (pc/option.h).
+inline constexpr pc::HostSetting kLeagueSetting{
+    {"league", 0, "NAME", "with --daily: the league's set of the day, its scores sent to the league"},
+    "LORVO_LEAGUE",
+    "a league's name, its folder league/NAME made by lorvo-sysop league init",
+    "none: the board's own set"};
 
 class LeaguePartner : public daily::DailyPartner {
  public:

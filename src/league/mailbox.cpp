@@ -34,7 +34,7 @@ int WriteNewFile(pc::FileSystem& files, const std::string& path, std::string_vie
   int error = pc::WriteAllAt(*opened.file, bytes, 0);
   if (!error) error = opened.file->Sync();
   if (!error) error = opened.file->Close();
-  if (error) files.Remove(path);
+  if (error) static_cast<void>(files.Remove(path));  // no file half written stays
   return error;
 }
 
@@ -44,7 +44,8 @@ int PlaceInOutbox(pc::FileSystem& files, const std::string& box, std::string_vie
   if (int error = WriteNewFile(files, temp, bytes)) return error;
   // link(2) never replaces: a file of that name is one with the same bytes, still waiting to go.
   int error = files.Link(temp, box + "/" + name);
-  files.Remove(temp);
+  // A dot name the mailer never sends; one left behind by a failed removal is only a stray file.
+  static_cast<void>(files.Remove(temp));
   if (error && error != EEXIST) return error;
   return files.SyncDirectory(box);
 }
