@@ -160,6 +160,17 @@ bool League::Open(Session& s, bool need_key) {
   return true;
 }
 
+bool League::BoxesThere(const Peer& peer) {
+  for (const std::string& box : {peer.outbox, peer.inbox}) {
+    pc::FileStatus status;
+    if (box.empty() || box[0] != '/')
+      return Fail("a mailer's box is an absolute path, as binkd's node line names it: " + box);
+    if (files_.Status(box, status) != 0 || status.type != pc::FileType::kDirectory)
+      return Fail(box + " is no folder: make it (binkd's node line names it as a box)");
+  }
+  return true;
+}
+
 bool League::SaveConfig(Session& s) { return WriteOwnFile(kConfigFile, ConfigText(s.config)); }
 bool League::SaveState(Session& s) { return WriteOwnFile(kStateFile, StateText(s.state)); }
 
@@ -245,8 +256,7 @@ int League::Join(const std::string& coordinator_tag, const std::string& coordina
   if (!key) return Fail("the coordinator's key is 64 hex digits, as league init showed it on its board"), 1;
   if (!s.config.coordinator_key.empty() && s.config.coordinator_key != *key)
     return Fail("this board pinned another key for the coordinator; a new one needs a new league folder"), 1;
-  if (outbox.empty() || inbox.empty())
-    return Fail("join needs the mailer's --outbox and --inbox for the coordinator"), 1;
+  if (!BoxesThere({coordinator_tag, outbox, inbox})) return 1;
   s.config.coordinator_tag = coordinator_tag;
   s.config.coordinator_key = *key;
   s.config.peers = {{coordinator_tag, outbox, inbox}};
@@ -263,6 +273,7 @@ int League::SetPeer(const Peer& peer) {
   if (!Open(s, false)) return 1;
   if (!s.config.coordinator) return Fail("a member's boxes are set by league join"), 1;
   if (!IsBoardTag(peer.tag) || peer.tag == s.config.tag) return Fail("no board tag " + peer.tag), 1;
+  if (!BoxesThere(peer)) return 1;
   if (Peer* known = s.config.FindPeer(peer.tag))
     *known = peer;
   else

@@ -104,6 +104,8 @@ class League {
   struct Arrival;
 
   bool Open(Session& s, bool need_key);
+  /// True when both boxes are absolute paths of folders; else the fault is told.
+  bool BoxesThere(const Peer& peer);
   bool SaveConfig(Session& s);
   bool SaveState(Session& s);
   bool Fail(const std::string& why);
