@@ -25,7 +25,7 @@ inline constexpr pc::HostSetting kLeagueSetting{
     {"league", 0, "NAME", "with --daily: the league's set of the day, its scores sent to the league"},
     "LORVO_LEAGUE",
     "a league's name, its folder league/NAME made by lorvo-sysop league init",
-    "none: the board's own set"};
+    "the board's own daily set"};
 
 class LeaguePartner : public daily::DailyPartner {
  public:
