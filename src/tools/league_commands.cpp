@@ -65,9 +65,9 @@ std::string Value(const Invocation& call, const Option& option) {
 /// A sub-command at work: the sysop's messages and the league's folder.
 struct Running {
   explicit Running(const Invocation& call)
-      : log(Value(call, kLogFile).empty() && std::getenv("LORVO_LOG") ? std::getenv("LORVO_LOG")
-                                                                      : Value(call, kLogFile),
-            false),
+      : log({Value(call, kLogFile).empty() && std::getenv("LORVO_LOG") ? std::getenv("LORVO_LOG")
+                                                                       : Value(call, kLogFile),
+             false, DoorDirectoryOf(call) + "/lorvo.log"}),
         league(files, DoorDirectoryOf(call), call.words[0],
                {[&call](const std::string& line) { call.out << line << "\n"; },
                 [this](const std::string& line) { log.Write(line); }}) {}
@@ -92,9 +92,8 @@ std::string WordsFault(const Invocation& call, size_t fewest, const char* what) 
   return {};
 }
 
-#define LEAGUE_WORDS(fewest, what)                                     \
-  if (std::string fault = WordsFault(call, fewest, what); !fault.empty()) \
-  return call.Fault(fault)
+#define LEAGUE_WORDS(fewest, what) \
+  if (std::string fault = WordsFault(call, fewest, what); !fault.empty()) return call.Fault(fault)
 
 int Init(const Invocation& call) {
   LEAGUE_WORDS(1, "the league's name");
@@ -238,17 +237,24 @@ const host::Option* const kLeagueOptions[2] = {&kZoneOption, &kLogFile};
 
 const Command kLeagueCommands[10] = {
     {"init", "NAME", "the league's folder and this board's signing key pair", kInitOptions, Init, 1},
-    {"join", "NAME HUB", "a member's: pins the coordinator's key, sets the boxes, sends the join request",
-     kJoinOptions, Join, 2},
+    {"join", "NAME HUB", "a member's: pins the coordinator's key, sets the boxes, sends the join request", kJoinOptions,
+     Join, 2},
     {"peer", "NAME TAG", "the coordinator's: the mailer's boxes for a board", kPeerOptions, Peer, 2},
     {"admit", "NAME TAG", "the coordinator's: admits a board with the key its sysop gave", kAdmitOptions, Admit, 2},
     {"remove", "NAME TAG", "the coordinator's: removes a member; its files are refused from then on", {}, Remove, 2},
-    {"season", "NAME", "the coordinator's: the season the standings add up, or the one set", kSeasonOptions, Season,
-     1},
-    {"toss", "NAME", "takes what the mailer brought and sends what is due; a second run does nothing more", {}, Toss,
+    {"season", "NAME", "the coordinator's: the season the standings add up, or the one set", kSeasonOptions, Season, 1},
+    {"toss",
+     "NAME",
+     "takes what the mailer brought and sends what is due; a second run does nothing more",
+     {},
+     Toss,
      1},
     {"resend", "NAME [TAG]", "sends again what a board may have missed", {}, Resend, 2},
-    {"show", "NAME", "the settings, the boxes, the members, the join requests and the sets this board has", {}, Show,
+    {"show",
+     "NAME",
+     "the settings, the boxes, the members, the join requests and the sets this board has",
+     {},
+     Show,
      1},
     {"standings", "NAME", "the standings as text, an ANSI bulletin, JSON or a static web page", kStandingsOptions,
      StandingsCommand, 1},
