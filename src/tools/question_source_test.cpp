@@ -107,34 +107,5 @@ TEST(QuestionSource, RefusesEachFaultAtItsLine) {
   }
 }
 
-TEST(QuestionSource, PicksAFreshSetWhileThePoolAllows) {
-  std::string source;
-  for (int n = 1; n <= 10; ++n) source += "Question " + std::to_string(n) + "?\n* a\nb\nc\nd\n\n";
-  std::vector<SourceQuestion> pool = ParseQuestionSource(source).questions;
-  ASSERT_EQ(pool.size(), 10u);
-  const std::set<std::string> last = QuestionKeys(QuestionFileBytes({pool[1], pool[4], pool[6], pool[9]}));
-  auto numbers = [](const std::vector<SourceQuestion>& picked) {
-    std::vector<int> n;
-    for (const SourceQuestion& q : picked) n.push_back(std::stoi(q.question.substr(9)));
-    return n;
-  };
-  std::mt19937_64 random(7);
-  // Six fresh questions are left: exactly those, in pool order.
-  EXPECT_EQ(numbers(PickQuestions(pool, last, 6, random)), (std::vector<int>{1, 3, 4, 6, 8, 9}));
-  for (int round = 0; round < 20; ++round) {
-    std::vector<int> picked = numbers(PickQuestions(pool, last, 3, random));
-    ASSERT_EQ(picked.size(), 3u);
-    EXPECT_TRUE(std::is_sorted(picked.begin(), picked.end()));
-    for (int n : picked) EXPECT_TRUE(n != 2 && n != 5 && n != 7 && n != 10) << n;
-  }
-  // Too few fresh ones: all of them, and the rest from the last set.
-  std::vector<int> eight = numbers(PickQuestions(pool, last, 8, random));
-  ASSERT_EQ(eight.size(), 8u);
-  for (int n : {1, 3, 4, 6, 8, 9}) EXPECT_NE(std::find(eight.begin(), eight.end(), n), eight.end()) << n;
-  EXPECT_EQ(PickQuestions(pool, last, 12, random).size(), 10u);
-  std::mt19937_64 a(42), b(42);
-  EXPECT_EQ(numbers(PickQuestions(pool, {}, 5, a)), numbers(PickQuestions(pool, {}, 5, b)));
-}
-
 }  // namespace
 }  // namespace tools

@@ -1,8 +1,9 @@
 // lorvo-sysop: the sysop's tool for a Lorvo Trivia door's directory. One
 // program with a command word, as the commands share their options, their
 // files and one manual page:
-//   lorvo-sysop [--dir DIR] check|list [FILE]
-//   lorvo-sysop build [--pick N] [--seed N] [-o FILE] SOURCE...
+//   lorvo-sysop [--dir DIR] check|list [--category NAME] [FILE]
+//   lorvo-sysop build [--pick N [--category C]... [--difficulty D]...] [--seed N] [-o FILE] SOURCE...
+//   lorvo-sysop packs [PACK...]
 //   lorvo-sysop [--dir DIR] bulletin [--csv | --remove NAME [--player-file] | --reset]
 //   lorvo-sysop [--dir DIR] players
 
@@ -24,6 +25,7 @@
 #include "tools/door_directory.h"
 #include "tools/question_check.h"
 #include "tools/question_list.h"
+#include "tools/pack_commands.h"
 #include "tools/question_source.h"
 
 namespace {
@@ -31,12 +33,16 @@ namespace {
 constexpr const char* kUsage =
     "Usage: lorvo-sysop [--dir DIR] COMMAND [OPTIONS]\n"
     "\n"
-    "  check [FILE]        every fault a caller would meet in a question file, with its line\n"
-    "  list [FILE]         the questions as callers see them\n"
-    "  build [--pick N] [--seed N] [-o FILE] SOURCE...\n"
-    "                      a question file from the sysop's own questions (to stdout, or\n"
-    "                      replacing FILE atomically); --pick takes N of a larger pool,\n"
-    "                      leaving out the questions FILE held while the pool allows\n"
+    "  check [FILE]        every fault a caller would meet in a question file or a pack,\n"
+    "                      with its line\n"
+    "  list [--category NAME] [FILE]\n"
+    "                      the questions as callers see them (of a pack: of one category)\n"
+    "  build [--pick N [--category C]... [--difficulty D]...] [--seed N] [-o FILE] SOURCE...\n"
+    "                      a question file from the sysop's own questions or packs (to\n"
+    "                      stdout, or replacing FILE atomically); --pick takes N of a larger\n"
+    "                      pool, balanced across its categories, none again until all\n"
+    "                      the filters allow have been picked (FILE.history keeps them)\n"
+    "  packs [PACK...]     each pack's header, categories and counts\n"
     "  bulletin [--csv]    the winners bulletin as callers see it, or as CSV\n"
     "  bulletin --remove NAME [--player-file]\n"
     "                      a player off the bulletin (and his player file)\n"
@@ -55,6 +61,8 @@ struct Options {
   std::optional<std::string> remove;
   long pick = 0;
   std::optional<unsigned long long> seed;
+  std::vector<std::string> categories;
+  std::vector<tools::Difficulty> difficulties;
   bool csv = false, reset = false, player_file = false, help = false, version = false;
 };
 
@@ -116,6 +124,13 @@ std::string Parse(int argc, char** argv, Options& o) {
     } else if (arg == "--seed") {
       if (!value(text) || !Number(text, number)) return "--seed needs a number";
       o.seed = number;
+    } else if (arg == "--category") {
+      if (!value(text) || text.empty()) return "--category needs a category's name";
+      o.categories.push_back(text);
+    } else if (arg == "--difficulty") {
+      if (!value(text) || tools::DifficultyNamed(text) == tools::Difficulty::kNone)
+        return "--difficulty needs easy, medium or hard";
+      o.difficulties.push_back(tools::DifficultyNamed(text));
     } else if (arg == "--csv") {
       o.csv = true;
     } else if (arg == "--reset") {
@@ -132,6 +147,12 @@ std::string Parse(int argc, char** argv, Options& o) {
 /// The options that belong to another command than the one given; empty when none.
 std::string Misplaced(const Options& o) {
   if (o.command != "build" && (!o.output.empty() || o.pick || o.seed)) return "-o, --pick and --seed belong to build";
+  if (o.command != "build" && !o.difficulties.empty()) return "--difficulty belongs to build --pick";
+  if (o.command != "build" && o.command != "list" && !o.categories.empty())
+    return "--category belongs to build --pick and list";
+  if (o.command == "build" && !o.pick && (!o.categories.empty() || !o.difficulties.empty()))
+    return "--category and --difficulty go with --pick N";
+  if (o.command == "list" && o.categories.size() > 1) return "list takes one --category";
   if (o.command != "bulletin" && (o.csv || o.reset || o.remove || o.player_file))
     return "--csv, --reset, --remove and --player-file belong to bulletin";
   if (o.command == "bulletin" && (o.csv + o.reset + o.remove.has_value()) > 1)
@@ -152,99 +173,22 @@ struct NamedFile {
   std::string shown;  ///< the name in messages
 };
 
-NamedFile QuestionFileOf(const Options& o) {
+tools::NamedFile QuestionFileOf(const Options& o) {
   if (!o.words.empty()) return {".", o.words[0], o.words[0]};
   std::string shown = o.dir == "." ? game::kQuestionFileName : o.dir + "/" + game::kQuestionFileName;
   return {o.dir, game::kQuestionFileName, shown};
 }
 
-std::optional<std::string> ReadOrSay(const NamedFile& f) {
-  int error = 0;
-  std::optional<std::string> bytes = pc::DosFiles(f.directory).ReadFile(f.name, &error);
-  if (!bytes)
-    std::cerr << "lorvo-sysop: " << f.shown
-              << (error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? ": no such file"
-                                                                                           : ": cannot be read")
-              << "\n";
-  return bytes;
-}
-
-int Check(const Options& o) {
-  NamedFile f = QuestionFileOf(o);
-  std::optional<std::string> bytes = ReadOrSay(f);
-  if (!bytes) return 1;
-  std::vector<tools::Fault> faults = tools::CheckQuestionFile(*bytes);
-  bool utf8 = Utf8Terminal();
-  for (const tools::Fault& fault : faults)
-    std::cout << f.shown << ":" << fault.line << ": " << host::Cp437ToDisplay(fault.text, utf8) << "\n";
-  if (!faults.empty()) {
-    std::cout << f.shown << ": " << faults.size() << (faults.size() == 1 ? " fault" : " faults") << "\n";
-    return 1;
-  }
-  game::QuestionFile file;
-  file.Load(*bytes);
-  std::cout << f.shown << ": sound, " << file.record_count() - 1 << " questions\n";
-  return 0;
+int Build(const Options& o) {
+  if (o.words.empty()) return Usage("build needs a source file of questions");
+  tools::BuildRequest request{o.words, o.output, static_cast<size_t>(o.pick), o.seed, {o.categories, o.difficulties}};
+  return tools::BuildQuestionFile(request, std::cout, std::cerr);
 }
 
 int List(const Options& o) {
-  NamedFile f = QuestionFileOf(o);
-  std::optional<std::string> bytes = ReadOrSay(f);
-  if (!bytes) return 1;
-  bool utf8 = Utf8Terminal();
-  for (const std::string& line : tools::ListQuestions(*bytes)) std::cout << host::Cp437ToDisplay(line, utf8) << "\n";
-  return 0;
-}
-
-int Build(const Options& o) {
-  if (o.words.empty()) return Usage("build needs a source file of questions");
-  pc::DosFiles here(".");
-  std::vector<tools::SourceQuestion> pool;
-  std::vector<std::string> origin;  // the source each question of the pool came from
-  bool faulty = false;
-  for (const std::string& source : o.words) {
-    std::optional<std::string> text = ReadOrSay({".", source, source});
-    if (!text) return 1;
-    tools::SourceParse parse = tools::ParseQuestionSource(*text);
-    for (const tools::Fault& fault : parse.faults) std::cerr << source << ":" << fault.line << ": " << fault.text << "\n";
-    faulty = faulty || !parse.faults.empty();
-    for (tools::SourceQuestion& q : parse.questions) {
-      pool.push_back(std::move(q));
-      origin.push_back(source);
-    }
-  }
-  if (!o.pick && pool.size() > static_cast<size_t>(tools::kMostQuestions)) {
-    const tools::SourceQuestion& q = pool[tools::kMostQuestions];
-    std::cerr << origin[tools::kMostQuestions] << ":" << q.line << ": question " << tools::kMostQuestions + 1
-              << ": a question file plays at most " << tools::kMostQuestions << " questions; take a set of them with --pick "
-              << tools::kMostQuestions << "\n";
-    faulty = true;
-  }
-  if (faulty) {
-    std::cerr << "lorvo-sysop: nothing written\n";
-    return 1;
-  }
-  if (pool.empty()) return Usage("the sources hold no questions");
-  std::vector<tools::SourceQuestion> chosen = pool;
-  if (o.pick) {
-    std::set<std::string> last;
-    if (!o.output.empty())
-      if (std::optional<std::string> previous = here.ReadFile(o.output)) last = tools::QuestionKeys(*previous);
-    std::mt19937_64 random(o.seed ? *o.seed : std::random_device{}());
-    chosen = tools::PickQuestions(pool, last, static_cast<size_t>(o.pick), random);
-  }
-  const std::string bytes = tools::QuestionFileBytes(chosen);
-  if (o.output.empty()) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  int written = here.ReplaceFile(o.output, bytes);
-  if (written != pc::doserr::kNone) {
-    std::cerr << "lorvo-sysop: could not write " << o.output << ": " << pc::WriteFailureText(written) << "\n";
-    return 1;
-  }
-  std::cout << "Wrote " << o.output << ": " << chosen.size() << " questions.\n";
-  return 0;
+  std::optional<std::string> category;
+  if (!o.categories.empty()) category = o.categories[0];
+  return tools::ListFile(QuestionFileOf(o), category, {Utf8Terminal()}, std::cout, std::cerr);
 }
 
 int Bulletin(const Options& o, tools::DoorDirectory& dir) {
@@ -271,11 +215,12 @@ int main(int argc, char** argv) {
   error = Misplaced(o);
   if (!error.empty()) return Usage(error);
   const bool takes_file = o.command == "check" || o.command == "list";
-  if (o.words.size() > (takes_file ? 1u : 0u) && o.command != "build")
+  if (o.words.size() > (takes_file ? 1u : 0u) && o.command != "build" && o.command != "packs")
     return Usage("too many words after " + o.command);
-  if (o.command == "check") return Check(o);
+  if (o.command == "check") return tools::CheckFile(QuestionFileOf(o), {Utf8Terminal()}, std::cout, std::cerr);
   if (o.command == "list") return List(o);
   if (o.command == "build") return Build(o);
+  if (o.command == "packs") return tools::ShowPacks(o.words, std::cout, std::cerr);
   pc::HostClock clock;
   tools::DoorDirectory dir(o.dir, Utf8Terminal(), clock.Date());
   if (o.command == "bulletin") return Bulletin(o, dir);

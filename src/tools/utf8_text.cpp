@@ -47,25 +47,38 @@ std::string Hex(uint32_t value, int digits) {
   return text;
 }
 
+/// The fault of the character `d` at `pos` in column `column`: not UTF-8, or a control character.
+std::string CharacterFault(std::string_view utf8, size_t pos, size_t column, Decoded d) {
+  if (d.length == 0)
+    return "column " + std::to_string(column) + ": byte 0x" + Hex(static_cast<uint8_t>(utf8[pos]), 2) +
+           " is not UTF-8 (save the file as UTF-8)";
+  if (d.code_point < 0x20 || d.code_point == 0x7F)
+    return "column " + std::to_string(column) + ": control character 0x" + Hex(d.code_point, 2) +
+           (d.code_point == '\t' ? " (a tab; use spaces)" : "");
+  return {};
+}
+
 }  // namespace
+
+std::string Utf8TextFault(std::string_view utf8) {
+  size_t column = 1;
+  for (size_t pos = 0; pos < utf8.size(); ++column) {
+    Decoded d = DecodeAt(utf8, pos);
+    if (std::string fault = CharacterFault(utf8, pos, column, d); !fault.empty()) return fault;
+    pos += d.length;
+  }
+  return {};
+}
 
 Cp437Line Utf8LineToCp437(std::string_view utf8) {
   Cp437Line line;
   size_t column = 1;
   for (size_t pos = 0; pos < utf8.size(); ++column) {
     Decoded d = DecodeAt(utf8, pos);
-    if (d.length == 0) {
-      line.fault = "column " + std::to_string(column) + ": byte 0x" + Hex(static_cast<uint8_t>(utf8[pos]), 2) +
-                   " is not UTF-8 (save the file as UTF-8)";
-      return line;
-    }
+    line.fault = CharacterFault(utf8, pos, column, d);
+    if (!line.fault.empty()) return line;
     std::string glyph(utf8.substr(pos, d.length));
     pos += d.length;
-    if (d.code_point < 0x20 || d.code_point == 0x7F) {
-      line.fault = "column " + std::to_string(column) + ": control character 0x" + Hex(d.code_point, 2) +
-                   (d.code_point == '\t' ? " (a tab; use spaces)" : "");
-      return line;
-    }
     if (const char* plain = PlainForm(d.code_point)) {
       line.bytes += plain;
       continue;
