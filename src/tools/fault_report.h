@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "tools/question_check.h"
 
@@ -18,7 +19,9 @@ class FaultReport {
   /// How a fault's text reaches the terminal (code page 437 shown as UTF-8, say).
   using Shown = std::function<std::string(const std::string&)>;
 
-  FaultReport(std::ostream& out, std::string file_name, Shown shown = {});
+  /// `unit` names what the places count when they are not lines: "result"
+  /// gives "FILE: result 7: what" and "FILE: results 8-12: ...".
+  FaultReport(std::ostream& out, std::string file_name, Shown shown = {}, std::string unit = {});
   ~FaultReport() { Flush(); }
 
   void Add(const Fault& fault);
@@ -28,20 +31,22 @@ class FaultReport {
   size_t count() const { return count_; }
 
  private:
-  void Tell(const std::string& lines, const std::string& text);
+  void Tell(size_t first, size_t last, const std::string& text);
 
   std::ostream& out_;
   std::string file_name_;
   Shown shown_;
+  std::string unit_;
   size_t count_ = 0;
-  // The run that is open: its kind, and the faults after its first.
-  std::string kind_;
+  // The run that is open: its first fault's text, and the faults after it.
+  std::string first_;
   size_t more_ = 0;
   size_t second_line_ = 0;
   Fault last_;
 };
 
-/// A fault's kind: its text with every run of digits as "#".
-std::string FaultKind(const std::string& text);
+/// True when two faults are of one kind: their texts the same but for their
+/// numbers (each run of digits).
+bool SameKind(std::string_view a, std::string_view b);
 
 }  // namespace tools

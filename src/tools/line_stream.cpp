@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tools {
@@ -34,33 +35,42 @@ LineStream::LineStream(const pc::DosFiles& files, std::string_view name, LineEnd
 
 bool LineStream::Fill() {
   if (at_end_ || !file_) return false;
-  buffer_.erase(0, pos_);
+  // The bytes not yet taken go to the front; a chunk more is read behind them.
+  const size_t kept = filled_ - pos_;
+  if (capacity_ < kept + kChunk) {
+    capacity_ = std::max(2 * capacity_, kept + kChunk);
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity_);
+    if (kept > 0) std::memcpy(bigger.get(), buffer_.get() + pos_, kept);
+    buffer_ = std::move(bigger);
+  } else {
+    if (kept > 0) std::memmove(buffer_.get(), buffer_.get() + pos_, kept);
+  }
   base_ += pos_;
   pos_ = 0;
-  const size_t kept = buffer_.size();
-  buffer_.resize(kept + kChunk);
-  int64_t n = file_->ReadAt(buffer_.data() + kept, kChunk, base_ + kept);
+  int64_t n = file_->ReadAt(buffer_.get() + kept, kChunk, base_ + kept);
   if (n <= 0) {
     if (n < 0) error_ = pc::ReadError(static_cast<int>(-n));
     at_end_ = true;
     n = 0;
   }
-  buffer_.resize(kept + static_cast<size_t>(n));
-  bytes_ = buffer_;
+  filled_ = kept + static_cast<size_t>(n);
+  bytes_ = std::string_view(buffer_.get(), filled_);
   return n > 0;
 }
 
 size_t LineStream::FindEnd(size_t from) const {
-  const char* data = bytes_.data() + from;
-  const size_t length = bytes_.size() - from;
-  const void* lf = std::memchr(data, '\n', length);
-  size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : length;
-  if (ends_ == LineEnds::kDoor) {
-    // A CR or a Ctrl-Z before the LF ends the line (or the text) first.
-    if (const void* cr = std::memchr(data, '\r', end)) end = static_cast<size_t>(static_cast<const char*>(cr) - data);
-    if (const void* z = std::memchr(data, '\x1A', end)) end = static_cast<size_t>(static_cast<const char*>(z) - data);
+  const char* data = bytes_.data();
+  const size_t size = bytes_.size();
+  if (ends_ == LineEnds::kSource) {
+    const void* lf = std::memchr(data + from, '\n', size - from);
+    return lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : std::string_view::npos;
   }
-  return end == length ? std::string_view::npos : from + end;
+  // The door's ends: a CR, an LF or a Ctrl-Z, whichever comes first.
+  for (size_t i = from; i < size; ++i) {
+    const char c = data[i];
+    if (c <= '\x1A' && (c == '\n' || c == '\r' || c == '\x1A')) return i;
+  }
+  return std::string_view::npos;
 }
 
 bool LineStream::Next(StreamLine& line) {

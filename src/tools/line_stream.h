@@ -65,7 +65,9 @@ class LineStream {
 
   std::unique_ptr<pc::File> file_;
   LineEnds ends_;
-  std::string buffer_;        // the file's bytes read and not yet taken
+  std::unique_ptr<char[]> buffer_;  // the file's bytes read and not yet taken
+  size_t capacity_ = 0;
+  size_t filled_ = 0;
   std::string cut_;           // the start of the last line cut
   std::string_view bytes_;    // buffer_, or the bytes in memory
   size_t pos_ = 0;            // the first byte not yet taken in bytes_

@@ -91,7 +91,7 @@ int CheckSource(const NamedFile& f, std::ostream& out, std::ostream& err) {
   std::vector<std::string> categories;
   SourceReader reader(
       [&](const SourceQuestion& q) {
-        if (size_t first = seen.Note(QuestionHash(q), q.line))
+        if (size_t first = seen.Note(q.hash, q.line))
           return report.Add({q.line, "the same question as at line " + std::to_string(first)});
         ++questions;
         if (std::find(categories.begin(), categories.end(), q.category) == categories.end())
@@ -171,7 +171,7 @@ std::optional<SourceQuestion> ReadAgain(const std::string& source, const PickedQ
   StreamLine line;
   while (!found && in.Next(line)) reader.Line(line);
   if (!found) reader.Finish();
-  if (found && (found->line != at.line || QuestionHash(*found) != at.hash)) return std::nullopt;
+  if (found && (found->line != at.line || found->hash != at.hash)) return std::nullopt;
   return found;
 }
 

@@ -1,7 +1,5 @@
 #include "tools/pick.h"
 
-#include <xxhash.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
@@ -22,13 +20,6 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-uint64_t QuestionHash(const game::QuestionRecord& record) {
-  const std::string key = QuestionKey(record);
-  return XXH3_64bits(key.data(), key.size());
-}
-
-uint64_t QuestionHash(const SourceQuestion& q) { return QuestionHash(LayOut(q, 1)); }
 
 bool PickFilter::Allows(const SourceQuestion& q) const {
   const bool category = categories.empty() || std::any_of(categories.begin(), categories.end(), [&](const auto& c) {
@@ -119,7 +110,7 @@ void PickPlanner::Offer(const SourceQuestion& q, size_t source) {
     names_.push_back(q.category);
     categories_.emplace_back();
   }
-  PickedQuestion picked{source, q.offset, q.line, offered_++, QuestionHash(q), c};
+  PickedQuestion picked{source, q.offset, q.line, offered_++, q.hash, c};
   Category& category = categories_[c];
   Keep(last_.Holds(picked.hash)      ? category.last
        : history_.Holds(picked.hash) ? category.picked_before

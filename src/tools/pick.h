@@ -17,11 +17,6 @@
 
 namespace tools {
 
-/// A question's key (QuestionKey) as a 64-bit hash, for the history and for
-/// telling questions apart without keeping them.
-uint64_t QuestionHash(const SourceQuestion& q);
-uint64_t QuestionHash(const game::QuestionRecord& record);
-
 /// Which questions may be picked: any of the categories (ASCII case aside)
 /// and any of the difficulties named; all of them when none are.
 struct PickFilter {

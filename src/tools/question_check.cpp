@@ -65,6 +65,7 @@ class LineWindow {
 
 /// The first control byte of a line that a caller's terminal would act on, or -1.
 int StrayByte(std::string_view line) {
+  if (PrintableAscii(line)) return -1;
   for (char c : line)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return static_cast<unsigned char>(c);
   return -1;

@@ -1,5 +1,7 @@
 #include "tools/question_source.h"
 
+#include <xxhash.h>
+
 #include <algorithm>
 
 #include "pc/text.h"
@@ -32,11 +34,12 @@ std::string Trimmed(std::string_view text) { return std::string(pc::Trimmed(text
 /// The text after a mark, trimmed.
 std::string AfterMark(const std::string& text) { return Trimmed(std::string_view(text).substr(1)); }
 
-/// True for text a caller's terminal shows as it is: printable ASCII.
-bool PlainAscii(std::string_view text) {
-  for (char c : text)
-    if (c < 0x20 || c > 0x7E) return false;
-  return true;
+/// The text without the blanks (spaces and tabs) at either end.
+std::string_view WithoutBlanks(std::string_view text) {
+  size_t start = 0, end = text.size();
+  while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
+  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  return text.substr(start, end - start);
 }
 
 std::string* HeaderField(PackHeader& header, size_t k) {
@@ -80,7 +83,7 @@ Difficulty DifficultyNamed(std::string_view name) {
 void SourceReader::Line(const StreamLine& line) {
   std::string_view raw = line.text;
   if (line.number == 1 && raw.starts_with(kByteOrderMark)) raw.remove_prefix(3);
-  std::string_view text = pc::Trimmed(raw, " \t");
+  std::string_view text = WithoutBlanks(raw);
   if (text.empty()) {
     EndBlock();
     return;
@@ -103,7 +106,7 @@ void SourceReader::Line(const StreamLine& line) {
                                               std::to_string(kLongestCentredLine)});
     kept.faulty = true;
   }
-  if (PlainAscii(text)) {
+  if (PrintableAscii(text)) {
     kept.text.assign(text);
     return;
   }
@@ -204,7 +207,8 @@ void SourceReader::EndBlock() {
   bool sound = ReadBlock(q);
   if (sound) {
     const size_t before = block_faults_.size();
-    for (const LineFault& fault : QuestionFaults(LayOut(q, 1))) {
+    LayOutInto(q, 1, record_);
+    for (const LineFault& fault : QuestionFaults(record_)) {
       std::string text = fault.text;
       if (fault.line == RecordLine::kChoices1)
         text += q.choice_count == 2 ? " (the two choices side by side)" : " (choices 1 and 2 side by side)";
@@ -221,6 +225,7 @@ void SourceReader::EndBlock() {
   if (!sound) return;
   q.category = category_;
   q.difficulty = difficulty_;
+  q.hash = QuestionHash(record_, key_);
   take_(q);
 }
 
@@ -237,21 +242,33 @@ SourceParse ParseQuestionSource(std::string_view utf8) {
   return parse;
 }
 
-game::QuestionRecord LayOut(const SourceQuestion& q, int number) {
-  std::array<std::string, 4> marked;
-  for (size_t c = 0; c < q.choice_count; ++c) marked[c] = std::to_string(c + 1) + ") " + q.choices[c];
-  const size_t column = std::max(marked[0].size(), marked[2].size()) + kColumnGap;
-  auto two_columns = [column](std::string left, const std::string& right) {
-    if (right.empty()) return left;
-    left.resize(column, ' ');
-    return left + right;
+void LayOutInto(const SourceQuestion& q, int number, game::QuestionRecord& r) {
+  auto marked_size = [&](size_t c) { return c < q.choice_count ? q.choices[c].size() + 3 : 0; };
+  const size_t column = std::max(marked_size(0), marked_size(2)) + kColumnGap;
+  // Two choices side by side: "1) A", then from `column` on "2) B".
+  auto two_columns = [&](std::string& line, size_t left) {
+    line.clear();
+    if (left >= q.choice_count) return;
+    for (size_t c : {left, left + 1}) {
+      if (c > left) line.resize(column, ' ');
+      line.push_back(static_cast<char>('1' + c));
+      line += ") ";
+      line += q.choices[c];
+    }
   };
-  return {std::to_string(number),
-          q.question,
-          two_columns(marked[0], marked[1]),
-          two_columns(marked[2], marked[3]),
-          q.answer.empty() ? MadeAnswer(q) : q.answer,
-          std::to_string(q.right)};
+  r.numberLine = std::to_string(number);
+  r.questionText = q.question;
+  two_columns(r.choiceLine1, 0);
+  two_columns(r.choiceLine2, 2);
+  if (q.answer.empty()) r.answerText = MadeAnswer(q);
+  else r.answerText = q.answer;
+  r.correctKey = std::to_string(q.right);
+}
+
+game::QuestionRecord LayOut(const SourceQuestion& q, int number) {
+  game::QuestionRecord r;
+  LayOutInto(q, number, r);
+  return r;
 }
 
 std::string QuestionFileBytes(const std::vector<SourceQuestion>& questions) {
@@ -270,6 +287,20 @@ std::string QuestionFileBytes(const std::vector<SourceQuestion>& questions) {
 
 std::string QuestionKey(const game::QuestionRecord& record) {
   return Trimmed(record.questionText) + "\n" + Trimmed(record.choiceLine1) + "\n" + Trimmed(record.choiceLine2);
+}
+
+uint64_t QuestionHash(const game::QuestionRecord& record, std::string& key) {
+  key.assign(pc::Trimmed(record.questionText));
+  key += '\n';
+  key += pc::Trimmed(record.choiceLine1);
+  key += '\n';
+  key += pc::Trimmed(record.choiceLine2);
+  return XXH3_64bits(key.data(), key.size());
+}
+
+uint64_t QuestionHash(const game::QuestionRecord& record) {
+  std::string key;
+  return QuestionHash(record, key);
 }
 
 std::set<std::string> QuestionKeys(std::string_view question_file) {

@@ -67,6 +67,7 @@ struct SourceQuestion {
   uint64_t offset = 0;   ///< where its first line starts in the source
   std::string category;  ///< UTF-8, as the pack names it; empty when none
   Difficulty difficulty = Difficulty::kNone;
+  uint64_t hash = 0;     ///< QuestionHash of its record, set by the reader
 };
 
 /// Reads a source a line at a time: each sound question and each fault goes
@@ -111,6 +112,8 @@ class SourceReader {
   size_t block_size_ = 0;
   std::vector<Fault> block_faults_;
   SourceQuestion question_;
+  game::QuestionRecord record_;  // the question laid out
+  std::string key_;
 };
 
 /// A source read whole: its questions, and every fault with its line.
@@ -126,6 +129,8 @@ SourceParse ParseQuestionSource(std::string_view utf8);
 
 /// The question as a record of the question file, numbered `number`.
 game::QuestionRecord LayOut(const SourceQuestion& question, int number);
+/// The same into a record whose strings are reused.
+void LayOutInto(const SourceQuestion& question, int number, game::QuestionRecord& record);
 
 /// The question file for these questions, in this order: numbered from 1,
 /// CR LF line ends, record 200 at the end. At most 199 questions.
@@ -134,6 +139,10 @@ std::string QuestionFileBytes(const std::vector<SourceQuestion>& questions);
 /// What makes two questions the same one, in a source or in a built file:
 /// the question and its choice lines as laid out.
 std::string QuestionKey(const game::QuestionRecord& record);
+/// The key as a 64-bit hash, for the history and for telling questions apart
+/// without keeping them; `key` is room for the key.
+uint64_t QuestionHash(const game::QuestionRecord& record, std::string& key);
+uint64_t QuestionHash(const game::QuestionRecord& record);
 /// The keys of the questions a question file holds.
 std::set<std::string> QuestionKeys(std::string_view question_file);
 

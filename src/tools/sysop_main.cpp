@@ -4,14 +4,17 @@
 //   lorvo-sysop [--dir DIR] check|list [--category NAME] [FILE]
 //   lorvo-sysop build [--pick N [--category C]... [--difficulty D]...] [--seed N] [-o FILE] SOURCE...
 //   lorvo-sysop packs [PACK...]
+//   lorvo-sysop import [--encoding E] [--seed N] [-o FILE] FILE
 //   lorvo-sysop [--dir DIR] bulletin [--csv | --remove NAME [--player-file] | --reset]
 //   lorvo-sysop [--dir DIR] players
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -26,6 +29,7 @@
 #include "tools/question_check.h"
 #include "tools/question_list.h"
 #include "tools/pack_commands.h"
+#include "tools/trivia_import.h"
 #include "tools/question_source.h"
 
 namespace {
@@ -42,7 +46,10 @@ constexpr const char* kUsage =
     "                      stdout, or replacing FILE atomically); --pick takes N of a larger\n"
     "                      pool, balanced across its categories, none again until all\n"
     "                      the filters allow have been picked (FILE.history keeps them)\n"
-    "  packs [PACK...]     each pack's header, categories and counts\n"
+    "  packs [PACK...]     each pack's header, categories and counts (the packs that came\n"
+    "                      with the door when none are named)\n"
+    "  import [--encoding default|url3986|base64] [--seed N] [-o FILE] FILE\n"
+    "                      a pack from an Open Trivia Database response or dump (JSON)\n"
     "  bulletin [--csv]    the winners bulletin as callers see it, or as CSV\n"
     "  bulletin --remove NAME [--player-file]\n"
     "                      a player off the bulletin (and his player file)\n"
@@ -63,6 +70,7 @@ struct Options {
   std::optional<unsigned long long> seed;
   std::vector<std::string> categories;
   std::vector<tools::Difficulty> difficulties;
+  tools::TextEncoding encoding = tools::TextEncoding::kDetect;
   bool csv = false, reset = false, player_file = false, help = false, version = false;
 };
 
@@ -131,6 +139,10 @@ std::string Parse(int argc, char** argv, Options& o) {
       if (!value(text) || tools::DifficultyNamed(text) == tools::Difficulty::kNone)
         return "--difficulty needs easy, medium or hard";
       o.difficulties.push_back(tools::DifficultyNamed(text));
+    } else if (arg == "--encoding") {
+      std::optional<tools::TextEncoding> encoding;
+      if (!value(text) || !(encoding = tools::TextEncodingNamed(text))) return "--encoding needs default, url3986 or base64";
+      o.encoding = *encoding;
     } else if (arg == "--csv") {
       o.csv = true;
     } else if (arg == "--reset") {
@@ -146,7 +158,10 @@ std::string Parse(int argc, char** argv, Options& o) {
 
 /// The options that belong to another command than the one given; empty when none.
 std::string Misplaced(const Options& o) {
-  if (o.command != "build" && (!o.output.empty() || o.pick || o.seed)) return "-o, --pick and --seed belong to build";
+  const bool builds = o.command == "build" || o.command == "import";
+  if (!builds && (!o.output.empty() || o.seed)) return "-o and --seed belong to build and import";
+  if (o.command != "build" && o.pick) return "--pick belongs to build";
+  if (o.command != "import" && o.encoding != tools::TextEncoding::kDetect) return "--encoding belongs to import";
   if (o.command != "build" && !o.difficulties.empty()) return "--difficulty belongs to build --pick";
   if (o.command != "build" && o.command != "list" && !o.categories.empty())
     return "--category belongs to build --pick and list";
@@ -185,6 +200,28 @@ int Build(const Options& o) {
   return tools::BuildQuestionFile(request, std::cout, std::cerr);
 }
 
+int Import(const Options& o) {
+  if (o.words.size() != 1) return Usage("import takes one file: an Open Trivia Database response or dump");
+  tools::ImportRequest request{{".", o.words[0], o.words[0]}, o.output, o.seed.value_or(0), o.encoding};
+  return tools::ImportOpenTrivia(request, std::cout, std::cerr);
+}
+
+/// The packs named, or those installed with the door.
+int Packs(const Options& o) {
+  std::vector<std::string> packs = o.words;
+  if (packs.empty()) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(LORVO_PACK_DIR, error))
+      if (entry.path().extension() == ".txt") packs.push_back(entry.path().string());
+    std::sort(packs.begin(), packs.end());
+    if (packs.empty()) {
+      std::cerr << "lorvo-sysop: no packs in " << LORVO_PACK_DIR << "; name the packs to show\n";
+      return 1;
+    }
+  }
+  return tools::ShowPacks(packs, std::cout, std::cerr);
+}
+
 int List(const Options& o) {
   std::optional<std::string> category;
   if (!o.categories.empty()) category = o.categories[0];
@@ -220,7 +257,8 @@ int main(int argc, char** argv) {
   if (o.command == "check") return tools::CheckFile(QuestionFileOf(o), {Utf8Terminal()}, std::cout, std::cerr);
   if (o.command == "list") return List(o);
   if (o.command == "build") return Build(o);
-  if (o.command == "packs") return tools::ShowPacks(o.words, std::cout, std::cerr);
+  if (o.command == "packs") return Packs(o);
+  if (o.command == "import") return Import(o);
   pc::HostClock clock;
   tools::DoorDirectory dir(o.dir, Utf8Terminal(), clock.Date());
   if (o.command == "bulletin") return Bulletin(o, dir);

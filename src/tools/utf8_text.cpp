@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "host/cp437.h"
 #include "host/utf8.h"
@@ -95,7 +96,24 @@ Cp437Line Utf8LineToCp437(std::string_view utf8) {
   return line;
 }
 
+bool PrintableAscii(std::string_view bytes) {
+  // Eight bytes at a time: none at 0x80 or above, none below 0x20, no 0x7F.
+  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    const uint64_t below_space = (w - 0x20 * kOnes) & ~w;
+    const uint64_t del = w ^ (0x7F * kOnes);
+    if ((w | below_space | ((del - kOnes) & ~del)) & kHigh) return false;
+  }
+  for (; i < bytes.size(); ++i)
+    if (bytes[i] < 0x20 || bytes[i] > 0x7E) return false;
+  return true;
+}
+
 bool HoldsUtf8(std::string_view bytes) {
+  if (PrintableAscii(bytes)) return false;
   for (size_t pos = 0; pos < bytes.size(); ++pos)
     if (static_cast<uint8_t>(bytes[pos]) >= 0xC2 && DecodeAt(bytes, pos).length > 1) return true;
   return false;
