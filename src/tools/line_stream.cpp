@@ -81,7 +81,8 @@ bool LineStream::Next(StreamLine& line) {
   // A door's CR may be the first half of a CR LF that the next read brings.
   if (ends_ == LineEnds::kDoor && end != std::string_view::npos && end + 1 == bytes_.size() && bytes_[end] == '\r') {
     const size_t from = end - pos_;
-    if (Fill()) end = pos_ + from;
+    Fill();  // moves the bytes not yet taken to the front, whether or not more come
+    end = pos_ + from;
   }
   if (end == std::string_view::npos && bytes_.size() == pos_) return false;
   if (end != std::string_view::npos && end == pos_ && bytes_[end] == '\x1A') {
@@ -102,7 +103,8 @@ bool LineStream::Next(StreamLine& line) {
     if (end == std::string_view::npos) return true;
   } else {
     if (end == std::string_view::npos) end = bytes_.size();
-    line.text = bytes_.substr(pos_, end - pos_);
+    line.cut = end - pos_ > kLongestLineKept;
+    line.text = bytes_.substr(pos_, std::min(end - pos_, kLongestLineKept));
   }
   pos_ = end;
   if (pos_ < bytes_.size()) {

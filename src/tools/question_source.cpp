@@ -175,7 +175,7 @@ bool SourceReader::ReadBlock(SourceQuestion& q) {
   }
   if (count != 4 && count != 2) {
     block_faults_.push_back({q.line, "this question has " + std::to_string(count) +
-                                         " choices; a question takes four, or two for a true-or-false one, "
+                                         (count == 1 ? " choice" : " choices") + "; a question takes four, or two for a true-or-false one, "
                                          "the right one marked with \"*\""});
     return false;
   }

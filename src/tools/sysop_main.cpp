@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
   if (o.command.empty()) return Usage("which command?");
   error = Misplaced(o);
   if (!error.empty()) return Usage(error);
-  const bool takes_file = o.command == "check" || o.command == "list";
+  const bool takes_file = o.command == "check" || o.command == "list" || o.command == "import";
   if (o.words.size() > (takes_file ? 1u : 0u) && o.command != "build" && o.command != "packs")
     return Usage("too many words after " + o.command);
   if (o.command == "check") return tools::CheckFile(QuestionFileOf(o), {Utf8Terminal()}, std::cout, std::cerr);

@@ -51,6 +51,7 @@ std::optional<TextEncoding> TextEncodingNamed(std::string_view name) {
 }
 
 std::string DecodeHtmlEntities(std::string_view text) {
+  if (text.find('&') == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -70,6 +71,7 @@ std::string DecodeHtmlEntities(std::string_view text) {
 }
 
 std::optional<std::string> DecodeUrl3986(std::string_view text) {
+  if (text.find('%') == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

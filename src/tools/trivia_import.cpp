@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <vector>
 
 #include "pc/dos_files.h"
@@ -44,8 +44,9 @@ class JsonBytes {
  public:
   JsonBytes(std::unique_ptr<pc::File> file) : file_(std::move(file)) {}
 
-  bool AtEnd() {
-    if (pos_ < size_) return false;
+  bool AtEnd() { return pos_ < size_ ? false : Refill(); }
+  /// Reads the next chunk; true when there is none.
+  bool Refill() {
     if (!stop_.empty() || done_) return true;
     const int64_t n = file_->ReadAt(buffer_.data(), buffer_.size(), offset_);
     if (n < 0) stop_ = "it cannot be read to its end";
@@ -118,7 +119,8 @@ struct JsonIterator {
     in->Advance();
     return *this;
   }
-  bool operator==(const JsonIterator& other) const { return Ended() == other.Ended(); }
+  // The parser compares with the end only: the end iterator has no bytes.
+  bool operator==(const JsonIterator& other) const { return Ended() == (other.in == nullptr || other.Ended()); }
   bool Ended() const { return in == nullptr || in->AtEnd(); }
 };
 
@@ -155,6 +157,8 @@ class RecordReader : public nlohmann::json_sax<nlohmann::json> {
   bool parse_error(std::size_t at, const std::string&, const nlohmann::detail::exception& e) override {
     std::string what = e.what();
     if (size_t cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
+    // What the parser last read may be the very bytes that are not text.
+    if (size_t cut = what.find("; last read"); cut != std::string::npos) what.resize(cut);
     fault_ = "byte " + std::to_string(at) + ": not JSON: " + what;
     return false;
   }
@@ -240,6 +244,9 @@ bool RecordReader::start_object(std::size_t) {
     case In::kDump: record_ = Record{}; return Push(In::kRecord);
     case In::kRecord:
     case In::kAnswers: return Fail(Where() + "\"" + key_ + "\" holds an object, not a text");
+    case In::kResponse:
+      if (key_ == "results") return Fail("\"results\" is an object, not a list of records");
+      return Push(In::kOther);
     default: return Push(In::kOther);
   }
 }
@@ -300,8 +307,22 @@ bool RecordReader::EndOfValue(bool& more) {
   if (response_code_ && *response_code_ != 0)
     return Fail("the response code is " + std::to_string(static_cast<long long>(*response_code_)) +
                 " (1: the database had too few questions for the query; 2: a parameter it did not take; 3 and 4: "
-                "a token it did not know or had used up): no questions");
+                "a token it did not know or had used up)");
   return true;
+}
+
+/// Puts the choices in an order that depends on the seed and the record's
+/// number alone (SplitMix64 drawing for Fisher and Yates's shuffle), the same
+/// on every machine and whatever else the file holds.
+void Shuffle(std::vector<const std::string*>& choices, uint64_t seed, uint64_t number) {
+  uint64_t state = seed ^ (number * 0x9E3779B97F4A7C15ull);
+  auto next = [&state] {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  for (size_t i = choices.size(); i > 1; --i) std::swap(choices[i - 1], choices[next() % i]);
 }
 
 /// Why a question is left out, by kind, for the closing count.
@@ -402,11 +423,7 @@ std::string PackMaker::Block(const Record& p, uint64_t number, std::string& why)
   choices.push_back(&p.correct);
   const std::string* right = choices.back();
   if (boolean && *choices[1] == "True") std::swap(choices[0], choices[1]);
-  if (multiple) {
-    std::seed_seq seed{request_.seed, number};
-    std::mt19937_64 random(seed);
-    std::shuffle(choices.begin(), choices.end(), random);
-  }
+  if (multiple) Shuffle(choices, request_.seed, number);
   std::string block = p.question + "\n";
   for (const std::string* c : choices) {
     if (c != right && !c->empty() && ((*c)[0] == '*' || (*c)[0] == '='))
@@ -442,7 +459,9 @@ bool PackMaker::Add(const Record& record, uint64_t number) {
     Leave(number, KindOf(why_), why_);
     return true;
   }
-  if (size_t first = seen_.Note(taken_->hash, static_cast<size_t>(number))) {
+  // The same question with the same right answer, whatever the order of its choices.
+  const std::string key = plain.question + "\n" + plain.correct;
+  if (size_t first = seen_.Note(XXH3_64bits(key.data(), key.size()), static_cast<size_t>(number))) {
     Leave(number, Left::kDuplicate, "the same question as result " + std::to_string(first));
     return true;
   }

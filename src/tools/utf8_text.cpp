@@ -62,6 +62,7 @@ std::string CharacterFault(std::string_view utf8, size_t pos, size_t column, Dec
 }  // namespace
 
 std::string Utf8TextFault(std::string_view utf8) {
+  if (PrintableAscii(utf8)) return {};
   size_t column = 1;
   for (size_t pos = 0; pos < utf8.size(); ++column) {
     Decoded d = DecodeAt(utf8, pos);
