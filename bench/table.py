@@ -14,6 +14,7 @@ import statistics
 import subprocess
 import sys
 
+import closings
 import doorbench
 import idle
 import line
@@ -64,6 +65,8 @@ def main():
     ln = line.measure(build, 120, 200)
     progress("a door waiting for a lock another node holds (10 s)")
     lw = lock_wait.measure(build, 10)
+    progress("fifty doors closing at once")
+    cl = closings.measure(build, 50)
     progress("start-up to the first byte (30 runs each)")
     st = startup.measure(build, 30)
     progress("output throughput into a socket")
@@ -90,6 +93,11 @@ def main():
         ("Waiting for a lock another node never lets go of (the wait ends after 30 s); SIGTERM in it to the end",
          f"{idle_cell(lw['waiting'])}; {lw['sigterm_ms']:.1f} ms", "the door at a prompt: above", "",
          f"python3 bench/lock_wait.py {rel}"),
+        ("Fifty doors of one board closing at once, five callers to a name: the caller's quit to the exit "
+         "prompt (median; slowest)", f"{cl['median_ms']:.1f} ms; {cl['slowest_ms']:.1f} ms",
+         "before the wait in the kernel (a nap of one or two ticks between tries), this machine: "
+         "median 959 ms; slowest 1,646 ms",
+         "median < 50 ms", f"python3 bench/closings.py {rel}"),
         ("Start-up to the first byte, caller on stdio pipes (median of 30 starts)",
          f"{st['door_ms']:.2f} ms", f"cat of the same {st['bytes']} bytes on a pipe: {st['cat_ms']:.2f} ms", "",
          f"python3 bench/startup.py {rel}"),

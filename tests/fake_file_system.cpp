@@ -69,6 +69,7 @@ class FakeFile : public pc::File {
   }
   int64_t WriteAt(const char* data, size_t size, uint64_t offset) override {
     if (!writable_) return -EBADF;
+    fs_.Changing();
     if (int error = fs_.Faulted(FakeFileSystem::Step::kWrite, path_)) return -error;
     std::string& bytes = node_->data;
     uint64_t end = offset + size;
@@ -92,6 +93,7 @@ class FakeFile : public pc::File {
   }
   int Truncate(uint64_t size) override {
     if (!writable_) return EBADF;
+    fs_.Changing();
     std::string& bytes = node_->data;
     if (size < bytes.size()) fs_.Shrank(bytes.size() - size);
     if (size > bytes.size()) fs_.Grew(size - bytes.size());
@@ -99,16 +101,19 @@ class FakeFile : public pc::File {
     return 0;
   }
   int SetMode(uint32_t mode) override {
+    fs_.Changing();
     node_->mode = mode;
     return 0;
   }
   int SetOwner(uint32_t owner, uint32_t group) override {
+    fs_.Changing();
     if (owner != 1000 || group != 1000) return EPERM;
     node_->owner = owner;
     node_->group = group;
     return 0;
   }
   int Sync() override {
+    fs_.Changing();
     fs_.events_.push_back("sync " + path_);
     return 0;
   }
@@ -118,6 +123,12 @@ class FakeFile : public pc::File {
       if (fs_.Find(held) == node_) return EAGAIN;
     fs_.Locked(path_);
     return 0;
+  }
+  // The fake cannot sleep in the kernel: a lock held elsewhere cuts the wait
+  // short at once, as a signal would, and the door tries again after a tick.
+  int WaitLock(bool exclusive) override {
+    int refused = TryLock(exclusive);
+    return refused == EAGAIN ? EINTR : refused;
   }
   int Close() override { return 0; }
 
@@ -215,6 +226,7 @@ FakeFileSystem::Opened FakeFileSystem::Open(const std::string& path, int flags, 
   const std::string at = Normalised(path);
   const int access = flags & O_ACCMODE;
   const bool writing = access != O_RDONLY;
+  if (writing || (flags & O_CREAT)) Changing();
   if (writing)
     if (int error = Faulted(Step::kOpen, at)) return {nullptr, error};
   std::shared_ptr<Node> node = Find(at);
@@ -277,6 +289,7 @@ int FakeFileSystem::ListDirectory(const std::string& path, std::vector<std::stri
 
 int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::string source = Normalised(from), target = Normalised(to);
+  Changing();
   if (int error = Faulted(Step::kRename, target)) return error;
   std::shared_ptr<Node> node = Find(source);
   if (!node) return ENOENT;
@@ -295,6 +308,7 @@ int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
 
 int FakeFileSystem::Link(const std::string& existing, const std::string& new_path) {
   const std::string target = Normalised(new_path);
+  Changing();
   if (int error = Faulted(Step::kLink, target)) return error;
   std::shared_ptr<Node> node = Find(existing);
   if (!node) return ENOENT;
@@ -307,6 +321,7 @@ int FakeFileSystem::Link(const std::string& existing, const std::string& new_pat
 }
 
 int FakeFileSystem::Remove(const std::string& path) {
+  Changing();
   const std::string at = Normalised(path);
   std::shared_ptr<Node> node = Find(at);
   if (!node) return ENOENT;
@@ -331,6 +346,7 @@ int FakeFileSystem::ResolveLinks(const std::string& path, std::string& resolved)
 }
 
 int FakeFileSystem::SyncDirectory(const std::string& path) {
+  Changing();
   std::shared_ptr<Node> node = Find(path);
   if (!node) return ENOENT;
   if (!node->directory) return ENOTDIR;

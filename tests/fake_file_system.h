@@ -57,6 +57,18 @@ class FakeFileSystem : public pc::FileSystem {
   void ReleaseLocks() { held_.clear(); }
   /// The owner and group a file has (1000 and 1000 unless changed).
   void ChangeOwner(const std::string& path, uint32_t owner, uint32_t group);
+  /// What the n-th call that changes the disk throws once KillAt(n) is set:
+  /// the process is killed just before that call, and nothing more of it runs.
+  struct Killed {};
+  /// Kills at the n-th call (from 1) that changes the disk from now on: an
+  /// open that may create or write, a write, a cut, a mode or owner change,
+  /// a sync, a rename, a link, a removal, a folder's sync. 0: never.
+  void KillAt(int n) {
+    kill_at_ = n;
+    changes_ = 0;
+  }
+  /// The calls that changed the disk since the last KillAt.
+  int changes() const { return changes_; }
   /// Processes that run, for telling a live node's files from stale ones.
   void Runs(int pid) { running_.push_back(pid); }
   /// What was put on the disk, in order: "sync NAME" for a file's data,
@@ -107,6 +119,10 @@ class FakeFileSystem : public pc::FileSystem {
   /// 0 when the folder holding `path` exists and may take or lose a name.
   int FolderWritable(const std::string& path) const;
   void Locked(const std::string& path) { locks_.push_back(path); }
+  /// Counts a call that changes the disk, and throws Killed at the one asked.
+  void Changing() {
+    if (++changes_ == kill_at_) throw Killed{};
+  }
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;  // by normalised path
   std::vector<Fault> faults_;
@@ -116,6 +132,8 @@ class FakeFileSystem : public pc::FileSystem {
   std::vector<std::string> held_;
   std::vector<int> running_;
   std::vector<std::string> events_;
+  int kill_at_ = 0;
+  int changes_ = 0;
 };
 
 }  // namespace testing_support

@@ -261,6 +261,19 @@ TEST(FileFaults, AFileThatCannotBeOpenedForWritingIsStillRead) {
 /// The time of day on the machine's clock, in seconds.
 double Now(testing_support::TestBbs& bbs) { return bbs.clock.SecondsSinceMidnight(); }
 
+// A question file the door's user may not read (made by another user with
+// no read bit for it): the caller hears that it is missing or cannot be
+// read, and the sysop why.
+TEST(FileFaults, AQuestionFileThatMayNotBeReadIsToldWithItsCause) {
+  FakeFileSystem fs;
+  Seed(fs, Target::kDoorSys);
+  fs.ChangeMode(std::string(kGames) + "/LORVO.DAT", 0200);
+  testing_support::TestBbs bbs(fs, kGames, kStart);
+  ASSERT_EQ(bbs.RunGame(), 0);
+  EXPECT_TRUE(bbs.Saw("Sorry, The Question File LORVO.DAT Is Missing Or Cannot Be Read!"));
+  EXPECT_EQ(bbs.door().faults(), std::vector<std::string>{"Could not read ( LORVO.DAT ): it may not be read!"});
+}
+
 // Another node holds the player file locked and never lets go: the door
 // waits for it for 30 seconds, then goes on without it, says so, and posts
 // no total it could not read (the bulletin keeps the caller's 120).

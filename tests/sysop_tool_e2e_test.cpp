@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,6 +166,33 @@ TEST(SysopToolE2E, EachPickFromAPoolIsFresh) {
   ASSERT_EQ(second.size(), 3u);
   for (const std::string& q : second) EXPECT_EQ(first.count(q), 0u) << q;
   EXPECT_EQ(Sysop({"check", file}), 0);
+}
+
+// A question file the tool makes gets the mode a shell's redirect would
+// give it (so that doors running as another user can read it); one it
+// replaces keeps its own.
+TEST(SysopToolE2E, ABuiltQuestionFileHasTheModeARedirectWouldGive) {
+  TempDir dir;
+  WriteFile(dir.path() + "/q.txt", "Which?\n* one\ntwo\nthree\nfour\n");
+  auto mode_of = [&](const std::string& name) {
+    struct stat st {};
+    stat((dir.path() + "/" + name).c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  const mode_t before = umask(0);
+  for (mode_t mask : {022, 002, 077}) {
+    SCOPED_TRACE(mask);
+    umask(mask);
+    const std::string name = "NEW" + std::to_string(mask) + ".DAT";
+    ASSERT_EQ(Sysop({"build", "-o", dir.path() + "/" + name, dir.path() + "/q.txt"}), 0);
+    EXPECT_EQ(mode_of(name), 0666u & ~mask);
+  }
+  umask(022);
+  WriteFile(dir.path() + "/LORVO.DAT", "old");
+  chmod((dir.path() + "/LORVO.DAT").c_str(), 0640);
+  ASSERT_EQ(Sysop({"build", "-o", dir.path() + "/LORVO.DAT", dir.path() + "/q.txt"}), 0);
+  EXPECT_EQ(mode_of("LORVO.DAT"), 0640u);
+  umask(before);
 }
 
 TEST(SysopToolE2E, ExitStatusSaysWhetherTheFileIsSound) {

@@ -83,6 +83,13 @@ class PlayerFile {
   /// the DOS error.
   int CreatePlayerFile(const pc::DosFiles& files, const std::string& file_name, const std::string& name,
                        const std::string& date);
+  /// Opens the file under its lock for its total to be read and posted: a
+  /// reset of the season that a killed run left unfinished is finished first
+  /// (this file let go meanwhile, as the reset takes every player file before
+  /// the bulletin), so that no total from before it is posted. `date` names
+  /// the bulletin's copy if the reset's mark names none. Returns the DOS
+  /// error.
+  int OpenToPost(const pc::DosFiles& files, const std::string& file_name, const std::string& date);
   /// The text of record k; empty for a record beyond the end of the file.
   std::string ReadPlayerRecord(uint32_t k) const;
   /// Writes records from `first` on, one text each, in one write, so that

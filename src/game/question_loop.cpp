@@ -55,9 +55,11 @@ void Trivia::OpenQuestions() {
   // back to the BBS with nothing changed.
   door_.NoteEnding(door::EndReason::kCannotPlay);
   door::DoorContext& ctx = door_.ctx();
-  const char* why = error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "it is missing"
-                    : error == pc::doserr::kInsufficientMemory                               ? "it is over 16 MB"
-                                                                                             : "it cannot be read";
+  // The sysop hears why: missing, too large, or the cause the host gave
+  // (not readable by the door's user, a folder, a disk fault).
+  const std::string why = error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "it is missing"
+                          : error == pc::doserr::kInsufficientMemory ? "it is over 16 MB"
+                                                                     : pc::WriteFailureText(error);
   door_.KeepFault("Could not read ( " + std::string(kQuestionFileName) + " ): " + why + "!");
   door_.ClearScreens();
   door_.BlankLines(9);

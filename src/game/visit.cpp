@@ -177,7 +177,7 @@ void Trivia::ReturningPlayer() {
   // between the two; the listing goes out once both files are let go, so no
   // node waits on this caller's line.
   ShowBulletinHeading();
-  int error = player_.Open(files, visit_.playerFile, false, true);
+  int error = player_.OpenToPost(files, visit_.playerFile, visit_.today);
   visit_.previousTotal = static_cast<float>(door::TextValue(player_.ReadPlayerRecord(3)));
   BulletinListing listing;
   if (error == pc::doserr::kNone) {

@@ -304,7 +304,7 @@ TEST_F(Visit, WithoutAReadableQuestionFileTheCallerIsToldBeforeAnyScreenAndNothi
   const std::vector<Case> cases = {
       {"no LORVO.DAT", [](TestBbs&) {}, "Could not read ( LORVO.DAT ): it is missing!"},
       {"LORVO.DAT is a directory", [](TestBbs& b) { ASSERT_EQ(mkdir(b.Path("LORVO.DAT").c_str(), 0755), 0); },
-       "Could not read ( LORVO.DAT ): it cannot be read!"},
+       "Could not read ( LORVO.DAT ): it is a folder, not a file!"},
       {"LORVO.DAT is over 16 MB",
        [](TestBbs& b) { b.Write("LORVO.DAT", std::string(game::kQuestionFileLimit + 1, '\n')); },
        "Could not read ( LORVO.DAT ): it is over 16 MB!"},

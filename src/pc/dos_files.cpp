@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "pc/rewrite_journal.h"
 #include "pc/text.h"
 
 namespace pc {
@@ -340,6 +342,7 @@ std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* er
   };
   Resolved r = Resolve(dos_name);
   if (r.error != doserr::kNone) return fail(r.error);
+  if (int torn = SettleRewrite(r.host_path)) return fail(torn);
   FileSystem::Opened opened = file_system_.Open(r.host_path, O_RDONLY, 0);
   if (!opened.file) return fail(ReadError(opened.error));
   FileStatus status;
@@ -389,26 +392,154 @@ int DosFiles::WriteBeside(const std::string& host_path, std::string_view bytes, 
   return failure;
 }
 
+/// A journal put in place by MakeJournal, open and locked while its rewrite
+/// runs: a process that finds it locked leaves it alone.
+struct HeldJournal {
+  std::string path;
+  std::unique_ptr<File> file;
+};
+
+namespace {
+
+/// Writes `bytes` over a file and cuts it to their length, then syncs. 0 or the errno.
+int WriteWhole(File& file, std::string_view bytes, uint64_t size_before) {
+  int failure = WriteAllAt(file, bytes, 0);
+  if (failure == 0 && bytes.size() < size_before) failure = file.Truncate(bytes.size());
+  if (failure == 0) failure = file.Sync();
+  return failure;
+}
+
+/// Errors of a folder that takes no new name (no permission, a sticky one).
+bool FolderRefuses(int error_number) { return error_number == EACCES || error_number == EPERM; }
+
+/// A journal to be acted on was made by a user who may write the file
+/// himself: root, its owner, a member of its group when the group may write
+/// it, anyone when all may. Another's could put any bytes in the file.
+bool MayHaveWritten(const FileStatus& journal, const FileStatus& file) {
+  return journal.owner == 0 || journal.owner == file.owner ||
+         (journal.group == file.group && (file.mode & 020) != 0) || (file.mode & 002) != 0;
+}
+
+}  // namespace
+
+std::vector<std::string> DosFiles::JournalPaths(const std::string& host_path, const FileStatus& status) const {
+  return {host_path + std::string(kJournalMark),
+          Join(current_directory_, NameOf(host_path) + "." + std::to_string(status.device) + "." +
+                                       std::to_string(status.inode) + std::string(kJournalMark))};
+}
+
+int DosFiles::PlaceJournal(const std::string& host_path, const std::string& journal_path, const std::string& bytes,
+                           HeldJournal& journal) const {
+  // Made whole under a name nobody can guess and locked before anyone can
+  // see it under the journal's name.
+  const std::string temp = TemporaryBeside(Join(FolderOf(journal_path), NameOf(host_path)));
+  FileSystem::Opened opened = file_system_.Open(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (!opened.file) return opened.error;
+  int failure = opened.file->TryLock(true);
+  if (failure == 0) failure = WriteAllAt(*opened.file, bytes, 0);
+  if (failure == 0) failure = opened.file->Sync();
+  // Renamed into place: the file's lock is held, so no other rewrite's
+  // journal can be there (one an earlier process left has been settled).
+  if (failure == 0) failure = file_system_.Rename(temp, journal_path);
+  if (failure != 0) {
+    file_system_.Remove(temp);
+    return failure;
+  }
+  if ((failure = file_system_.SyncDirectory(FolderOf(journal_path))) != 0) {
+    file_system_.Remove(journal_path);
+    return failure;
+  }
+  journal = HeldJournal{journal_path, std::move(opened.file)};
+  return 0;
+}
+
+int DosFiles::MakeJournal(const std::string& host_path, const FileStatus& status, std::string_view old_bytes,
+                          std::string_view new_bytes, HeldJournal& journal) const {
+  const std::string bytes =
+      JournalBytes({status.device, status.inode, std::string(old_bytes), std::string(new_bytes)});
+  int failure = EACCES;
+  for (const std::string& path : JournalPaths(host_path, status)) {
+    failure = PlaceJournal(host_path, path, bytes, journal);
+    if (!FolderRefuses(failure)) break;
+  }
+  return failure;
+}
+
 int DosFiles::RewriteInPlace(const std::string& host_path, std::string_view bytes) const {
   FileSystem::Opened opened = file_system_.Open(host_path, O_RDWR | O_NOFOLLOW, 0);
   if (!opened.file) return opened.error;
   File& file = *opened.file;
+  // Under the file's lock, as another writer of it (the sysop's tool, a
+  // door settling a rewrite) takes it; what an earlier rewrite left
+  // unfinished is settled first.
+  if (int ended = LockFile(file, true)) return ended;
+  if (int torn = SettleRewrite(host_path, &file)) return torn;
   FileStatus status;
   std::string old;
-  if (int failure = file.Status(status)) return failure;
-  if (int failure = ReadAllAt(file, static_cast<size_t>(status.size), 0, old)) return failure;
-  // One write, so no signal can part it; a disk that fills up part way, a
-  // cut that fails or a sync that fails put the old bytes back.
-  int failure = WriteAllAt(file, bytes, 0);
-  if (failure == 0 && bytes.size() < old.size()) failure = file.Truncate(bytes.size());
-  if (failure == 0) failure = file.Sync();
-  if (failure != 0) {
-    WriteAllAt(file, old, 0);
-    file.Truncate(old.size());
-    file.Sync();
+  if (int failure = file.Status(status)) return WriteError(failure);
+  if (int failure = ReadAllAt(file, static_cast<size_t>(status.size), 0, old)) return ReadError(failure);
+  if (old == bytes) return WriteError(file.Close());
+  HeldJournal journal;
+  if (int failure = MakeJournal(host_path, status, old, bytes, journal)) return FolderError(failure);
+  // A disk that fills up part way, a cut that fails or a sync that fails put
+  // the old bytes back; a kill anywhere leaves the journal for the next opener.
+  int failure = WriteWhole(file, bytes, old.size());
+  if (failure != 0 && WriteWhole(file, old, std::max<uint64_t>(old.size(), bytes.size())) != 0)
+    return WriteError(failure);
+  file_system_.Remove(journal.path);
+  return WriteError(failure != 0 ? failure : file.Close());
+}
+
+int DosFiles::SettleRewrite(const std::string& host_path, File* held) const {
+  std::string target;
+  if (file_system_.ResolveLinks(host_path, target) != 0) return doserr::kNone;
+  FileStatus status;
+  if (file_system_.Status(target, status) != 0 || status.type != FileType::kRegular) return doserr::kNone;
+  for (const std::string& path : JournalPaths(target, status))
+    if (int failure = SettleJournal(path, target, status, held)) return WriteError(failure);
+  return doserr::kNone;
+}
+
+int DosFiles::SettleJournal(const std::string& journal_path, const std::string& host_path, const FileStatus& status,
+                            File* held) const {
+  FileStatus found;
+  if (file_system_.Status(journal_path, found, false) != 0) return 0;
+  if (found.type != FileType::kRegular || found.links != 1 || !MayHaveWritten(found, status)) return 0;
+  FileSystem::Opened opened = file_system_.Open(journal_path, O_RDONLY | O_NOFOLLOW, 0);
+  if (!opened.file || opened.file->TryLock(false) == EAGAIN) return 0;  // its writer is at work
+  std::string bytes;
+  if (ReadAllAt(*opened.file, static_cast<size_t>(found.size), 0, bytes) != 0) return 0;
+  std::optional<RewriteJournal> journal = ParseJournal(bytes);
+  int failure = 0;
+  if (journal && journal->device == status.device && journal->inode == status.inode &&
+      !FinishRewrite(host_path, *journal, held, failure))
     return failure;
+  // Gone, unless the name is another's by now.
+  FileStatus still;
+  if (file_system_.Status(journal_path, still, false) == 0 && still.inode == found.inode) file_system_.Remove(journal_path);
+  return 0;
+}
+
+bool DosFiles::FinishRewrite(const std::string& host_path, const RewriteJournal& journal, File* held,
+                             int& failure) const {
+  failure = 0;
+  std::unique_ptr<File> own;
+  if (!held) {
+    FileSystem::Opened opened = file_system_.Open(host_path, O_RDWR | O_NOFOLLOW, 0);
+    // One who may not write the file cannot settle it; one who can will.
+    if (!opened.file || LockFile(*opened.file, true) != doserr::kNone) return false;
+    own = std::move(opened.file);
+    held = own.get();
   }
-  return file.Close();
+  FileStatus status;
+  std::string now;
+  if ((failure = held->Status(status)) != 0) return false;
+  if (status.device != journal.device || status.inode != journal.inode) return true;
+  if ((failure = ReadAllAt(*held, static_cast<size_t>(status.size), 0, now)) != 0) return false;
+  if (!CaughtMidway(now, journal)) return true;
+  failure = WriteWhole(*held, journal.new_bytes, now.size());
+  if (failure != 0) failure = WriteWhole(*held, journal.old_bytes, std::max(now.size(), journal.new_bytes.size()));
+  return failure == 0;
 }
 
 int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) const {
@@ -433,16 +564,19 @@ int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) con
     if (int failure = file_system_.CheckWritable(target)) return WriteError(failure);
     // Renaming over a file with other names would part them: the others
     // would keep the old bytes.
-    if (status.links > 1) return WriteError(RewriteInPlace(target, bytes));
+    if (status.links > 1) return RewriteInPlace(target, bytes);
   }
   std::string temp;
-  int failure = WriteBeside(target, bytes, 0600, exists ? &status : nullptr, temp);
+  // A new file gets what a shell's redirect gives (0666 less the umask); a
+  // replaced one its own mode, owner and group, once its bytes are in (till
+  // then it is the door's alone: a drop file holds a password).
+  int failure = WriteBeside(target, bytes, exists ? 0600 : 0666, exists ? &status : nullptr, temp);
   if (failure == 0) {
     failure = file_system_.Rename(temp, target);
     if (failure != 0) file_system_.Remove(temp);
   }
   if (failure == 0) return WriteError(file_system_.SyncDirectory(FolderOf(target)));
-  if (exists && RewriteInPlaceAfter(failure)) return WriteError(RewriteInPlace(target, bytes));
+  if (exists && RewriteInPlaceAfter(failure)) return RewriteInPlace(target, bytes);
   return FolderError(failure);
 }
 
@@ -492,12 +626,20 @@ void DosFiles::RemoveStaleTemporariesBeside(std::string_view dos_name) const {
   SweepTemporaries(FolderOf(target), NameOf(target) + std::string(kTemporaryMark));
 }
 
-int DosFiles::WaitForLock(int tries) const {
-  if (lock_wait_) return lock_wait_(tries);
+int DosFiles::WaitForLock(File& file, bool exclusive) const {
+  if (lock_wait_) return lock_wait_(file, exclusive);
   constexpr int kNapMs = 20;
-  if (tries >= kLockWaitSeconds * 1000 / kNapMs) return doserr::kLockViolation;
-  usleep(kNapMs * 1000);
-  return doserr::kNone;
+  for (int tries = 0; tries < kLockWaitSeconds * 1000 / kNapMs; ++tries) {
+    usleep(kNapMs * 1000);
+    if (file.TryLock(exclusive) != EAGAIN) return doserr::kNone;
+  }
+  return doserr::kLockViolation;
+}
+
+int DosFiles::LockFile(File& file, bool exclusive) const {
+  // Locked, or a file system without locks: on without one.
+  if (file.TryLock(exclusive) != EAGAIN) return doserr::kNone;
+  return WaitForLock(file, exclusive);
 }
 
 }  // namespace pc

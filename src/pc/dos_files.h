@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/file_system.h"
 
@@ -84,6 +85,9 @@ struct FoundEntry {
   uint32_t size = 0;
 };
 
+struct RewriteJournal;
+struct HeldJournal;
+
 /// True when a DOS wildcard pattern (* and ?) matches a name, case-insensitively.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
@@ -119,10 +123,27 @@ class DosFiles {
   /// put on the disk, given the old file's owner, group and permissions and
   /// renamed over it; then the folder is put on the disk. Where that cannot
   /// be (a file with more than one name, a folder the process may not write,
-  /// an owner the process may not give) the file is rewritten in place, whole:
-  /// a write that fails puts the old bytes back. On failure the old file is
+  /// an owner the process may not give, a mount point) the file is rewritten
+  /// in place, whole, under its lock, with a journal of the rewrite on the
+  /// disk first (beside the file, or in the current directory when its
+  /// folder takes no new name; no journal, no rewrite): a write that fails
+  /// puts the old bytes back, and a rewrite cut short by a kill is settled by
+  /// whoever opens the file next (SettleRewrite). A new file gets 0666 less
+  /// the umask, as a shell's redirect makes one. On failure the old file is
   /// intact and the DOS error is returned.
   int ReplaceFile(std::string_view dos_name, std::string_view bytes) const;
+
+  /// Settles a rewrite in place that a process which no longer runs left
+  /// unfinished on the file at `host_path` (the file a link names): a file
+  /// caught part way gets the new bytes (the old ones when the new cannot
+  /// go), under its lock; a file found as it was, as it was meant to be, or
+  /// written since by someone else is left alone. The journal then goes. A
+  /// journal whose writer is still at work, or that was made by a user who
+  /// may not write the file, is left alone. `held` is the file open for
+  /// writing under this process's exclusive lock, when the caller has it so;
+  /// otherwise the file is opened and locked for the while. Returns the DOS
+  /// error of a file left torn because it could not be written, else 0.
+  int SettleRewrite(const std::string& host_path, File* held = nullptr) const;
 
   /// Makes a new file holding `bytes`, only when no file of that name exists
   /// (then kFileExists). The bytes go to a new file beside it that is linked
@@ -138,13 +159,17 @@ class DosFiles {
   void RemoveStaleTemporaries() const;
   void RemoveStaleTemporariesBeside(std::string_view dos_name) const;
 
-  /// How a wait for a lock another process holds passes its time: called
-  /// after each refused try (`tries` from 0), it waits a little and answers 0
-  /// to try again or the DOS error that ends the wait. Without one the wait
-  /// sleeps and gives up after kLockWaitSeconds.
-  using LockWait = std::function<int(int tries)>;
+  /// How a wait for a lock another process holds on an open file passes its
+  /// time: it answers 0 once it holds the lock (for writing when
+  /// `exclusive`), or the DOS error that ended the wait. Without one the wait
+  /// tries again every 20 ms and gives up after kLockWaitSeconds.
+  using LockWait = std::function<int(File& file, bool exclusive)>;
   void SetLockWait(LockWait wait) { lock_wait_ = std::move(wait); }
-  int WaitForLock(int tries) const;
+  int WaitForLock(File& file, bool exclusive) const;
+  /// Locks an open file whole, waiting through WaitForLock while another
+  /// process holds it: 0, or the DOS error that ended the wait. A file
+  /// system without locks goes on without one.
+  int LockFile(File& file, bool exclusive) const;
 
   /// DOS's read-only attribute: a file nobody may write, whoever the process
   /// is (root's bypass of permissions does not make it writable here).
@@ -167,9 +192,26 @@ class DosFiles {
   /// WriteFresh under a new name beside `host_path`, which goes to `temp`.
   int WriteBeside(const std::string& host_path, std::string_view bytes, uint32_t create_mode, const FileStatus* like,
                   std::string& temp) const;
-  /// Rewrites a file's bytes where it stands; the old bytes go back when a
-  /// step fails. 0 or the errno.
+  /// Rewrites a file's bytes where it stands, under its lock and its
+  /// journal; the old bytes go back when a step fails. The DOS error.
   int RewriteInPlace(const std::string& host_path, std::string_view bytes) const;
+  /// Where a rewrite of the file journals: beside it, then in the current
+  /// directory under a name its device and inode make.
+  std::vector<std::string> JournalPaths(const std::string& host_path, const FileStatus& status) const;
+  /// Puts the journal of a rewrite on the disk, whole, under the first of
+  /// JournalPaths that takes it, and keeps it open and locked in `journal`
+  /// (its lock tells others that its writer is at work). 0 or the errno.
+  int MakeJournal(const std::string& host_path, const FileStatus& status, std::string_view old_bytes,
+                  std::string_view new_bytes, HeldJournal& journal) const;
+  int PlaceJournal(const std::string& host_path, const std::string& journal_path, const std::string& bytes,
+                   HeldJournal& journal) const;
+  /// One journal of SettleRewrite's: 0 when it went or was left alone as it
+  /// should, or the errno of a file it could not make whole.
+  int SettleJournal(const std::string& journal_path, const std::string& host_path, const FileStatus& status,
+                    File* held) const;
+  /// Makes a file the journal caught part way whole again: true when the
+  /// journal may go; `failure` gets the errno of a file left torn.
+  bool FinishRewrite(const std::string& host_path, const RewriteJournal& journal, File* held, int& failure) const;
   void SweepTemporaries(const std::string& host_folder, const std::string& prefix) const;
 
   std::unique_ptr<FileSystem> own_file_system_;  // the host's, when none was given

@@ -64,6 +64,11 @@ class File {
   /// `exclusive`, else for reading. EAGAIN while another process holds a
   /// lock that stands in the way.
   virtual int TryLock(bool exclusive) = 0;
+  /// Locks the whole file as TryLock does, but waits in the kernel while
+  /// another process's lock stands in the way, so the lock is taken the
+  /// moment it is let go: 0 once locked, EINTR when a signal cut the wait
+  /// short, EDEADLK when waiting would close a circle of waits.
+  virtual int WaitLock(bool exclusive) = 0;
   /// Closes now, telling whether the last data went.
   virtual int Close() = 0;
 };

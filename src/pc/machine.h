@@ -95,9 +95,11 @@ class Machine {
   /// Ticks from `now` to the asked moment; 0 once it has come.
   uint32_t WakeTicksLeft(uint32_t now) const;
   void DeliverTicks();
-  /// DOS's lock wait on this machine: through Idle(), so that a signal ends
-  /// it as it ends any wait, and for kLockWaitSeconds of the machine's clock.
-  int WaitForLock(int tries);
+  /// DOS's lock wait on this machine: asleep in the kernel's own wait, so
+  /// the lock comes the moment it is let go, which a signal (through the
+  /// waiter) cuts short as it ends any wait, for kLockWaitSeconds of the
+  /// machine's clock.
+  int WaitForLock(File& file, bool exclusive);
 
   Clock& clock_;
   Waiter& waiter_;
@@ -122,7 +124,6 @@ class Machine {
   bool shutdown_requested_ = false;
   bool shutdown_delivered_ = false;
   bool hung_up_ = false;
-  uint32_t lock_wait_from_ = 0;  // the tick a lock wait began at
 };
 
 }  // namespace pc

@@ -22,13 +22,26 @@ int RecordFile::Open(const DosFiles& files, std::string_view dos_name, size_t re
     Resolved r = files.Resolve(dos_name);
     if (r.error == doserr::kPathNotFound) return r.error;
     int error = OpenOnce(files, r.host_path, create, exclusive_lock, follow_links);
-    if (error != doserr::kNone || !exclusive_lock) return error;
+    if (error != doserr::kNone) return error;
+    if (!exclusive_lock) break;
     // Replaced (renamed over) or removed while this node waited for its lock,
     // it is no longer the one its name names: open the name again.
-    if (StillNamed(files.file_system(), files.Resolve(dos_name).host_path, follow_links)) return doserr::kNone;
+    if (StillNamed(files.file_system(), files.Resolve(dos_name).host_path, follow_links)) break;
     Close();
   }
-  return doserr::kLockViolation;
+  if (!file_) return doserr::kLockViolation;
+  // A rewrite in place that a killed process left unfinished is settled
+  // before a record is read: through this file when it holds the write lock,
+  // else under a lock of its own for the while.
+  // (A file held under a read lock only is left as it is: a second
+  // descriptor's close would let go of that lock.)
+  const bool held = exclusive_lock && not_writable_ == 0;
+  if (held || !exclusive_lock)
+    if (int torn = files.SettleRewrite(files.Resolve(dos_name).host_path, held ? file_.get() : nullptr)) {
+      Close();
+      return torn;
+    }
+  return doserr::kNone;
 }
 
 int RecordFile::OpenOnce(const DosFiles& files, const std::string& host_path, bool create, bool exclusive_lock,
@@ -46,15 +59,9 @@ int RecordFile::OpenOnce(const DosFiles& files, const std::string& host_path, bo
   if (!opened.file && (opened.error == EACCES || opened.error == EPERM || opened.error == EROFS || opened.error == EIO))
     opened = fs.Open(host_path, O_RDONLY | no_follow, 0);
   if (!opened.file) return WriteError(opened.error);
-  if (exclusive_lock) {
-    // A file open for reading only cannot take a write lock; it takes a read lock.
-    const bool exclusive = not_writable_ == 0;
-    for (int tries = 0;; ++tries) {
-      int refused = opened.file->TryLock(exclusive);
-      if (refused != EAGAIN) break;  // locked, or a file system without locks: on without one
-      if (int ended = files.WaitForLock(tries)) return ended;
-    }
-  }
+  // A file open for reading only cannot take a write lock; it takes a read lock.
+  if (exclusive_lock)
+    if (int ended = files.LockFile(*opened.file, not_writable_ == 0)) return ended;
   file_ = std::move(opened.file);
   return doserr::kNone;
 }
@@ -114,6 +121,14 @@ int RecordFile::WriteRecords(uint32_t first, std::string_view bytes) {
     return WriteError(failure);
   }
   return doserr::kNone;
+}
+
+int RecordFile::Cut(uint32_t count) {
+  if (!file_ || record_length_ == 0) return doserr::kAccessDenied;
+  if (not_writable_ != 0) return WriteError(not_writable_);
+  int failure = file_->Truncate(uint64_t{count} * record_length_);
+  if (failure == 0) failure = file_->Sync();
+  return WriteError(failure);
 }
 
 }  // namespace pc

@@ -49,6 +49,9 @@ class RecordFile {
   /// whole record), and puts them on the disk. Returns the DOS error; on
   /// failure the file holds what it held before, at its old length.
   int WriteRecords(uint32_t first, std::string_view bytes);
+  /// Cuts the file to its first `count` records in one call and puts that on
+  /// the disk. Returns the DOS error.
+  int Cut(uint32_t count);
 
  private:
   int OpenOnce(const DosFiles& files, const std::string& host_path, bool create, bool exclusive_lock,

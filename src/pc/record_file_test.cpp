@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "fake_file_system.h"
 #include "harness.h"
+#include "lock_holder.h"
+#include "pc/machine.h"
+#include "test_waiter.h"
 
 namespace pc {
 namespace {
@@ -110,23 +117,53 @@ TEST(RecordFile, ALockWaitEndsWhenToldAndHoldsTheFileTheNameNames) {
   fs.HoldLock("/bbs/Lorvo.Win");
   DosFiles files(fs, "/bbs");
   int waits = 0;
-  files.SetLockWait([&](int tries) {
-    EXPECT_EQ(tries, waits++);
-    return tries == 2 ? doserr::kLockViolation : doserr::kNone;
+  files.SetLockWait([&](File&, bool exclusive) {
+    EXPECT_TRUE(exclusive);
+    ++waits;
+    return doserr::kLockViolation;
   });
   RecordFile f;
   EXPECT_EQ(f.Open(files, "LORVO.WIN", 4, false, true), doserr::kLockViolation);
   EXPECT_FALSE(f.is_open());
-  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(waits, 1);
 
   // The other node replaces the file and lets the lock go.
-  files.SetLockWait([&](int) {
+  files.SetLockWait([&](File& file, bool exclusive) {
     fs.WriteFile("/bbs/Lorvo.Win", "new!");
     fs.ReleaseLocks();
-    return doserr::kNone;
+    return file.TryLock(exclusive) == 0 ? doserr::kNone : doserr::kLockViolation;
   });
   ASSERT_EQ(f.Open(files, "LORVO.WIN", 4, false, true), doserr::kNone);
   EXPECT_EQ(f.Read(1), "new!");
+}
+
+/// A test waiter that lets a call sleep in the kernel, as the program's does.
+class SleepingWaiter : public testing_support::TestWaiter {
+ public:
+  using TestWaiter::TestWaiter;
+  int WaitInCall(const std::function<int()>& call, uint32_t) override { return call(); }
+};
+
+// A node waiting for a lock another holds sleeps in the kernel's own wait and
+// has it the moment it is let go: no naps, no tries between (one look before
+// the sleep is all the machine's waiting it does).
+TEST(RecordFile, ALockIsTakenTheMomentItIsLetGo) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir.path() + "/Lorvo.Win", "held");
+  ManualClock clock(12 * 3600.0, "11-30-2026");
+  SleepingWaiter waiter(clock);
+  Machine machine(clock, waiter, dir.path());
+  testing_support::LockHolder holder(dir.path() + "/Lorvo.Win");
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    holder.Release();
+  });
+  const uint64_t idles = machine.idle_count();
+  RecordFile f;
+  EXPECT_EQ(f.Open(machine.files(), "LORVO.WIN", 4, false, true), doserr::kNone);
+  other.join();
+  EXPECT_EQ(machine.idle_count() - idles, 1u);
+  EXPECT_EQ(f.Read(1), "held");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "tools/door_directory.h"
 
 #include <strings.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "door/number_text.h"
 #include "game/bulletin.h"
 #include "game/player_file.h"
+#include "game/season.h"
 #include "game/trivia.h"
 #include "host/cp437.h"
 #include "pc/text.h"
@@ -79,38 +79,36 @@ std::vector<game::BulletinRecord> BulletinRecords(const std::string& bytes) {
   return records;
 }
 
-/// "MM-DD-YYYY" as "YYYY-MM-DD", which sorts by date.
-std::string SortableDate(const std::string& date) {
-  return date.size() == 10 ? date.substr(6, 4) + "-" + date.substr(0, 2) + "-" + date.substr(3, 2) : date;
+/// The size of a file in the door's directory.
+uint64_t SizeOf(const pc::DosFiles& files, const std::string& name) {
+  pc::FileStatus st;
+  return files.file_system().Status(files.HostPath(name), st) == 0 ? st.size : 0;
 }
 
-/// Lets this process hold as many open files as it may: a reset holds every
-/// player file locked at once.
-size_t RaiseOpenFileLimit() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
-  getrlimit(RLIMIT_NOFILE, &limit);
-  return static_cast<size_t>(limit.rlim_cur);
-}
-
-/// Keeps the bulletin's bytes in a dated file beside it; the name it got, or empty.
-std::string KeepCopy(const pc::DosFiles& files, const std::string& bytes, const std::string& date) {
-  const std::string base = std::string(game::kBulletinFileName) + "." + SortableDate(date);
-  for (int n = 1; n < 1000; ++n) {
-    std::string name = n == 1 ? base : base + "." + std::to_string(n);
-    int made = files.CreateNewFile(name, bytes);
-    if (made == pc::doserr::kNone) return name;
-    if (made != pc::doserr::kFileExists) return {};
-  }
-  return {};
+/// Tells each player file whose total a reset could not set back: 1 when any, else 0.
+int TotalsNotReset(const game::ResetOutcome& outcome, std::ostream& err) {
+  for (const auto& [file, why] : outcome.not_reset) Fail(err, "could not set the total in " + file + " back to 0: " + why);
+  return outcome.not_reset.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 DoorDirectory::DoorDirectory(std::string path, bool utf8, std::string today)
     : files_(std::move(path)), utf8_(utf8), today_(std::move(today)) {}
+
+DoorDirectory::DoorDirectory(pc::FileSystem& file_system, std::string path, bool utf8, std::string today)
+    : files_(file_system, std::move(path)), utf8_(utf8), today_(std::move(today)) {}
+
+int DoorDirectory::FinishLeftReset(std::ostream& err) const {
+  std::optional<game::ResetOutcome> finished = game::FinishLeftReset(files_, today_);
+  if (!finished) return 0;
+  if (!finished->failure.empty())
+    return Fail(err, "a reset of the season was left unfinished and cannot be finished: " + finished->failure);
+  err << "lorvo-sysop: finished the reset of the season that an interrupted run left (the bulletin kept as "
+      << finished->copy << ")\n";
+  TotalsNotReset(*finished, err);
+  return 0;
+}
 
 void DoorDirectory::Line(std::ostream& out, const std::string& cp437) const {
   out << host::Cp437ToDisplay(cp437, utf8_) << "\n";
@@ -214,71 +212,33 @@ int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, 
 }
 
 int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
-  const size_t open_files = RaiseOpenFileLimit();
   std::optional<std::vector<PlayerEntry>> found = PlayerFiles(err);
   if (!found) return 1;
-  std::vector<PlayerEntry>& players = *found;
-  if (players.size() + 16 > open_files)
-    return Fail(err, "too many player files (" + std::to_string(players.size()) +
-                         ") to hold locked at once; raise the open-file limit (ulimit -n) and try again");
-  // Every player file first, then the bulletin: a closing door takes its
-  // player file before the bulletin, so neither can wait on the other.
-  std::vector<pc::RecordFile> player_locks(players.size());
-  std::vector<std::string> locked(players.size());
-  for (size_t i = 0; i < players.size(); ++i) {
-    player_locks[i].Open(files_, players[i].file, game::kPlayerRecordLength, false, true);
-    // What a node wrote before the lock came counts.
-    locked[i] = player_locks[i].Bytes();
-  }
-  pc::RecordFile bulletin_lock;
-  std::string bytes;
-  if (!LockBulletin(files_, bulletin_lock, bytes, err)) return 1;
-  const std::string copy = KeepCopy(files_, bytes, today_);
-  if (copy.empty()) return Fail(err, "could not keep a copy of " + std::string(game::kBulletinFileName) + "; nothing changed");
-  int written = files_.ReplaceFile(game::kBulletinFileName, "");
-  if (written != pc::doserr::kNone) {
-    files_.file_system().Remove(files_.HostPath(copy));
-    return Fail(err, "could not write " + std::string(game::kBulletinFileName) + ": " +
-                         pc::WriteFailureText(written) + "; nothing changed");
-  }
-  out << "Kept the bulletin (" << bytes.size() / game::kBulletinRecordLength << (bytes.size() == game::kBulletinRecordLength ? " record) as " : " records) as ") << copy
-      << "; " << game::kBulletinFileName << " is empty.\n";
-  int status = 0;
-  size_t reset = 0;
-  const std::string zero = game::PlayerRecordBytes(door::NumberText(0));
-  for (size_t i = 0; i < players.size(); ++i) {
-    const std::string& player = locked[i];
-    if (player.size() < 3 * game::kPlayerRecordLength || game::PlayerFileFault(player) != "") continue;
-    std::string changed = player;
-    changed.replace(2 * game::kPlayerRecordLength, game::kPlayerRecordLength, zero);
-    int rewritten = files_.ReplaceFile(players[i].file, changed);
-    if (rewritten == pc::doserr::kNone)
-      ++reset;
-    else
-      status = Fail(err, "could not set the total in " + players[i].file + " back to 0: " + pc::WriteFailureText(rewritten));
-  }
-  out << "Set " << reset << (reset == 1 ? " player's total" : " players' totals") << " back to 0.\n";
-  return status;
+  std::vector<std::string> players;
+  for (const PlayerEntry& p : *found) players.push_back(p.file);
+  const game::ResetOutcome outcome = game::ResetSeason(files_, players, today_);
+  if (!outcome.failure.empty()) return Fail(err, outcome.failure);
+  out << "Kept the bulletin (" << outcome.records << (outcome.records == 1 ? " record) as " : " records) as ")
+      << outcome.copy << "; " << game::kBulletinFileName << " is empty.\n";
+  out << "Set " << outcome.totals_reset << (outcome.totals_reset == 1 ? " player's total" : " players' totals")
+      << " back to 0.\n";
+  return TotalsNotReset(outcome, err);
 }
 
 std::optional<std::vector<PlayerEntry>> DoorDirectory::PlayerFiles(std::ostream& err) const {
   std::vector<PlayerEntry> players;
-  std::vector<std::string> names;
-  if (files_.file_system().ListDirectory(files_.current_directory(), names) != 0) {
+  std::optional<std::vector<std::string>> names = game::PlayerFileCandidates(files_);
+  if (!names) {
     Fail(err, files_.current_directory() + ": the directory cannot be read");
     return std::nullopt;
   }
-  for (const std::string& name : names) {
-    if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".DAT") != 0) continue;
-    if (SameFileName(name, game::kQuestionFileName)) continue;
-    pc::FileStatus st;
-    if (files_.file_system().Status(files_.HostPath(name), st) != 0 || st.type != pc::FileType::kRegular) continue;
+  for (const std::string& name : *names) {
     int error = pc::doserr::kNone;
     std::optional<std::string> read = files_.ReadFile(name, &error, game::kPlayerFileReadLimit);
     if (!read) {
       err << "lorvo-sysop: " << name
           << (error == pc::doserr::kInsufficientMemory
-                  ? " is not a player file (" + std::to_string(st.size) + " bytes)"
+                  ? " is not a player file (" + std::to_string(SizeOf(files_, name)) + " bytes)"
                   : std::string(" cannot be read"))
           << "; left out\n";
       continue;
@@ -291,7 +251,6 @@ std::optional<std::vector<PlayerEntry>> DoorDirectory::PlayerFiles(std::ostream&
     }
     players.push_back({name, Record(bytes, 1), Record(bytes, 2), Trimmed(Record(bytes, 3))});
   }
-  std::sort(players.begin(), players.end(), [](const PlayerEntry& a, const PlayerEntry& b) { return a.file < b.file; });
   return players;
 }
 

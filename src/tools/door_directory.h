@@ -28,6 +28,13 @@ class DoorDirectory {
   /// `utf8`: the sysop's terminal takes UTF-8 (else the PC's characters go
   /// out as ASCII look-alikes); `today` is MM-DD-YYYY.
   DoorDirectory(std::string path, bool utf8, std::string today);
+  /// The same on a file system the caller keeps alive (a test's).
+  DoorDirectory(pc::FileSystem& file_system, std::string path, bool utf8, std::string today);
+
+  /// Finishes a reset of the season that an interrupted run left, before
+  /// any other command looks at the files; says so on `err`. 1 when one is
+  /// left that cannot be finished.
+  int FinishLeftReset(std::ostream& err) const;
 
   /// The bulletin as callers see it, every record ranked highest first
   /// (equal totals in file order); or as CSV (rank, name, total, date).
@@ -39,7 +46,8 @@ class DoorDirectory {
   int RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out, std::ostream& err) const;
   /// A new season: the bulletin kept beside itself as Lorvo.Win.YYYY-MM-DD,
   /// then emptied, and every player's total back to 0 (so that nobody's old
-  /// total comes back at his next visit).
+  /// total comes back at his next visit), marked while it runs so that a
+  /// run killed part way is finished by the next (game::ResetSeason).
   int ResetBulletin(std::ostream& out, std::ostream& err) const;
   /// Every player file, those beside a usual name included: its name,
   /// player, last visit and total, and the other names on the bulletin that

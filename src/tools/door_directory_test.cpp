@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "door/number_text.h"
 #include "game/bulletin.h"
 #include "game/player_file.h"
+#include "fake_file_system.h"
 #include "harness.h"
 
 namespace tools {
@@ -233,6 +235,45 @@ TEST_F(DoorDirectoryTest, ListsWhatTheDoorTakesForAPlayerFile) {
        {"LONNG.DAT is not a player file (record 1 is longer than a record)",
         "EMPTY.DAT is not a player file (it is empty)", "HUGGE.DAT is not a player file (65664 bytes)"})
     EXPECT_NE(err.str().find(left_out), std::string::npos) << err.str();
+}
+
+// A player taken off a bulletin that has a second name (so it is rewritten
+// in place), the tool killed at every call that changes the disk: the next
+// run of the tool lists the bulletin as it was or without him, never a mix.
+TEST(DoorDirectoryKilled, ARemovalKilledAnywhereLeavesTheBulletinOldOrNew) {
+  const std::string old = Record("JOHN SMITH", 50) + Record("ANN LEE", 120) + Record("NEWT", 10);
+  const std::string removed = Record("ANN LEE", 120) + Record("NEWT", 10);
+  int points = 0;
+  bool killed = true;
+  for (int n = 1; killed; ++n) {
+    SCOPED_TRACE("killed at change " + std::to_string(n));
+    testing_support::FakeFileSystem fs;
+    fs.MakeDirectory("/door");
+    fs.WriteFile("/door/Lorvo.Win", old);
+    fs.Link("/door/Lorvo.Win", "/door/WINNERS.BIN");  // the board's own name for it
+    DoorDirectory tool(fs, "/door", true, "11-30-2026");
+    std::ostringstream out, err;
+    fs.KillAt(n);
+    try {
+      EXPECT_EQ(tool.RemovePlayer("JOHN SMITH", false, out, err), 0) << err.str();
+      killed = false;
+    } catch (const testing_support::FakeFileSystem::Killed&) {
+      ++points;
+    }
+    fs.KillAt(0);
+    DoorDirectory next(fs, "/door", true, "11-30-2026");
+    std::ostringstream csv, errors;
+    ASSERT_EQ(next.ShowBulletin(true, csv, errors), 0) << errors.str();
+    const std::string listed = csv.str();
+    EXPECT_TRUE(listed == "rank,name,total,date\r\n1,ANN LEE,120,11-02-2026\r\n2,JOHN SMITH,50,11-02-2026\r\n"
+                          "3,NEWT,10,11-02-2026\r\n" ||
+                listed == "rank,name,total,date\r\n1,ANN LEE,120,11-02-2026\r\n2,NEWT,10,11-02-2026\r\n")
+        << listed;
+    const std::optional<std::string> now = fs.ReadFile("/door/Lorvo.Win");
+    EXPECT_TRUE(now == old || now == removed);
+    EXPECT_EQ(fs.ReadFile("/door/WINNERS.BIN"), now);  // still one file under both names
+  }
+  std::printf("[ measure  ] removals killed at %d points, each left the bulletin old or new\n", points);
 }
 
 }  // namespace

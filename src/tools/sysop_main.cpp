@@ -261,6 +261,9 @@ int main(int argc, char** argv) {
   if (o.command == "import") return Import(o);
   pc::HostClock clock;
   tools::DoorDirectory dir(o.dir, Utf8Terminal(), clock.Date());
+  if (o.command != "bulletin" && o.command != "players") return Usage("unknown command " + o.command);
+  // A reset an interrupted run left is finished before anything is looked at.
+  if (dir.FinishLeftReset(std::cerr) != 0 && !o.reset) return 1;
   if (o.command == "bulletin") return Bulletin(o, dir);
   if (o.command == "players") return dir.ListPlayers(std::cout, std::cerr);
   return Usage("unknown command " + o.command);
