@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""The sysop's tool at a million questions: check (of a question file and of
+a pack), build --pick 199, build without --pick (which refuses a pool over
+199) and import, each timed beside `wc -l` on the same file (the floor: one
+read of it) with its peak memory (the child's ru_maxrss) and the bytes it
+wrote. The pools come from bench/make_pool.py, in a scratch folder.
+
+    python3 bench/sysop_tool.py BUILD_DIR [COUNT]
+
+LORVO_BENCH_BEFORE=PATH runs another lorvo-sysop (an older build) on the
+same files for the check and the pick, and prints its figures beside."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import doorbench
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run(args, output=None):
+    """Runs a command; its seconds, peak memory in kB, exit status and the bytes it wrote."""
+    with tempfile.TemporaryFile() as out:
+        start = time.perf_counter()
+        p = subprocess.Popen(args, stdout=out, stderr=out)
+        _, status, usage = os.wait4(p.pid, 0)
+        seconds = time.perf_counter() - start
+        out.seek(0, os.SEEK_END)
+        written = out.tell() + (os.path.getsize(output) if output and os.path.exists(output) else 0)
+    return {"s": seconds, "kb": usage.ru_maxrss, "status": os.waitstatus_to_exitcode(status), "bytes": written}
+
+
+def floor(path, tries=3):
+    """wc -l on the file: the best of a few runs, the file in the page cache."""
+    return min(run(["wc", "-l", path])["s"] for _ in range(tries))
+
+
+def measure(build, count=1_000_000):
+    tool = os.path.join(doorbench.build_dir(build), "lorvo-sysop")
+    before = os.environ.get("LORVO_BENCH_BEFORE")
+    d = tempfile.mkdtemp(prefix="lorvo-bench-pool-")
+    try:
+        paths = {}
+        for form in ("dat", "pack", "source", "json"):
+            paths[form] = os.path.join(d, "pool." + form)
+            subprocess.run([sys.executable, os.path.join(HERE, "make_pool.py"), form, str(count), paths[form]],
+                           check=True)
+        out = os.path.join(d, "LORVO.DAT")
+        commands = {
+            "check a question file": ([tool, "check", paths["dat"]], "dat", None),
+            "check a pack": ([tool, "check", paths["pack"]], "pack", None),
+            "build --pick 199": ([tool, "build", "--pick", "199", "--seed", "1", "-o", out, paths["pack"]], "pack", out),
+            "build, no --pick (refused)": ([tool, "build", "-o", out + ".all", paths["pack"]], "pack", out + ".all"),
+            "import": ([tool, "import", "-o", os.path.join(d, "imported.txt"), paths["json"]], "json",
+                       os.path.join(d, "imported.txt")),
+        }
+        results = {}
+        for name, (args, form, written) in commands.items():
+            r = run(args, written)
+            r["floor"] = floor(paths[form])
+            r["file_mb"] = os.path.getsize(paths[form]) / 1e6
+            if before and name != "import" and name != "check a pack":
+                # The older tool reads sources of today: four choices, no @ lines.
+                old_form = "source" if form == "pack" else form
+                old_args = [before] + args[1:-1] + [paths[old_form]]
+                r["before"] = run(old_args, written)
+            results[name] = r
+        return results
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
+    for name, r in measure(build, count).items():
+        line = (f"{name}: {r['s']:.2f} s, {r['kb'] / 1024:.1f} MB peak, {r['bytes'] / 1e6:.2f} MB written; "
+                f"wc -l {r['floor']:.3f} s, {r['s'] / r['floor']:.1f}x")
+        if "before" in r:
+            b = r["before"]
+            line += f"; before: {b['s']:.2f} s, {b['kb'] / 1024:.1f} MB peak, {b['bytes'] / 1e6:.2f} MB written"
+        print(line)
+
+
+if __name__ == "__main__":
+    main()
