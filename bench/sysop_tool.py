@@ -2,7 +2,7 @@
 """The sysop's tool at a million questions: check (of a question file and of
 a pack), build --pick 199, build without --pick (which refuses a pool over
 199) and import, each timed beside `wc -l` on the same file (the floor: one
-read of it) with its peak memory (the child's ru_maxrss) and the bytes it
+read of it) with its peak memory (/usr/bin/time's maximum resident set) and the bytes it
 wrote. The pools come from bench/make_pool.py, in a scratch folder.
 
     python3 bench/sysop_tool.py BUILD_DIR [COUNT]
@@ -23,15 +23,20 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def run(args, output=None):
-    """Runs a command; its seconds, peak memory in kB, exit status and the bytes it wrote."""
-    with tempfile.TemporaryFile() as out:
+    """Runs a command under /usr/bin/time (the peak resident memory of the
+    command itself, not of this script that forks it); its seconds, peak in
+    kB, exit status and the bytes it wrote (its output and `output`)."""
+    if output and os.path.exists(output) and not os.path.exists(output + ".history"):
+        os.remove(output)
+    with tempfile.TemporaryFile() as out, tempfile.NamedTemporaryFile("r") as timed:
         start = time.perf_counter()
-        p = subprocess.Popen(args, stdout=out, stderr=out)
-        _, status, usage = os.wait4(p.pid, 0)
+        status = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", timed.name] + args, stdout=out,
+                                stderr=out).returncode
         seconds = time.perf_counter() - start
         out.seek(0, os.SEEK_END)
         written = out.tell() + (os.path.getsize(output) if output and os.path.exists(output) else 0)
-    return {"s": seconds, "kb": usage.ru_maxrss, "status": os.waitstatus_to_exitcode(status), "bytes": written}
+        kb = int(timed.read().split()[-1])
+    return {"s": seconds, "kb": kb, "status": status, "bytes": written}
 
 
 def floor(path, tries=3):
@@ -54,21 +59,30 @@ def measure(build, count=1_000_000):
             "check a question file": ([tool, "check", paths["dat"]], "dat", None),
             "check a pack": ([tool, "check", paths["pack"]], "pack", None),
             "build --pick 199": ([tool, "build", "--pick", "199", "--seed", "1", "-o", out, paths["pack"]], "pack", out),
+            "build --pick 199, late in a cycle": ([tool, "build", "--pick", "199", "--seed", "1", "-o", out + ".late",
+                                                   paths["pack"]], "pack", out + ".late"),
             "build, no --pick (refused)": ([tool, "build", "-o", out + ".all", paths["pack"]], "pack", out + ".all"),
             "import": ([tool, "import", "-o", os.path.join(d, "imported.txt"), paths["json"]], "json",
                        os.path.join(d, "imported.txt")),
         }
+        # A history of picks nearly as large as the pool, as on the last nights of a cycle.
+        with open(out + ".late.history", "w") as f:
+            f.write("lorvo-sysop pick history 1\n")
+            f.writelines("%016x\n" % (n * 0x9E3779B97F4A7C15 % 2**64) for n in range(1, count - 1000))
         results = {}
+        parser = os.path.join(doorbench.build_dir(build), "bench", "json_sax_floor")
+        json_floor = run([parser, paths["json"]])["s"] if os.path.exists(parser) else None
         for name, (args, form, written) in commands.items():
             r = run(args, written)
             r["floor"] = floor(paths[form])
             r["file_mb"] = os.path.getsize(paths[form]) / 1e6
-            if before and name != "import" and name != "check a pack":
+            if before and name in ("check a question file", "build --pick 199", "build, no --pick (refused)"):
                 # The older tool reads sources of today: four choices, no @ lines.
                 old_form = "source" if form == "pack" else form
                 old_args = [before] + args[1:-1] + [paths[old_form]]
                 r["before"] = run(old_args, written)
             results[name] = r
+        results["import"]["parser"] = json_floor
         return results
     finally:
         shutil.rmtree(d, ignore_errors=True)
@@ -80,6 +94,8 @@ def main():
     for name, r in measure(build, count).items():
         line = (f"{name}: {r['s']:.2f} s, {r['kb'] / 1024:.1f} MB peak, {r['bytes'] / 1e6:.2f} MB written; "
                 f"wc -l {r['floor']:.3f} s, {r['s'] / r['floor']:.1f}x")
+        if r.get("parser"):
+            line += f"; the JSON parser alone: {r['parser']:.2f} s"
         if "before" in r:
             b = r["before"]
             line += f"; before: {b['s']:.2f} s, {b['kb'] / 1024:.1f} MB peak, {b['bytes'] / 1e6:.2f} MB written"

@@ -158,7 +158,6 @@ PickHistory PlayedNow(const pc::DosFiles& files, const std::string& output) {
       if (static_cast<float>(door::TextValue(r.numberLine)) != game::kCycleEndNumber) played.Add(QuestionHash(r));
     }
   }
-  played.Settle();
   return played;
 }
 
@@ -255,25 +254,24 @@ int BuildPick(const BuildRequest& r, std::ostream& out, std::ostream& err) {
     return 1;
   }
   bool cycle_ended = false;
+  std::vector<PickedQuestion> picked = planner.Choose(cycle_ended);
   std::vector<SourceQuestion> chosen;
-  PickHistory next;
-  for (const PickedQuestion& p : planner.Choose(cycle_ended)) {
+  for (const PickedQuestion& p : picked) {
     std::optional<SourceQuestion> q = ReadAgain(r.sources[p.source], p);
     if (!q) {
       err << kTool << r.sources[p.source] << " changed while it was read; nothing written\n";
       return 1;
     }
     chosen.push_back(std::move(*q));
-    next.Add(p.hash);
   }
   if (WriteBuilt(r, QuestionFileBytes(chosen), chosen.size(), out, err) != 0) return 1;
   if (r.output.empty()) return 0;
-  // A cycle that ended starts the next with tonight's set; else the set joins the cycle's.
-  if (!cycle_ended) {
-    next.Merge(held.history());
-    next.Merge(played);
-  }
-  next.Settle();
+  // A cycle that ended starts the next with tonight's set; else the set, and
+  // the one played until now, join the cycle's.
+  PickHistory& next = held.history();
+  if (cycle_ended) next.Clear();
+  else next.Merge(played);
+  for (const PickedQuestion& p : picked) next.Add(p.hash);
   return held.Store(here, next, err) ? 0 : 1;
 }
 

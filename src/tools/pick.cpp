@@ -1,6 +1,7 @@
 #include "tools/pick.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <numeric>
 
@@ -31,37 +32,35 @@ bool PickFilter::Allows(const SourceQuestion& q) const {
 }
 
 bool PickHistory::Read(std::string_view bytes) {
-  hashes_.clear();
+  Clear();
   if (!bytes.starts_with(kHistoryHeading)) return false;
   bytes.remove_prefix(kHistoryHeading.size());
+  hashes_.Reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
   for (size_t pos = 0; pos < bytes.size();) {
     size_t end = bytes.find('\n', pos);
     if (end == std::string_view::npos) end = bytes.size();
     std::string_view line = bytes.substr(pos, end - pos);
     pos = end + 1;
-    if (line.size() != 16 || line.find_first_not_of("0123456789abcdef") != std::string_view::npos) return false;
-    hashes_.push_back(std::stoull(std::string(line), nullptr, 16));
+    uint64_t hash = 0;
+    if (line.size() != 16 || std::from_chars(line.data(), line.data() + 16, hash, 16).ptr != line.data() + 16 ||
+        line.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+      return false;
+    hashes_.Note(hash);
   }
-  Settle();
   return true;
 }
 
 void PickHistory::Merge(const PickHistory& other) {
-  hashes_.insert(hashes_.end(), other.hashes_.begin(), other.hashes_.end());
+  for (uint64_t hash : other.hashes_.Hashes()) hashes_.Note(hash);
 }
-
-void PickHistory::Settle() {
-  std::sort(hashes_.begin(), hashes_.end());
-  hashes_.erase(std::unique(hashes_.begin(), hashes_.end()), hashes_.end());
-}
-
-bool PickHistory::Holds(uint64_t hash) const { return std::binary_search(hashes_.begin(), hashes_.end(), hash); }
 
 std::string PickHistory::Bytes() const {
+  std::vector<uint64_t> hashes = hashes_.Hashes();
+  std::sort(hashes.begin(), hashes.end());
   std::string bytes(kHistoryHeading);
-  bytes.reserve(bytes.size() + hashes_.size() * 17);
+  bytes.reserve(bytes.size() + hashes.size() * 17);
   char line[24];
-  for (uint64_t hash : hashes_) {
+  for (uint64_t hash : hashes) {
     std::snprintf(line, sizeof line, "%016llx\n", static_cast<unsigned long long>(hash));
     bytes += line;
   }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/key_index.h"
 #include "tools/question_source.h"
 
 namespace tools {
@@ -31,18 +32,17 @@ class PickHistory {
  public:
   /// Reads a history file's bytes; false when they are not one.
   bool Read(std::string_view bytes);
-  bool Holds(uint64_t hash) const;
-  void Add(uint64_t hash) { hashes_.push_back(hash); }
+  bool Holds(uint64_t hash) const { return hashes_.Holds(hash); }
+  void Add(uint64_t hash) { hashes_.Note(hash); }
   /// Adds another's hashes.
   void Merge(const PickHistory& other);
-  /// Sorts what was added, for Holds.
-  void Settle();
-  void Clear() { hashes_.clear(); }
+  void Clear() { hashes_ = KeyIndex(false); }
   size_t size() const { return hashes_.size(); }
+  /// The file's text: its heading, then the hashes in order, one a line.
   std::string Bytes() const;
 
  private:
-  std::vector<uint64_t> hashes_;
+  KeyIndex hashes_{false};
 };
 
 /// Where a question picked stands, to be read again.

@@ -63,7 +63,6 @@ std::vector<PickedQuestion> Night(const std::vector<SourceQuestion>& pool, size_
   std::vector<PickedQuestion> picked = planner.Choose(cycle_ended);
   if (cycle_ended) history.Clear();
   for (const PickedQuestion& p : picked) history.Add(p.hash);
-  history.Settle();
   return picked;
 }
 
@@ -125,8 +124,6 @@ TEST(PickPlanner, TheSetPlayedNowComesBackLast) {
   PickHistory history, last;
   for (size_t i = 0; i < 6; ++i) history.Add(pool[i].hash);  // picked this cycle
   for (size_t i = 6; i < 8; ++i) last.Add(pool[i].hash);     // played now
-  history.Settle();
-  last.Settle();
   std::mt19937_64 random(9);
   PickPlanner planner(5, history, last, random);
   for (const SourceQuestion& q : pool) planner.Offer(q, 0);
@@ -143,7 +140,6 @@ TEST(PickPlanner, TheSetPlayedNowComesBackLast) {
 TEST(PickHistory, ReadsWhatItWritesAndRefusesOtherFiles) {
   PickHistory history;
   for (uint64_t h : {3ull, 0xFFFFFFFFFFFFFFFFull, 3ull, 12345678901234ull}) history.Add(h);
-  history.Settle();
   EXPECT_EQ(history.size(), 3u);
   PickHistory read;
   ASSERT_TRUE(read.Read(history.Bytes()));

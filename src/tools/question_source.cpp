@@ -149,17 +149,17 @@ bool SourceReader::ReadBlock(SourceQuestion& q) {
   const size_t before = block_faults_.size();
   bool faulty = false;
   for (size_t i = 0; i < block_size_; ++i) faulty = faulty || block_[i].faulty;
-  q.question = block_[0].text;
+  q.question.swap(block_[0].text);  // the block's lines are written anew by the next block
   q.line = block_[0].number;
   q.offset = block_[0].offset;
   q.right = 0;
   q.answer.clear();
   q.answer_line = 0;
   q.choice_lines = {};
-  std::array<const BlockLine*, 4> choices{};
+  std::array<BlockLine*, 4> choices{};
   size_t count = 0;
   for (size_t i = 1; i < block_size_; ++i) {
-    const BlockLine& line = block_[i];
+    BlockLine& line = block_[i];
     if (line.text[0] != kAnswerMark) {
       if (count < choices.size()) choices[count] = &line;
       ++count;
@@ -186,9 +186,9 @@ bool SourceReader::ReadBlock(SourceQuestion& q) {
       continue;
     }
     q.choice_lines[c] = choices[c]->number;
-    const std::string& text = choices[c]->text;
+    std::string& text = choices[c]->text;
     if (text[0] != kRightMark) {
-      q.choices[c] = text;
+      q.choices[c].swap(text);
       continue;
     }
     if (q.right != 0) block_faults_.push_back({choices[c]->number, "only one choice can be marked with \"*\""});
