@@ -26,8 +26,6 @@ def run(args, output=None):
     """Runs a command under /usr/bin/time (the peak resident memory of the
     command itself, not of this script that forks it); its seconds, peak in
     kB, exit status and the bytes it wrote (its output and `output`)."""
-    if output and os.path.exists(output) and not os.path.exists(output + ".history"):
-        os.remove(output)
     with tempfile.TemporaryFile() as out, tempfile.NamedTemporaryFile("r") as timed:
         start = time.perf_counter()
         status = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", timed.name] + args, stdout=out,

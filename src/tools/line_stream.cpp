@@ -61,6 +61,7 @@ bool LineStream::Fill() {
 size_t LineStream::FindEnd(size_t from) const {
   const char* data = bytes_.data();
   const size_t size = bytes_.size();
+  if (from >= size) return std::string_view::npos;  // nothing read yet (data may be null)
   if (ends_ == LineEnds::kSource) {
     const void* lf = std::memchr(data + from, '\n', size - from);
     return lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : std::string_view::npos;

@@ -32,7 +32,7 @@ constexpr const char* kClosingRecord[] = {
 std::string Trimmed(std::string_view text) { return std::string(pc::Trimmed(text)); }
 
 /// The text after a mark, trimmed.
-std::string AfterMark(const std::string& text) { return Trimmed(std::string_view(text).substr(1)); }
+std::string_view AfterMark(std::string_view text) { return pc::Trimmed(text.substr(1)); }
 
 /// The text without the blanks (spaces and tabs) at either end.
 std::string_view WithoutBlanks(std::string_view text) {
@@ -169,7 +169,7 @@ bool SourceReader::ReadBlock(SourceQuestion& q) {
       block_faults_.push_back({line.number, "the answer line (\"=\") comes once, last, after the choices"});
       continue;
     }
-    q.answer = AfterMark(line.text);
+    q.answer.assign(AfterMark(line.text));
     q.answer_line = line.number;
     if (q.answer.empty()) block_faults_.push_back({line.number, "the answer line is empty"});
   }
@@ -193,7 +193,7 @@ bool SourceReader::ReadBlock(SourceQuestion& q) {
     }
     if (q.right != 0) block_faults_.push_back({choices[c]->number, "only one choice can be marked with \"*\""});
     q.right = static_cast<int>(c) + 1;
-    q.choices[c] = AfterMark(text);
+    q.choices[c].assign(AfterMark(text));
     if (q.choices[c].empty()) block_faults_.push_back({choices[c]->number, "the choice is empty"});
   }
   if (q.right == 0) block_faults_.push_back({q.line, "no choice is marked right: mark it with \"*\""});
