@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,11 +181,33 @@ class Door {
   /// nothing for a minute meanwhile is a lost carrier.
   void WaitForLine(int16_t below);
 
+  /// Waits until everything sent has left the port: the transmit ring empty
+  /// and the UART's transmitter empty; the same checks as WaitForLine.
+  void WaitUntilSent();
+
   // --- caller input (terminal/input.cpp) ---
   /// Shows the prompt in the colour and reads the reply, ended by Enter, into CallerAnswer
   /// (`limit` characters at most, 0 for no limit), serving the sysop's keys and chat; ends the
   /// call on carrier loss, inactivity or time up.
   void AskCaller(const std::string& prompt, int limit, float colour);
+  /// What a timed answer came to.
+  struct TimedAnswer {
+    bool in_time = false;  ///< ended by Enter before the time ran out
+    int seconds_left = 0;  ///< the whole seconds the count showed then (0 when out of time)
+    uint32_t clock_start = 0;  ///< the tick the clock started at
+  };
+  /// The widest count a timed answer shows, in seconds.
+  static constexpr int kMostAnswerSeconds = 99;
+  /// AskCaller with `seconds` (1 to kMostAnswerSeconds) to answer in. The
+  /// clock starts once the prompt's last byte has left the port, so a slow
+  /// line costs the caller nothing. A count "[20]" stands before the prompt on
+  /// the local screen and an ANSI caller's, rewritten in place as each second
+  /// passes, waking once a second; a plain caller gets no count (the game
+  /// tells him the limit). The sysop's chat stops the clock while it lasts.
+  /// Out of time, the line is ended and CallerAnswer keeps what was typed.
+  /// With `clock_start` (a TimedAnswer's) the clock of an earlier prompt goes on.
+  TimedAnswer AskCallerTimed(const std::string& prompt, int limit, float colour, int seconds,
+                             std::optional<uint32_t> clock_start = std::nullopt);
   /// Writes the text on the local screen without a line end and sends it to the caller.
   void EchoText(const std::string& text);
   /// Drops the last character of `text`, when there is one, and rubs it out on both screens.
@@ -257,6 +280,14 @@ class Door {
   /// is the source's own memory of its last character.
   static bool RestOfEnter(bool& after_enter, const std::string& c);
   void AnswerComplete(AskState& ask);
+  /// A timed answer's clock: ends the wait once the time is out, redraws the
+  /// count as each second passes and asks to be woken at the next.
+  void RunAnswerClock(AskState& ask);
+  void DrawAnswerCount(AskState& ask, int seconds_left);
+  /// The caller's port is still sending (ring or UART).
+  bool StillSending();
+  /// The pass of every transmit wait, while `sending` says the line has more to take.
+  void WaitWhileSending(const std::function<bool()>& sending);
   void StartChat(AskState& ask);
   void EndChat(AskState& ask);
   void NewChatLine(AskState& ask);

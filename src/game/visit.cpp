@@ -40,10 +40,12 @@ constexpr size_t kBoxInside = 72;
 
 Trivia::Trivia(door::Door& door) : door_(door) {}
 
-void Trivia::Centred(std::string text, float colour) {
-  door_.CentreNext(text);
-  door_.ShowText(text, 0, 1, colour);
+void ShowCentred(door::Door& door, std::string text, float colour) {
+  door.CentreNext(text);
+  door.ShowText(text, 0, 1, colour);
 }
+
+void Trivia::Centred(std::string text, float colour) { ShowCentred(door_, std::move(text), colour); }
 
 void Trivia::ReportWriteFault(const std::string& file_name, int dos_error) {
   door_.ReportFault("Could not write ( " + file_name + " ): " + pc::WriteFailureText(dos_error) + "!");
@@ -62,9 +64,9 @@ void Trivia::RunTrivia() {
   Closing();
 }
 
-void Trivia::StartUp() {
-  door_.StartDoor();
-  door::DoorContext& ctx = door_.ctx();
+void StartGameDoor(door::Door& door) {
+  door.StartDoor();
+  door::DoorContext& ctx = door.ctx();
   ctx.DoorTitle = "Lorvo Trivia";
   ctx.DoorVersion = LORVO_VERSION;
   ctx.ShareLoaded = 1;
@@ -72,6 +74,10 @@ void Trivia::StartUp() {
   ctx.ExitLine2 = "RETURNING TO " + ctx.BbsName;
   ctx.ExitColour1 = 9;
   ctx.ExitColour2 = 9;
+}
+
+void Trivia::StartUp() {
+  StartGameDoor(door_);
   // Without questions there is no game: the caller hears so before anything else.
   OpenQuestions();
   door_.ClearScreens();

@@ -15,6 +15,13 @@ struct Option {
 constexpr Option kValueOptions[] = {
     {"--drop-file", nullptr},      {"--com1", "LORVO_COM1"},       {"--com2", "LORVO_COM2"},
     {"--local", "LORVO_LOCAL"},    {"--charset", "LORVO_CHARSET"}, {"--log", "LORVO_LOG"},
+    {"--daily-questions", "LORVO_DAILY_QUESTIONS"},
+    {"--daily-seconds", "LORVO_DAILY_SECONDS"},
+    {"--daily-speed-bonus", "LORVO_DAILY_SPEED_BONUS"},
+    {"--daily-streak-bonus", "LORVO_DAILY_STREAK_BONUS"},
+    {"--daily-streak-cap", "LORVO_DAILY_STREAK_CAP"},
+    {"--daily-key-file", "LORVO_DAILY_KEY_FILE"},
+    {"--daily-zone", "LORVO_DAILY_ZONE"},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -53,6 +60,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (arg == "--version") {
       line.version = true;
+      continue;
+    }
+    if (arg == "--daily") {
+      line.settings["LORVO_DAILY"] = "1";
       continue;
     }
     size_t equals = arg.find('=');
@@ -115,6 +126,20 @@ std::string UsageText() {
          "  --local SPEC      the sysop's console (LORVO_LOCAL): tty, none or a terminal\n"
          "  --charset SET     the caller's character set (LORVO_CHARSET): cp437 or utf8\n"
          "  --log FILE        the sysop's messages go to FILE (LORVO_LOG)\n"
+         "  --daily           the daily challenge, not the trivia game (LORVO_DAILY=1)\n"
+         "  --daily-questions N      questions a day, 5 to 20 (LORVO_DAILY_QUESTIONS; 10)\n"
+         "  --daily-seconds S        seconds an answer, 5 to 99 (LORVO_DAILY_SECONDS; 20)\n"
+         "  --daily-speed-bonus on|off   up to 10 points for speed\n"
+         "                    (LORVO_DAILY_SPEED_BONUS; on)\n"
+         "  --daily-streak-bonus on|off  points for right answers in a row\n"
+         "                    (LORVO_DAILY_STREAK_BONUS; off)\n"
+         "  --daily-streak-cap N     the streak bonus's most, 1 to 10\n"
+         "                    (LORVO_DAILY_STREAK_CAP; 5)\n"
+         "  --daily-key-file FILE    the day's key, the file's first line: boards that\n"
+         "                    share it and their questions play the same set\n"
+         "                    (LORVO_DAILY_KEY_FILE)\n"
+         "  --daily-zone TZ   the day turns at midnight in TZ, such as Europe/Berlin\n"
+         "                    (LORVO_DAILY_ZONE; the board's local time)\n"
          "  --help            this text\n"
          "  --version         the title and version\n"
          "\n"
