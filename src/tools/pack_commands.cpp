@@ -59,11 +59,13 @@ std::string Plural(uint64_t count, const char* one, const char* more) {
   return std::to_string(count) + " " + (count == 1 ? one : more);
 }
 
-/// Reads a source through a SourceReader, to its end or until `stop` says so.
-bool ReadSource(LineStream& in, SourceReader& reader, const bool& stop) {
+/// Reads a source through a SourceReader, to its end or until `*stop` is
+/// set; false when the file could not be read to there.
+bool ReadSource(LineStream& in, SourceReader& reader, const bool* stop = nullptr) {
   StreamLine line;
-  while (!stop && in.Next(line)) reader.Line(line);
-  if (!stop) reader.Finish();
+  auto stopped = [stop] { return stop != nullptr && *stop; };
+  while (!stopped() && in.Next(line)) reader.Line(line);
+  if (!stopped()) reader.Finish();
   return in.error() == pc::doserr::kNone;
 }
 
@@ -98,10 +100,9 @@ int CheckSource(const NamedFile& f, std::ostream& out, std::ostream& err) {
           categories.push_back(q.category);
       },
       [&](const Fault& fault) { report.Add(fault); });
-  const bool stop = false;
-  const bool whole = ReadSource(*in, reader, stop);
+  const bool whole = ReadSource(*in, reader);
   report.Flush();
-  if (!whole) return ReadToTheEnd(*in, f, err) ? 0 : 1;
+  if (!whole) return ReadToTheEnd(*in, f, err) ? 0 : 1;  // told why
   if (report.count() > 0) {
     out << f.shown << ": " << Plural(report.count(), "fault", "faults") << "\n";
     return 1;
@@ -193,15 +194,15 @@ int WriteBuilt(const BuildRequest& r, const std::string& bytes, size_t questions
 /// Reads every source, handing each sound question on; false when a fault
 /// was told or a source could not be read whole. `stop` ends the reading.
 bool ReadSources(const BuildRequest& r, const std::function<void(const SourceQuestion&, size_t)>& take,
-                 const bool& stop, std::ostream& err) {
+                 std::ostream& err, const bool* stop = nullptr) {
   bool sound = true;
-  for (size_t s = 0; s < r.sources.size() && !stop; ++s) {
+  for (size_t s = 0; s < r.sources.size() && !(stop && *stop); ++s) {
     const NamedFile f{".", r.sources[s], r.sources[s]};
     std::unique_ptr<LineStream> in = Open(f, LineEnds::kSource, err);
     if (!in) return false;
     FaultReport report(err, f.shown);
     SourceReader reader([&](const SourceQuestion& q) { take(q, s); }, [&](const Fault& fault) { report.Add(fault); });
-    if (!ReadSource(*in, reader, stop)) return ReadToTheEnd(*in, f, err) && false;
+    if (!ReadSource(*in, reader, stop)) return ReadToTheEnd(*in, f, err);  // false: told why
     report.Flush();
     sound = sound && report.count() == 0;
   }
@@ -221,7 +222,7 @@ int BuildWhole(const BuildRequest& r, std::ostream& out, std::ostream& err) {
             << kMostQuestions << "\n";
         too_many = true;
       },
-      too_many, err);
+      err, &too_many);
   if (!sound || too_many) {
     err << kTool << "nothing written\n";
     return 1;
@@ -240,9 +241,8 @@ int BuildPick(const BuildRequest& r, std::ostream& out, std::ostream& err) {
   const PickHistory played = r.output.empty() ? PickHistory() : PlayedNow(here, r.output);
   std::mt19937_64 random(r.seed ? *r.seed : std::random_device{}());
   PickPlanner planner(r.pick, held.history(), played, random);
-  const bool stop = false;
   const bool sound = ReadSources(
-      r, [&](const SourceQuestion& q, size_t s) { if (r.filter.Allows(q)) planner.Offer(q, s); }, stop, err);
+      r, [&](const SourceQuestion& q, size_t s) { if (r.filter.Allows(q)) planner.Offer(q, s); }, err);
   if (!sound) {
     err << kTool << "nothing written\n";
     return 1;
@@ -355,8 +355,7 @@ int ListFile(const NamedFile& f, const std::optional<std::string>& category, Ter
         for (const std::string& line : ListRecord(LayOut(q, number))) show(line);
       },
       [](const Fault&) {});
-  const bool stop = false;
-  if (!ReadSource(*in, reader, stop)) return ReadToTheEnd(*in, f, err) ? 0 : 1;
+  if (!ReadSource(*in, reader)) return ReadToTheEnd(*in, f, err) ? 0 : 1;  // told why
   if (first && category) err << kTool << f.shown << " has no question in the category " << *category << "\n";
   return 0;
 }
@@ -383,8 +382,7 @@ int ShowPacks(const std::vector<std::string>& packs, std::ostream& out, std::ost
           CountsOf(all, q.category).Add(q);
         },
         [&](const Fault&) { ++faults; });
-    const bool stop = false;
-    if (!ReadSource(*in, reader, stop)) status = ReadToTheEnd(*in, f, err) ? status : 1;
+    if (!ReadSource(*in, reader)) status = ReadToTheEnd(*in, f, err) ? status : 1;
     const PackHeader& h = reader.header();
     out << pack << ": " << (h.title.empty() ? "(no title)" : h.title) << "\n";
     for (const auto& [key, value] : {std::pair{"author", &h.author}, {"licence", &h.licence}, {"source", &h.source}})
