@@ -1,8 +1,6 @@
 #include "tools/pick.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 #include <numeric>
 
 namespace tools {
@@ -31,6 +29,24 @@ bool PickFilter::Allows(const SourceQuestion& q) const {
   return category && difficulty;
 }
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+/// A hash's sixteen lower-case hexadecimal digits; false for any other text.
+bool ReadHash(std::string_view line, uint64_t& hash) {
+  if (line.size() != 16) return false;
+  hash = 0;
+  for (char c : line) {
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return false;
+    hash = hash << 4 | static_cast<uint64_t>(digit);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PickHistory::Read(std::string_view bytes) {
   Clear();
   if (!bytes.starts_with(kHistoryHeading)) return false;
@@ -39,13 +55,10 @@ bool PickHistory::Read(std::string_view bytes) {
   for (size_t pos = 0; pos < bytes.size();) {
     size_t end = bytes.find('\n', pos);
     if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(pos, end - pos);
-    pos = end + 1;
     uint64_t hash = 0;
-    if (line.size() != 16 || std::from_chars(line.data(), line.data() + 16, hash, 16).ptr != line.data() + 16 ||
-        line.find_first_not_of("0123456789abcdef") != std::string_view::npos)
-      return false;
+    if (!ReadHash(bytes.substr(pos, end - pos), hash)) return false;
     hashes_.Note(hash);
+    pos = end + 1;
   }
   return true;
 }
@@ -59,10 +72,9 @@ std::string PickHistory::Bytes() const {
   std::sort(hashes.begin(), hashes.end());
   std::string bytes(kHistoryHeading);
   bytes.reserve(bytes.size() + hashes.size() * 17);
-  char line[24];
   for (uint64_t hash : hashes) {
-    std::snprintf(line, sizeof line, "%016llx\n", static_cast<unsigned long long>(hash));
-    bytes += line;
+    for (int shift = 60; shift >= 0; shift -= 4) bytes.push_back(kHexDigits[hash >> shift & 0xF]);
+    bytes.push_back('\n');
   }
   return bytes;
 }
