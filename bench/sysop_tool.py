@@ -8,7 +8,8 @@ wrote. The pools come from bench/make_pool.py, in a scratch folder.
     python3 bench/sysop_tool.py BUILD_DIR [COUNT]
 
 LORVO_BENCH_BEFORE=PATH runs another lorvo-sysop (an older build) on the
-same files for the check and the pick, and prints its figures beside."""
+same files for the check and the pick, and prints its figures beside;
+LORVO_BENCH_TABLE=1 prints the rows of bench/table.py's table instead."""
 
 import os
 import shutil
@@ -86,9 +87,35 @@ def measure(build, count=1_000_000):
         shutil.rmtree(d, ignore_errors=True)
 
 
+# Before: the tool read whole files into memory (measured with this script
+# and LORVO_BENCH_BEFORE set to a build of that tool, on the same machine).
+BEFORE = {"check a question file": "2.79 s, 785 MB, 116.68 MB of lines written",
+          "build --pick 199": "5.25 s, 1,151 MB", "build, no --pick (refused)": "4.18 s, 1,151 MB"}
+
+
+def rows(build, rel, count=1_000_000):
+    """The rows of bench/table.py's table: figure, value, reference, target, command."""
+    out = []
+    for name, r in measure(build, count).items():
+        reference = f"wc -l on the same {r['file_mb']:.0f} MB file: {r['floor']:.3f} s ({r['s'] / r['floor']:.1f}x)"
+        if r.get("parser"):
+            reference += f"; the JSON parser alone: {r['parser']:.2f} s"
+        if name in BEFORE:
+            reference += f"; before: {BEFORE[name]}"
+        out.append((f"lorvo-sysop {name}, {count:,} questions (time; peak memory; written)",
+                    f"{r['s']:.2f} s; {r['kb'] / 1024:.1f} MB; {r['bytes'] / 1e6:.2f} MB", reference,
+                    "< 64 MB, <= 10x wc -l", f"python3 bench/sysop_tool.py {rel}"))
+    return out
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build-bench"
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
+    if os.environ.get("LORVO_BENCH_TABLE"):
+        # The rows alone, as bench/table.py prints them.
+        for figure, value, reference, target, command in rows(build, build, count):
+            print(f"| {figure} | {value} | {reference} | {target} | `{command}` |")
+        return
     for name, r in measure(build, count).items():
         line = (f"{name}: {r['s']:.2f} s, {r['kb'] / 1024:.1f} MB peak, {r['bytes'] / 1e6:.2f} MB written; "
                 f"wc -l {r['floor']:.3f} s, {r['s'] / r['floor']:.1f}x")

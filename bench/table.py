@@ -147,19 +147,7 @@ def main():
                      f"{rel}/bench/bulletin_visit --benchmark_filter=/{n}/"))
 
     progress("the sysop's tool at 1,000,000 questions (check, build --pick 199, build, import)")
-    # Before: the tool read whole files into memory, measured with this
-    # table's command and LORVO_BENCH_BEFORE set to a build of that tool.
-    before = {"check a question file": "2.79 s, 785 MB, 117 MB of lines written",
-              "build --pick 199": "4.86 s, 1,151 MB", "build, no --pick (refused)": "4.29 s, 1,151 MB"}
-    for name, r in sysop_tool.measure(build).items():
-        reference = f"wc -l on the same {r['file_mb']:.0f} MB file: {r['floor']:.3f} s ({r['s'] / r['floor']:.1f}x)"
-        if r.get("parser"):
-            reference += f"; the JSON parser alone: {r['parser']:.2f} s"
-        if name in before:
-            reference += f"; before: {before[name]}"
-        rows.append((f"lorvo-sysop {name}, 1,000,000 questions (time; peak memory; written)",
-                     f"{r['s']:.2f} s; {r['kb'] / 1024:.1f} MB; {r['bytes'] / 1e6:.2f} MB", reference,
-                     "< 64 MB, <= 10x wc -l", f"python3 bench/sysop_tool.py {rel}"))
+    rows += sysop_tool.rows(build, rel)
 
     progress("the daily challenge's results file (10 and 100,000 players)")
     dm = google_benchmark(build, "daily_month")

@@ -412,7 +412,8 @@ std::string PackMaker::Block(const Record& p, uint64_t number, std::string& why)
   if (DifficultyNamed(p.difficulty) == Difficulty::kNone)
     return unfit("its difficulty \"" + p.difficulty + "\" is not easy, medium or hard");
   if (p.category.empty()) return unfit("it has no category");
-  if (p.category.find_first_of("\r\n") != std::string::npos) return unfit("its category holds a line break");
+  // The category becomes a directive of the pack, which takes text without control characters.
+  if (std::string why_not = Utf8TextFault(p.category); !why_not.empty()) return unfit("its category: " + why_not);
   if (p.question[0] == '#' || p.question[0] == '@')
     return unfit("the question begins with \"" + p.question.substr(0, 1) +
                  "\", which a pack reads as a comment or a directive");
@@ -564,6 +565,9 @@ int ImportOpenTrivia(const ImportRequest& r, std::ostream& out, std::ostream& er
   left.Flush();
   std::string fault = !bytes.stop().empty() ? bytes.stop() : !maker.fault().empty() ? maker.fault() : reader.fault();
   if (sound && reader.records() == 0 && fault.empty()) fault = "it holds no questions";
+  if (sound && reader.records() > 0 && maker.took() == 0 && fault.empty())
+    fault = reader.records() == 1 ? "its one question could not be taken"
+                                  : "none of its " + std::to_string(reader.records()) + " questions could be taken";
   if (!sound || !fault.empty()) {
     err << kTool << r.input.shown << ": " << fault << ": nothing written\n";
     return 1;

@@ -124,6 +124,17 @@ TEST(TriviaImport, HostileInputIsRefusedAndNothingIsWritten) {
     EXPECT_NE(i.err.find(why), std::string::npos) << i.err;
     EXPECT_EQ(testing_support::ReadFile(output), "the sysop's own\n");
   }
+  // A record whose category a pack could not hold is left out, not the file.
+  testing_support::WriteFile(dir.path() + "/tab.json", "[{\"type\":\"boolean\",\"difficulty\":\"easy\",\"category\":"
+                                                   "\"A\\tB\",\"question\":\"Q?\",\"correct_answer\":\"True\","
+                                                   "\"incorrect_answers\":[\"False\"]}]");
+  Imported tab = Import(dir.path() + "/tab.json", output);
+  EXPECT_NE(tab.err.find("result 1: left out: its category: column 2: control character 0x09"), std::string::npos)
+      << tab.err;
+  EXPECT_NE(tab.err.find("its one question could not be taken: nothing written"), std::string::npos) << tab.err;
+  EXPECT_EQ(tab.status, 1);
+  EXPECT_EQ(testing_support::ReadFile(output), "the sysop's own\n");
+  std::remove((dir.path() + "/tab.json").c_str());
   // Nothing but the output is left beside it.
   EXPECT_EQ(testing_support::Shell("ls " + dir.path()), "big.json\nlong.json\npack.txt\n");
 }
