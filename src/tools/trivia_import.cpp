@@ -502,7 +502,7 @@ class PackFile {
   std::FILE* file() const { return file_; }
   /// Puts the pack in place; false (told) when it cannot be.
   bool Finish(std::ostream& err) {
-    if (std::fflush(file_) != 0 || (!temp_.empty() && fsync(fileno(file_)) != 0)) {
+    if (std::fflush(file_) != 0 || std::ferror(file_) || (!temp_.empty() && fsync(fileno(file_)) != 0)) {
       err << kTool << "could not write the pack: the disk may be full\n";
       return false;
     }
