@@ -115,8 +115,10 @@ void PickPlanner::Keep(Reservoir& reservoir, const PickedQuestion& q) {
 }
 
 void PickPlanner::Offer(const SourceQuestion& q, size_t source) {
-  size_t c = 0;
+  // Questions come a category at a time: the last one's first.
+  size_t c = last_category_ < names_.size() && names_[last_category_] == q.category ? last_category_ : 0;
   while (c < names_.size() && names_[c] != q.category) ++c;
+  last_category_ = c;
   if (c == names_.size()) {
     names_.push_back(q.category);
     categories_.emplace_back();

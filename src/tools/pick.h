@@ -98,6 +98,7 @@ class PickPlanner {
   std::mt19937_64& random_;
   std::vector<std::string> names_;
   std::vector<Category> categories_;
+  size_t last_category_ = 0;
   uint64_t offered_ = 0;
 };
 

@@ -88,11 +88,12 @@ void ShownLineFaults(RecordLine which, const char* what, const std::string& line
 }
 
 /// A choice line begins with the first of its two markers and holds the second after it.
-void MarkerFaults(RecordLine which, const char* what, const std::string& line, const char* first,
-                  const char* second, std::vector<LineFault>& out) {
+void MarkerFaults(RecordLine which, const char* what, const std::string& line, std::string_view first,
+                  std::string_view second, std::vector<LineFault>& out) {
   std::string_view shown = pc::Trimmed(line);
   if (!shown.starts_with(first) || shown.find(second, 2) == std::string::npos)
-    out.push_back({which, std::string(what) + " must begin with " + Quoted(first) + " and hold " + Quoted(second)});
+    out.push_back({which, std::string(what) + " must begin with " + Quoted(std::string(first)) + " and hold " +
+                              Quoted(std::string(second))});
 }
 
 /// Numbers past any record's read as one value, so that a line of a hundred
