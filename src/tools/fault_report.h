@@ -5,6 +5,7 @@
 // million faulty records is a few lines, and nothing waits in memory.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -44,6 +45,9 @@ class FaultReport {
   size_t second_line_ = 0;
   Fault last_;
 };
+
+/// A count and its noun: "1 fault", "2 faults".
+std::string Plural(uint64_t count, const char* one, const char* more);
 
 /// True when two faults are of one kind: their texts the same but for their
 /// numbers (each run of digits).

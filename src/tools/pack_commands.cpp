@@ -55,10 +55,6 @@ bool IsQuestionFile(LineStream& in) {
   return true;
 }
 
-std::string Plural(uint64_t count, const char* one, const char* more) {
-  return std::to_string(count) + " " + (count == 1 ? one : more);
-}
-
 /// Reads a source through a SourceReader, to its end or until `*stop` is
 /// set; false when the file could not be read to there.
 bool ReadSource(LineStream& in, SourceReader& reader, const bool* stop = nullptr) {

@@ -531,8 +531,6 @@ class PackFile {
   std::string path_, temp_;
 };
 
-std::string Count(uint64_t n, const char* one, const char* more) { return std::to_string(n) + " " + (n == 1 ? one : more); }
-
 }  // namespace
 
 int ImportOpenTrivia(const ImportRequest& r, std::ostream& out, std::ostream& err) {
@@ -574,13 +572,13 @@ int ImportOpenTrivia(const ImportRequest& r, std::ostream& out, std::ostream& er
   }
   const std::array<uint64_t, 4>& l = maker.left();
   const uint64_t left_out = l[0] + l[1] + l[2] + l[3];
-  err << "Took " << Count(maker.took(), "question", "questions") << " of " << reader.records();
+  err << "Took " << Plural(maker.took(), "question", "questions") << " of " << reader.records();
   if (left_out > 0)
     err << "; left out " << left_out << ": " << l[0] << " too long for a line, " << l[1]
         << " with characters code page 437 lacks, " << l[2] << " already in the pack, " << l[3] << " otherwise unfit";
   err << ".\n";
   if (!pack.Finish(err)) return 1;
-  if (!r.output.empty()) out << "Wrote " << r.output << ": " << Count(maker.took(), "question", "questions") << ".\n";
+  if (!r.output.empty()) out << "Wrote " << r.output << ": " << Plural(maker.took(), "question", "questions") << ".\n";
   return 0;
 }
 
