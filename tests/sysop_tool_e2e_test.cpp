@@ -281,6 +281,24 @@ TEST(SysopToolE2E, ThePicksFiltersChooseCategoriesAndDifficulties) {
     EXPECT_EQ(q.rfind("History question ", 0), 0u) << q;
     EXPECT_GE(std::stoi(q.substr(17)), 10) << q;  // the second half of the pack is hard
   }
+  // Balanced, each first night of a pool of 20 and 2 has one of the two; drawn
+  // from the pool as a whole, one of the two comes only by chance.
+  WriteFile(dir.path() + "/tiny.txt", Pack("Tiny", 2));
+  std::map<bool, int> nights_with_tiny;
+  for (bool balance : {true, false})
+    for (int seed = 1; seed <= 10; ++seed) {
+      const std::string night = dir.path() + "/N" + std::to_string(seed) + (balance ? "B" : "U") + ".DAT";
+      std::vector<std::string> args = {"build", "--pick", "2", "--seed", std::to_string(seed), "-o", night,
+                                       dir.path() + "/science.txt", dir.path() + "/tiny.txt"};
+      if (!balance) args.push_back("--no-balance");
+      ASSERT_EQ(Sysop(args), 0);
+      bool tiny = false;
+      for (const std::string& q : Questions(night)) tiny = tiny || q.rfind("Tiny", 0) == 0;
+      nights_with_tiny[balance] += tiny;
+    }
+  EXPECT_EQ(nights_with_tiny[true], 10);
+  EXPECT_LT(nights_with_tiny[false], 10);
+  EXPECT_EQ(Sysop({"build", "--no-balance", "-o", out, dir.path() + "/science.txt"}), 2);
   const std::string before = ReadFile(out);
   EXPECT_EQ(Sysop({"build", "--pick", "8", "--category", "Sport", "-o", out, dir.path() + "/science.txt"}), 1);
   EXPECT_EQ(ReadFile(out), before);

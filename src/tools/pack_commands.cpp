@@ -238,7 +238,11 @@ int BuildPick(const BuildRequest& r, std::ostream& out, std::ostream& err) {
   std::mt19937_64 random(r.seed ? *r.seed : std::random_device{}());
   PickPlanner planner(r.pick, held.history(), played, random);
   const bool sound = ReadSources(
-      r, [&](const SourceQuestion& q, size_t s) { if (r.filter.Allows(q)) planner.Offer(q, s); }, err);
+      r,
+      [&](const SourceQuestion& q, size_t s) {
+        if (r.filter.Allows(q)) planner.Offer(q, s, r.balance ? q.category : std::string_view());
+      },
+      err);
   if (!sound) {
     err << kTool << "nothing written\n";
     return 1;

@@ -41,6 +41,7 @@ struct BuildRequest {
   size_t pick = 0;     ///< 0: every question
   std::optional<uint64_t> seed;
   PickFilter filter;
+  bool balance = true;  ///< shares for the categories; else the whole pool as one
 };
 
 /// A question file from the sources; with a pick, a set of them.

@@ -114,13 +114,13 @@ void PickPlanner::Keep(Reservoir& reservoir, const PickedQuestion& q) {
   if (at < count_) reservoir.kept[static_cast<size_t>(at)] = q;
 }
 
-void PickPlanner::Offer(const SourceQuestion& q, size_t source) {
+void PickPlanner::Offer(const SourceQuestion& q, size_t source, std::string_view group) {
   // Questions come a category at a time: the last one's first.
-  size_t c = last_category_ < names_.size() && names_[last_category_] == q.category ? last_category_ : 0;
-  while (c < names_.size() && names_[c] != q.category) ++c;
+  size_t c = last_category_ < names_.size() && names_[last_category_] == group ? last_category_ : 0;
+  while (c < names_.size() && names_[c] != group) ++c;
   last_category_ = c;
   if (c == names_.size()) {
-    names_.push_back(q.category);
+    names_.emplace_back(group);
     categories_.emplace_back();
   }
   PickedQuestion picked{source, q.offset, q.line, offered_++, q.hash, c};

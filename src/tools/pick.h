@@ -63,8 +63,10 @@ class PickPlanner {
   PickPlanner(size_t count, const PickHistory& history, const PickHistory& last, std::mt19937_64& random)
       : count_(count), history_(history), last_(last), random_(random) {}
 
-  /// Offers a question the filters allowed, in pool order.
-  void Offer(const SourceQuestion& q, size_t source);
+  /// Offers a question the filters allowed, in pool order, as one of the
+  /// group named (its category, to balance the set across them).
+  void Offer(const SourceQuestion& q, size_t source, std::string_view group);
+  void Offer(const SourceQuestion& q, size_t source) { Offer(q, source, q.category); }
 
   /// The set, in the order it is to be played: each category's questions in
   /// pool order, dealt out a category at a time. `cycle_ended` tells whether
@@ -75,8 +77,6 @@ class PickPlanner {
   /// Questions offered; of them, not picked before.
   uint64_t offered() const { return offered_; }
   uint64_t fresh() const;
-  /// The category names in the order first met.
-  const std::vector<std::string>& categories() const { return names_; }
 
  private:
   /// A random sample of up to `count_` questions of one kind, kept while

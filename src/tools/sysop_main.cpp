@@ -43,11 +43,12 @@ constexpr const char* kUsage =
     "                      with its line\n"
     "  list [--category NAME] [FILE]\n"
     "                      the questions as callers see them (of a pack: of one category)\n"
-    "  build [--pick N [--category C]... [--difficulty D]...] [--seed N] [-o FILE] SOURCE...\n"
+    "  build [--pick N [--category C]... [--difficulty D]... [--no-balance]] [--seed N] [-o FILE] SOURCE...\n"
     "                      a question file from the sysop's own questions or packs (to\n"
     "                      stdout, or replacing FILE atomically); --pick takes N of a larger\n"
-    "                      pool, balanced across its categories, none again until all\n"
-    "                      the filters allow have been picked (FILE.history keeps them)\n"
+    "                      pool, balanced across its categories (unless --no-balance),\n"
+    "                      none again until all the filters allow have been picked\n"
+    "                      (FILE.history keeps them)\n"
     "  packs [PACK...]     each pack's header, categories and counts (the packs that came\n"
     "                      with the door when none are named)\n"
     "  import [--encoding default|url3986|base64] [--seed N] [-o FILE] FILE\n"
@@ -82,6 +83,7 @@ struct Options {
   std::vector<std::string> categories;
   std::vector<tools::Difficulty> difficulties;
   tools::TextEncoding encoding = tools::TextEncoding::kDetect;
+  bool no_balance = false;
   bool csv = false, reset = false, player_file = false, help = false, version = false;
   tools::DailyToolOptions daily;
   bool daily_option = false;
@@ -152,6 +154,8 @@ std::string Parse(int argc, char** argv, Options& o) {
       if (!value(text) || tools::DifficultyNamed(text) == tools::Difficulty::kNone)
         return "--difficulty needs easy, medium or hard";
       o.difficulties.push_back(tools::DifficultyNamed(text));
+    } else if (arg == "--no-balance") {
+      o.no_balance = true;
     } else if (arg == "--encoding") {
       std::optional<tools::TextEncoding> encoding;
       if (!value(text) || !(encoding = tools::TextEncodingNamed(text))) return "--encoding needs default, url3986 or base64";
@@ -186,8 +190,9 @@ std::string Misplaced(const Options& o) {
   if (o.command != "build" && !o.difficulties.empty()) return "--difficulty belongs to build --pick";
   if (o.command != "build" && o.command != "list" && !o.categories.empty())
     return "--category belongs to build --pick and list";
-  if (o.command == "build" && !o.pick && (!o.categories.empty() || !o.difficulties.empty()))
-    return "--category and --difficulty go with --pick N";
+  if (o.command == "build" && !o.pick && (!o.categories.empty() || !o.difficulties.empty() || o.no_balance))
+    return "--category, --difficulty and --no-balance go with --pick N";
+  if (o.command != "build" && o.no_balance) return "--no-balance belongs to build --pick";
   if (o.command == "list" && o.categories.size() > 1) return "list takes one --category";
   if (o.command != "bulletin" && (o.csv || o.reset || o.remove || o.player_file))
     return "--csv, --reset, --remove and --player-file belong to bulletin";
@@ -218,7 +223,8 @@ tools::NamedFile QuestionFileOf(const Options& o) {
 
 int Build(const Options& o) {
   if (o.words.empty()) return Usage("build needs a source file of questions");
-  tools::BuildRequest request{o.words, o.output, static_cast<size_t>(o.pick), o.seed, {o.categories, o.difficulties}};
+  tools::BuildRequest request{o.words, o.output, static_cast<size_t>(o.pick), o.seed, {o.categories, o.difficulties},
+                              !o.no_balance};
   return tools::BuildQuestionFile(request, std::cout, std::cerr);
 }
 
