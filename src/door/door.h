@@ -94,7 +94,7 @@ class Door {
   /// in UtilityResult; UtilityOp comes back in capitals.
   void DoorUtility();
   /// DOS find-first through interrupt 21h: 0 or the DOS error number.
-  int FindFirst(const std::string& name, int attribute_mask);
+  [[nodiscard]] int FindFirst(const std::string& name, int attribute_mask);
 
   // --- time bank and small services (time_bank.cpp) ---
   /// Whole minutes until LogoffMinute, across midnight.
@@ -111,15 +111,7 @@ class Door {
   /// -1 when DOS finds a matching entry, else 0.
   float FileExists(const std::string& name);
 
-  // --- drop-file readers (drop files, one file per kind) ---
-  /// Each reads its drop file into the context (caller, line, time, flags), opens the port
-  /// when a caller is on line and starts the time bank; a missing or short file ends the
-  /// program with a local message.
-  void ReadPcb12();
-  void ReadPcb14();
-  void ReadDoorSys();
-  void ReadCallInfo();
-  void ReadDorInfo();
+  // --- the caller's port (open_comm_port.cpp) ---
   /// Opens the caller's port at the connect speed and line format; returns only when it is open.
   void OpenCommPort();
 
@@ -129,7 +121,7 @@ class Door {
   /// ends the call in order through EndDoor, the drop file written back;
   /// memory running out before the call has started ends it as a start-up
   /// error, and running out in the ending itself gives kOutOfMemoryStatus.
-  int RunCall(const std::function<void()>& visit);
+  [[nodiscard]] int RunCall(const std::function<void()>& visit);
   /// Shows the closing lines, writes the drop file back, restores the sharing retries, closes
   /// a caller's port and ends the program.
   [[noreturn]] void EndDoor();
@@ -137,13 +129,6 @@ class Door {
   /// ending runs; the first cause counts (a carrier lost during the closing
   /// of a time-up ending leaves it time up). EndDoor notes kLeft.
   void NoteEnding(EndReason reason);
-  /// Each writes its drop file back with the caller's time left and the flags as they stand;
-  /// a write that fails is reported (ReportFault), never fatal.
-  void WritePcb12();
-  void WritePcb14();
-  void WriteDoorSys();
-  void WriteCallInfo();
-  void WriteDorInfo();
 
   // --- caller output (terminal/output.cpp) ---
   /// Shows the text on both screens in the colour, runs the time check, then the bell and the
@@ -264,10 +249,16 @@ class Door {
 
  private:
   struct AskState;
-  // Steps common to every drop-file reader and write-back (drop_common.cpp).
+  // Every drop-file kind is read and written back through its table
+  // (drop_file.h), chosen by its row of the BBS-type table (drop_common.cpp).
   void CheckDropFileExists();
   void OpenPortIfCaller();
+  /// Reads the drop file into the context (caller, line, time, flags), opens
+  /// the port when a caller is on line and starts the time bank; a missing or
+  /// short file ends the program with a local message.
   void ReadDropFile(const DropFileKind& kind);
+  /// Writes the drop file back with the caller's time left and the flags as
+  /// they stand; a write that fails is reported (ReportFault), never fatal.
   void WriteDropFile(const DropFileKind& kind);
   // AskCaller's parts.
   void ShowPromptAndAnswer(AskState& ask);

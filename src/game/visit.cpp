@@ -165,7 +165,9 @@ void Trivia::ReturningPlayer() {
   door_.ClearScreens();
   door_.BlankLines(4);
 
-  player_.Open(files, visit_.playerFile);
+  // A file that cannot be opened greets with empty records; the open under
+  // the lock below tells the sysop why.
+  static_cast<void>(player_.Open(files, visit_.playerFile));
   // Record 1 holds the name of whoever made the file: maybe another caller.
   Centred("Welcome Back To Lorvo Trivia " + ShownName(player_.ReadPlayerRecord(1)) + "!", 15);
   Centred("You Last Played Lorvo Trivia On " + player_.ReadPlayerRecord(2), 12);

@@ -125,7 +125,7 @@ struct SourceParse {
 };
 
 /// Reads a source held in memory. A question with a fault is not taken.
-SourceParse ParseQuestionSource(std::string_view utf8);
+[[nodiscard]] SourceParse ParseQuestionSource(std::string_view utf8);
 
 /// The question as a record of the question file, numbered `number`.
 game::QuestionRecord LayOut(const SourceQuestion& question, int number);
