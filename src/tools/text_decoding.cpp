@@ -2,7 +2,9 @@
 
 #include <libxml/HTMLparser.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstdint>
 
 #include "host/utf8.h"
@@ -108,6 +110,24 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
       group = group << 6 | static_cast<uint32_t>(v);
     }
     for (size_t k = 0; k < 3 - padding; ++k) out.push_back(static_cast<char>(group >> (16 - 8 * k) & 0xFF));
+  }
+  return out;
+}
+
+std::string WithoutInvisibles(std::string_view utf8) {
+  // Their UTF-8 forms: U+00AD; U+200B to U+200F; U+2060; U+FEFF.
+  static constexpr std::string_view kInvisible[] = {"\xC2\xAD", "\xE2\x80\x8B", "\xE2\x80\x8C", "\xE2\x80\x8D",
+                                                    "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x81\xA0", "\xEF\xBB\xBF"};
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const auto invisible = std::find_if(std::begin(kInvisible), std::end(kInvisible),
+                                        [&](std::string_view form) { return utf8.substr(i).starts_with(form); });
+    if (static_cast<unsigned char>(utf8[i]) >= 0xC2 && invisible != std::end(kInvisible)) {
+      i += invisible->size();
+      continue;
+    }
+    out.push_back(utf8[i++]);
   }
   return out;
 }

@@ -24,6 +24,12 @@ std::optional<std::string> DecodeUrl3986(std::string_view text);
 /// Base64 (RFC 4648, padded); nothing when the text is not that.
 std::optional<std::string> DecodeBase64(std::string_view text);
 
+/// The text without the characters that show nothing (the soft hyphen,
+/// zero-width spaces and joiners, the direction marks, the word joiner, the
+/// byte-order mark): the database's texts carry some, and code page 437
+/// has none of them.
+std::string WithoutInvisibles(std::string_view utf8);
+
 /// Decodes a text; nothing when it is not in the encoding (kDetect is kHtml).
 std::optional<std::string> DecodeText(std::string_view text, TextEncoding encoding);
 

@@ -386,7 +386,7 @@ bool PackMaker::Decode(const Record& r, uint64_t number, Record& plain) {
     else if (decoded->find('\0') != std::string::npos) fault_ = where + "holds a NUL character";
     else if (std::string why = Utf8TextFault(*decoded); why.find("is not UTF-8") != std::string::npos)
       fault_ = where + "is not UTF-8 once decoded: " + why;  // a control character is a question's fault, not the file's
-    into = decoded.value_or("");
+    into = fault_.empty() ? WithoutInvisibles(*decoded) : std::string();
     return fault_.empty();
   };
   plain.incorrect.resize(r.incorrect.size());

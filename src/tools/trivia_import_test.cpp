@@ -39,6 +39,9 @@ TEST(TextDecoding, DecodesEachEncoding) {
            {"", ""}, {"QQ==", "A"}, {"QUI=", "AB"}, {"QUJD", "ABC"}, {"bXVsdGlwbGU=", "multiple"}})
     EXPECT_EQ(DecodeBase64(text), std::optional<std::string>(plain)) << text;
   for (const char* bad : {"QQ", "Q===", "QQ=A", "QQ==QUJD", "Q!=="}) EXPECT_EQ(DecodeBase64(bad), std::nullopt) << bad;
+  // The characters that show nothing go; others stay.
+  EXPECT_EQ(WithoutInvisibles(DecodeHtmlEntities("Anti&shy;dis&#x200B;establish&lrm;ment &eacute;&zwj;")),
+            "Antidisestablishment \xC3\xA9");
 }
 
 TEST(TextDecoding, TellsTheEncodingWhereTheRecordShowsIt) {
