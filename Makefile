@@ -11,13 +11,13 @@ CMAKE_FLAGS ?=
 # The libraries the programs and their tests are built against: in this
 # machine's form here, and in each cross architecture's below.
 LIBRARIES := libncurses-dev libtelnet-dev libsodium-dev libhowardhinnant-date-dev \
-             libgtest-dev libgmock-dev
+             libxxhash-dev libxml2-dev libgtest-dev libgmock-dev
 
 # Debian packages the build, the tests and the tools need.
 PACKAGES := build-essential cmake pkg-config $(LIBRARIES) \
-            googletest libbenchmark-dev \
+            nlohmann-json3-dev binkd chromium googletest libbenchmark-dev \
             clang libclang-rt-14-dev socat tmux faketime telnet python3 \
-            scdoc mandoc man-db lintian ansilove
+            scdoc mandoc man-db lintian ansilove time
 
 # The packages for the small machines boards run on (make deb ARCH=arm64 or
 # ARCH=armhf): Debian's cross toolchains, the libraries in the machines' own
@@ -124,14 +124,16 @@ check-deb: DEB_TESTS = $(if $(ARCH),ON,OFF)
 check-deb: deb
 	$(if $(ARCH),cd $(DEB_DIR)/build && ctest --output-on-failure --repeat until-pass:2 -j $$(( $(JOBS) * 2 )))
 	lintian --fail-on error $(DEB_DIR)/lorvo_*.deb
-	for page in $(DEB_DIR)/build/man/*.1; do \
+	for page in $(DEB_DIR)/build/man/*.[17]; do \
 	  test -z "$$(man --warnings -E UTF-8 -l "$$page" 2>&1 >/dev/null)" || exit 1; \
 	  mandoc -T lint -W error "$$page" || exit 1; done
 	python3 packaging/test-deb.py $(DEB_DIR)/lorvo_*.deb
 
-# PNG pictures of a scripted visit, as a caller's DOS terminal shows it.
+# PNG pictures of a scripted visit, as a caller's DOS terminal shows it, and
+# of a league's standings page as headless Chromium shows it on a phone.
 screenshots: build
 	python3 docs/screens/shoot.py $(BUILD) $(SCREENS)
+	python3 docs/screens/league.py $(BUILD) $(SCREENS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-deb $(BUILD)-deb-* build-fuzz

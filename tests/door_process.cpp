@@ -75,15 +75,14 @@ int DoorClockRate(int clock_rate) {
   return UnderEmulator() ? std::max(2, clock_rate / kEmulatorClockSlowdown) : clock_rate;
 }
 
-/// The setting that preloads `libraries` into a built program.
+}  // namespace
+
 std::pair<std::string, std::string> PreloadSetting(const std::string& libraries) {
   // qemu-user's own loader would take LD_PRELOAD (and refuse a library of
   // another architecture on stderr); QEMU_SET_ENV sets it for the program alone.
   if (!UnderEmulator()) return {"LD_PRELOAD", libraries};
   return {"QEMU_SET_ENV", "LD_PRELOAD=" + libraries};
 }
-
-}  // namespace
 
 std::vector<std::string> ProgramWords(const std::string& binary) {
   std::vector<std::string> words = EmulatorWords();
@@ -406,21 +405,35 @@ sockaddr_in LoopbackAddress(const std::string& host, int port) {
 
 }  // namespace
 
+bool PortFree(const ListenAddress& address) {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = LoopbackAddress(address.host, address.port);
+  bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return free;
+}
+
+// The ports lie below the kernel's ephemeral range, so that no connect()
+// made while the door starts can take one (a connect to a port nobody
+// listens on yet may even meet itself there).
+int RandomPort(std::random_device& random) { return static_cast<int>(20000 + random() % 12000); }
+
 ListenAddress FreeListenAddress() {
-  // The port lies below the kernel's ephemeral range, so that no connect()
-  // made while the door starts can take it (a connect to a port nobody
-  // listens on yet may even meet itself there).
   std::random_device random;
   for (;;) {
     ListenAddress address;
     address.host = "127." + std::to_string(random() % 250 + 1) + "." + std::to_string(random() % 250 + 1) + "." +
                    std::to_string(random() % 250 + 1);
-    address.port = static_cast<int>(20000 + random() % 12000);
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = LoopbackAddress(address.host, address.port);
-    bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    if (free) return address;
+    address.port = RandomPort(random);
+    if (PortFree(address)) return address;
+  }
+}
+
+ListenAddress FreeAddressOn(const std::string& host) {
+  std::random_device random;
+  for (;;) {
+    ListenAddress address{host, RandomPort(random)};
+    if (PortFree(address)) return address;
   }
 }
 

@@ -18,6 +18,10 @@ namespace testing_support {
 std::vector<std::string> ProgramWords(const std::string& binary);
 /// True when the built programs run under an emulator (LORVO_TEST_EMULATOR).
 bool UnderEmulator();
+/// The setting that preloads `libraries` into a built program: LD_PRELOAD, or
+/// under the emulator QEMU_SET_ENV, so that the libraries of the program's
+/// architecture reach the program and not the emulator.
+std::pair<std::string, std::string> PreloadSetting(const std::string& libraries);
 /// The same words as a shell command.
 std::string ProgramCommand(const std::string& binary);
 /// The built lorvo program as a shell command.
@@ -176,6 +180,8 @@ struct ListenAddress {
   std::string Setting() const { return "listen:" + host + ":" + std::to_string(port); }
 };
 ListenAddress FreeListenAddress();
+/// A port that was free on the given loopback address (127.0.0.1 for a test that must use it).
+ListenAddress FreeAddressOn(const std::string& host);
 /// Connects to the door's telnet server, retrying while it starts; -1 if it never answers.
 int ConnectTo(const ListenAddress& address);
 
