@@ -150,10 +150,10 @@ def main():
         if len(packs) != 10:
             fail("the package holds %d packs, not ten" % len(packs))
         for pack in packs:
-            run(sysop, "check", pack)
+            sysop("check", pack)
         picked = os.path.join(scratch, "PICKED.DAT")
-        print(run(sysop, "build", "--pick", "199", "-o", picked, *packs).strip())
-        run(sysop, "check", picked)
+        print(sysop("build", "--pick", "199", "-o", picked, *packs).strip())
+        sysop("check", picked)
         if not os.path.exists(picked + ".history"):
             fail("the pick kept no history beside the file it built")
 
