@@ -6,7 +6,7 @@ lorvo-sysop (the mailer's part played by moving each board's outbound files
 into the other's inbound box), has each board's players play (their league
 results written as the daily door writes them, played.dat), runs the tosses,
 writes the coordinator's standings page and has headless Chromium take a
-picture of it at a phone's width: OUT_DIR/8-league-standings.png.
+picture of it at a phone's width: OUT_DIR/9-league-standings.png.
 
     python3 docs/screens/league.py [BUILD_DIR [OUT_DIR]]
 """
@@ -103,7 +103,7 @@ def main():
         page = os.path.join(root, "standings.html")
         sysop(build, boards["HUB"], "league", "standings", LEAGUE, "--html", "-o", page)
         profile = os.path.join(root, "profile")
-        shot = os.path.join(out_dir, "8-league-standings.png")
+        shot = os.path.join(out_dir, "9-league-standings.png")
         os.makedirs(out_dir, exist_ok=True)
         args = [chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
