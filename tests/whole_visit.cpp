@@ -1,0 +1,63 @@
+#include "whole_visit.h"
+
+#include "game/bulletin.h"
+#include "game/player_file.h"
+#include "game/trivia.h"
+#include "game_support.h"
+
+namespace whole_visit {
+
+namespace {
+
+constexpr const char* kChoicePrompt = "To Return To TEST BBS: ";
+
+}  // namespace
+
+const std::vector<VisitScript> kVisits = {
+    {"ansi-new-player",
+     "AnsiNewPlayer",
+     "GR",
+     60,
+     false,
+     {{"Press Enter To Start Playing Lorvo Trivia!", "\r"},
+      {kChoicePrompt, "2\r"},
+      {kChoicePrompt, "1\r"},
+      {"Press Enter To Continue Playing Lorvo Trivia!", "\r"},
+      {kChoicePrompt, "5\r"},
+      {"Press Enter To Exit Lorvo Trivia!", "\r"}}},
+    {"plain-returning-out-of-time",
+     "PlainReturningOutOfTime",
+     "NG",
+     7,
+     true,
+     {{"Press Enter To Start Playing Lorvo Trivia!", "\r"},
+      {"You have 5 minutes remaining.", "\r"}}},
+};
+
+Played PlayVisit(const VisitScript& script, const Extras& extras) {
+  testing_support::TestBbs bbs;
+  bbs.WriteConfig();
+  bbs.WriteRemoteDoorSys("JANE CALLER", 1, 38400, script.graphics, script.minutes);
+  bbs.Write("LORVO.DAT", game_test::QuestionFileText(1, 3));
+  if (script.returning) {
+    bbs.Write("JANER.DAT", game::PlayerRecordBytes("JANE CALLER") + game::PlayerRecordBytes("11-01-2026") +
+                               game::PlayerRecordBytes(" 30"));
+    bbs.Write("Lorvo.Win", game::BulletinRecordBytes({"MARY ANN PIKE", 520, "11-01-2026"}) +
+                               game::BulletinRecordBytes({"JANE CALLER", 30, "11-01-2026"}));
+  }
+  if (extras.files) extras.files(bbs);
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  for (const auto& [text, keys] : script.steps) caller.WhenReceived(text, keys);
+  bbs.JumpToEvents();
+  Played played;
+  played.status = bbs.RunDoor([&](door::Door& d) {
+    if (extras.door) extras.door(d);
+    game::Trivia trivia(d);
+    trivia.RunTrivia();
+  });
+  played.pending = caller.PendingSteps();
+  played.received = caller.received();
+  return played;
+}
+
+}  // namespace whole_visit
