@@ -25,7 +25,7 @@
 #include "pc/clock.h"
 #include "host/command_line.h"
 #include "host/console.h"
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "host/host_waiter.h"
 #include "host/signal_watch.h"
 #include "host/sysop_log.h"
@@ -51,7 +51,7 @@ bool Utf8Locale() {
 std::vector<std::string> ScreenRows(const pc::Screen& screen, bool utf8) {
   std::vector<std::string> rows;
   for (int row = 1; row <= pc::Screen::kRows; ++row) {
-    std::string text = host::Cp437ToDisplay(screen.RowTrimmed(row), utf8);
+    std::string text = pc::Cp437ToDisplay(screen.RowTrimmed(row), utf8);
     if (!text.empty()) rows.push_back(text);
   }
   return rows;
@@ -72,7 +72,7 @@ void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8
 /// The faults the door met during the call (files it could not write), once
 /// more after the end: the console that showed them is gone by now.
 void ReportFaults(host::SysopLog& log, const std::vector<std::string>& faults, bool utf8) {
-  for (const std::string& fault : faults) log.Write(host::Cp437ToDisplay(fault, utf8));
+  for (const std::string& fault : faults) log.Write(pc::Cp437ToDisplay(fault, utf8));
 }
 
 std::string SettingText(const host::Setting& settings, const char* name) {
@@ -108,7 +108,7 @@ std::string EndingText(door::EndReason reason, const std::string& end_cause) {
 void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end_cause, bool utf8) {
   if (door.EndedBy == door::EndReason::kNone) return;
   const door::DoorContext& ctx = door.ctx();
-  std::string name = host::Cp437ToDisplay(ctx.CallerName, utf8);
+  std::string name = pc::Cp437ToDisplay(ctx.CallerName, utf8);
   float minutes = door.MinutesLeftAtEnd;
   // Syslog and a log file name the node on every line already.
   std::string node = log.names_node() ? "" : "node " + Figure(ctx.NodeNumber) + ", ";

@@ -12,7 +12,7 @@
 #include "game/player_file.h"
 #include "game/season.h"
 #include "game/trivia.h"
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/text.h"
 #include "tools/question_list.h"
 
@@ -111,7 +111,7 @@ int DoorDirectory::FinishLeftReset(std::ostream& err) const {
 }
 
 void DoorDirectory::Line(std::ostream& out, const std::string& cp437) const {
-  out << host::Cp437ToDisplay(cp437, utf8_) << "\n";
+  out << pc::Cp437ToDisplay(cp437, utf8_) << "\n";
 }
 
 int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const {
@@ -127,7 +127,7 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
     out << "rank,name,total,date\r\n";
     for (const game::RankedRecord& entry : ranked.highest) {
       const game::BulletinRecord& r = entry.record;
-      out << entry.place << "," << CsvField(host::Cp437ToDisplay(Trimmed(game::ShownName(r.name)), true)) << ","
+      out << entry.place << "," << CsvField(pc::Cp437ToDisplay(Trimmed(game::ShownName(r.name)), true)) << ","
           << Trimmed(door::NumberText(r.score)) << "," << CsvField(r.date) << "\r\n";
     }
     return 0;
@@ -161,7 +161,7 @@ int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, 
       if (!fault.empty()) return Fail(err, player_name + " is not a player file: " + fault + "; nothing changed");
       std::string owner = Record(bytes, 1);
       if (game::BulletinNameKey(owner) != key)
-        return Fail(err, player_name + " is the player file of " + host::Cp437ToDisplay(owner, utf8_) +
+        return Fail(err, player_name + " is the player file of " + pc::Cp437ToDisplay(owner, utf8_) +
                              ", who shares it; nothing changed");
     }
   }
@@ -179,9 +179,9 @@ int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, 
       continue;
     }
     kept += bytes.substr(at, game::kBulletinRecordLength);
-    if (SameUsualFile(other, caller)) sharing.push_back(host::Cp437ToDisplay(other, utf8_));
+    if (SameUsualFile(other, caller)) sharing.push_back(pc::Cp437ToDisplay(other, utf8_));
   }
-  const std::string shown = host::Cp437ToDisplay(name, utf8_);
+  const std::string shown = pc::Cp437ToDisplay(name, utf8_);
   const std::string no_file =
       player_name.empty()
           ? "\"" + shown + "\" has no player file: his usual one and the names beside it are other files"

@@ -7,7 +7,7 @@
 #include "door/number_text.h"
 #include "pc/text.h"
 #include "pc/text_reader.h"
-#include "tools/utf8_text.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 
@@ -236,7 +236,7 @@ std::vector<Fault> CheckQuestionFile(std::string_view bytes) {
       for (const LineFault& fault : QuestionFaults(RecordAt(lines, i)))
         faults.push_back({i + 1 + static_cast<size_t>(fault.line), fault.text});
       for (size_t shown = 1; shown <= 4; ++shown)
-        if (HoldsUtf8(lines[i + shown]))
+        if (pc::HoldsUtf8(lines[i + shown]))
           faults.push_back({i + 1 + shown, "the line is written in UTF-8; the door sends code page 437, so callers "
                                            "would see other characters (lorvo-sysop build converts UTF-8)"});
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pc/text.h"
-#include "tools/utf8_text.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 
@@ -50,7 +50,7 @@ std::vector<std::vector<SourceLine>> Blocks(std::string_view utf8, std::vector<F
     }
     // A comment stands between questions; inside a block "#" is text (a choice may be "#").
     if (text[0] == kCommentMark && blocks.back().empty()) continue;
-    Cp437Line line = Utf8LineToCp437(text);
+    pc::Cp437Line line = pc::Utf8LineToCp437(text);
     if (!line.fault.empty()) faults.push_back({number, line.fault});
     blocks.back().push_back({number, line.bytes, !line.fault.empty()});
   }

@@ -20,7 +20,7 @@
 #include "game/trivia.h"
 #include "pc/clock.h"
 #include "pc/dos_files.h"
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "tools/door_directory.h"
 #include "tools/question_check.h"
 #include "tools/question_list.h"
@@ -176,7 +176,7 @@ int Check(const Options& o) {
   std::vector<tools::Fault> faults = tools::CheckQuestionFile(*bytes);
   bool utf8 = Utf8Terminal();
   for (const tools::Fault& fault : faults)
-    std::cout << f.shown << ":" << fault.line << ": " << host::Cp437ToDisplay(fault.text, utf8) << "\n";
+    std::cout << f.shown << ":" << fault.line << ": " << pc::Cp437ToDisplay(fault.text, utf8) << "\n";
   if (!faults.empty()) {
     std::cout << f.shown << ": " << faults.size() << (faults.size() == 1 ? " fault" : " faults") << "\n";
     return 1;
@@ -192,7 +192,7 @@ int List(const Options& o) {
   std::optional<std::string> bytes = ReadOrSay(f);
   if (!bytes) return 1;
   bool utf8 = Utf8Terminal();
-  for (const std::string& line : tools::ListQuestions(*bytes)) std::cout << host::Cp437ToDisplay(line, utf8) << "\n";
+  for (const std::string& line : tools::ListQuestions(*bytes)) std::cout << pc::Cp437ToDisplay(line, utf8) << "\n";
   return 0;
 }
 

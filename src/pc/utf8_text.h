@@ -1,11 +1,11 @@
 #pragma once
-// UTF-8 at the sysop's side: his question source is UTF-8 and becomes the
-// door's code page 437.
+// UTF-8 at the sysop's side: his own files (the question source, the door's
+// texts) are UTF-8 and become the door's code page 437.
 
 #include <string>
 #include <string_view>
 
-namespace tools {
+namespace pc {
 
 /// The result of turning a UTF-8 line into CP437.
 struct Cp437Line {
@@ -22,4 +22,4 @@ Cp437Line Utf8LineToCp437(std::string_view utf8);
 /// character: text written as UTF-8 rather than in the door's code page.
 bool HoldsUtf8(std::string_view bytes);
 
-}  // namespace tools
+}  // namespace pc

@@ -1,12 +1,12 @@
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "host/utf8.h"
+#include "pc/utf8.h"
 
-namespace host {
+namespace pc {
 
 namespace {
 
@@ -135,4 +135,4 @@ std::string Cp437ToDisplay(std::string_view bytes, bool utf8) {
   return out;
 }
 
-}  // namespace host
+}  // namespace pc
