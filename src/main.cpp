@@ -80,13 +80,6 @@ std::string SettingText(const host::Setting& settings, const char* name) {
   return value ? value : "";
 }
 
-/// A number as the door writes it, without the space before one that is not negative.
-std::string Figure(float value) {
-  std::string text = door::NumberText(value);
-  door::Door::TrimText(text);
-  return text;
-}
-
 /// The words for how the call ended, in the end-of-call line.
 std::string EndingText(door::EndReason reason, const std::string& end_cause) {
   switch (reason) {
@@ -111,8 +104,8 @@ void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end
   std::string name = pc::Cp437ToDisplay(ctx.CallerName, utf8);
   float minutes = door.MinutesLeftAtEnd;
   // Syslog and a log file name the node on every line already.
-  std::string node = log.names_node() ? "" : "node " + Figure(ctx.NodeNumber) + ", ";
-  log.Write(node + name + ", " + Figure(minutes) + (minutes == 1 ? " minute" : " minutes") +
+  std::string node = log.names_node() ? "" : "node " + door::NumberDigits(ctx.NodeNumber) + ", ";
+  log.Write(node + name + ", " + door::NumberDigits(minutes) + (minutes == 1 ? " minute" : " minutes") +
             " left: " + EndingText(door.EndedBy, end_cause));
 }
 

@@ -57,6 +57,8 @@ Played PlayVisit(const VisitScript& script, const Extras& extras) {
   });
   played.pending = caller.PendingSteps();
   played.received = caller.received();
+  played.faults = bbs.door().faults();
+  played.screen = bbs.screen().Dump();
   return played;
 }
 

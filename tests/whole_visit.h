@@ -33,6 +33,8 @@ struct Played {
   int status = -1;
   std::string pending;   ///< the caller's steps that never came
   std::string received;  ///< every byte the caller received
+  std::vector<std::string> faults;  ///< what the door kept for the sysop's log
+  std::string screen;               ///< the local screen at the end
 };
 
 /// Hooks a test adds to a visit: files in the door's folder, and the door

@@ -14,6 +14,7 @@
 #include "door/context.h"
 #include "door/kept_values.h"
 #include "door/number_text.h"
+#include "door/texts.h"
 
 namespace pc {
 class Machine;
@@ -68,6 +69,13 @@ class Door {
   serial::Driver& driver() { return driver_; }
   /// The drop file's values as read at start-up, for its write-back.
   const KeptValues& kept() const { return kept_; }
+  /// The caller's texts: each layer adds its rows, start-up takes the
+  /// sysop's words from LORVO.LNG.
+  CallerTexts& texts() { return texts_; }
+  /// A text as the caller is shown it, its markers filled.
+  std::string Text(const TextRow& row, std::initializer_list<Marker> markers = {}) const {
+    return texts_.Fill(row, markers);
+  }
 
   // --- start-up (startup.cpp) ---
   /// Reads the command line and the configuration file, chooses the BBS type and runs its
@@ -246,6 +254,9 @@ class Door {
   void OpenPortIfCaller();
   void ReadDropFile(const DropFileKind& kind);
   void WriteDropFile(const DropFileKind& kind);
+  /// Takes the sysop's texts from LORVO.LNG, when the door's folder holds
+  /// one; what cannot be used is kept for the sysop's log.
+  void LoadTexts();
   // AskCaller's parts.
   void ShowPromptAndAnswer(AskState& ask);
   void WaitPass(AskState& ask);
@@ -281,6 +292,7 @@ class Door {
   serial::Driver& driver_;
   DoorContext ctx_;
   KeptValues kept_;
+  CallerTexts texts_;
   std::string raw_tail_;
   std::string drop_file_path_;
   std::function<void()> on_started_;

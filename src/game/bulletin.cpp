@@ -8,11 +8,12 @@
 #include <utility>
 
 #include "door/door.h"
+#include "game/game_texts.h"
 #include "game/trivia.h"
 #include "pc/dos_files.h"
 #include "pc/little_endian.h"
-#include "pc/record_file.h"
 #include "pc/machine.h"
+#include "pc/record_file.h"
 #include "pc/text.h"
 
 namespace game {
@@ -267,7 +268,7 @@ std::string BulletinFault(std::string_view bytes) {
 
 void Trivia::ShowBulletinHeading() {
   door::DoorContext& ctx = door_.ctx();
-  Centred(ctx.BbsName + " " + BulletinTitle(door_.machine().clock().Date()), 15);
+  Centred(door_.Text(kTextBulletinTitle, {{"@BBS@", ctx.BbsName}, {"@DATE@", door_.machine().clock().Date()}}), 15);
   Centred(std::string(kBulletinRuleWidth, '*'), 12);
 }
 

@@ -26,9 +26,6 @@ inline constexpr int kBulletinListingColumn = 15;
 /// The row of stars under the listing's title.
 inline constexpr size_t kBulletinRuleWidth = 54;
 
-/// The listing's title, after the BBS name, for the bulletin of that date.
-inline std::string BulletinTitle(const std::string& date) { return "LORVO TRIVIA WINNERS AS OF " + date; }
-
 /// One record of the bulletin.
 struct BulletinRecord {
   std::string name;  ///< 25 characters as stored, trailing spaces included

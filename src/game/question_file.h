@@ -34,11 +34,6 @@ inline constexpr float kCycleEndNumber = 200;
 /// The lines of one question record.
 inline constexpr size_t kQuestionRecordLines = 6;
 
-/// The line above a question, for its number as NumberText writes it.
-inline std::string QuestionNumberLine(const std::string& number_text) {
-  return "<<< This Is Question Number " + number_text + " >>>";
-}
-
 class QuestionFile {
  public:
   /// Reads the file. Returns 0, or the DOS error when it cannot be read

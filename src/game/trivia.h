@@ -9,6 +9,7 @@
 
 namespace door {
 class Door;
+struct TextRow;
 }
 
 namespace game {
@@ -86,6 +87,8 @@ class Trivia {
 
   /// CentreNext, then ShowText with no bell and a line end.
   void Centred(std::string text, float colour);
+  /// A prompt's text, standing in from the left as every "Press Enter" prompt does.
+  std::string Prompt(const door::TextRow& row) const;
 
   door::Door& door_;
   VisitState visit_;

@@ -3,6 +3,7 @@
 #include "door/door.h"
 #include "game/art.h"
 #include "game/bulletin.h"
+#include "game/game_texts.h"
 #include "game/trivia.h"
 #include "pc/machine.h"
 #include "pc/text.h"
@@ -11,34 +12,15 @@ namespace game {
 
 namespace {
 
-constexpr const char* kStartPrompt = "                 Press Enter To Start Playing Lorvo Trivia!";
-constexpr const char* kExitPrompt = "                 Press Enter To Exit Lorvo Trivia!";
-
-/// The instruction screen's texts, each 72 characters inside the box.
-constexpr const char* kInstructions[] = {
-    "          ===(  New Player Instructions For Lorvo Trivia )===           ",
-    "",
-    "  Lorvo Trivia Will Randomly Pick A Trivia Question And Display That    ",
-    "  Question To You With Several Possible Answers.  You Must Pick One     ",
-    "  Of Several Answers.  When You Choose An Answer The Game Will Tell     ",
-    "  You If That Answer Is Correct Or Not.  If Your Choice Is Correct      ",
-    "  Ten Points Will Be Added To Your Score.  If Your Choice Is Not The    ",
-    "  Right One, Ten Points Will Be Deducted From Your Score, If You Have   ",
-    "  A Score.  Otherwise Your Score Will Remain 000.  Then You Will Be     ",
-    "  Showen The Correct Answer, So You Can Remember It Next Time. Next     ",
-    "  You Will Be Asked If You Want To Play Again Or Return To The BBS.     ",
-    "  When You Quit Your New Score Will Be Added To The Score Bulletin.     ",
-    "",
-    "  The Next Time You Log On And Return To Lorvo Trivia It Will Remember  ",
-    "  Your Previous Score And The Last Time You Were On Line.  You New      ",
-    "  Scores Will Then Be Added To The Old Scores, And Shown In The Score   ",
-    "  Bulletin.  You Will See This Screen Only Once.  Enjoy Lorvo Trivia!   ",
-};
+/// The prompts stand this far in from the left.
+constexpr size_t kPromptIndent = 17;
 constexpr size_t kBoxInside = 72;
 
 }  // namespace
 
-Trivia::Trivia(door::Door& door) : door_(door) {}
+Trivia::Trivia(door::Door& door) : door_(door) { door_.texts().AddRows(kGameTexts); }
+
+std::string Trivia::Prompt(const door::TextRow& row) const { return std::string(kPromptIndent, ' ') + door_.Text(row); }
 
 void Trivia::Centred(std::string text, float colour) {
   door_.CentreNext(text);
@@ -68,8 +50,8 @@ void Trivia::StartUp() {
   ctx.DoorTitle = "Lorvo Trivia";
   ctx.DoorVersion = LORVO_VERSION;
   ctx.ShareLoaded = 1;
-  ctx.ExitLine1 = "Thanks For Playing Lorvo Trivia";
-  ctx.ExitLine2 = "RETURNING TO " + ctx.BbsName;
+  ctx.ExitLine1 = door_.Text(kTextThanks);
+  ctx.ExitLine2 = door_.Text(kTextReturning, {{"@BBS@", ctx.BbsName}});
   ctx.ExitColour1 = 9;
   ctx.ExitColour2 = 9;
   // Without questions there is no game: the caller hears so before anything else.
@@ -93,10 +75,10 @@ void Trivia::TitleScreen() {
   door_.BlankLines(2);
   for (const std::string& line : TitleLogo()) door_.Show(line, 0, 1, 12);
   door_.BlankLines(1);
-  Centred(ctx.BbsName + " PRESENTS THE LORVO TRIVIA GAME", 9);
-  Centred("YOUR SYSOP IS " + ctx.SysopName, 9);
+  Centred(door_.Text(kTextPresents, {{"@BBS@", ctx.BbsName}}), 9);
+  Centred(door_.Text(kTextYourSysop, {{"@SYSOP@", ctx.SysopName}}), 9);
   door_.BlankLines(1);
-  Centred(ctx.DoorTitle + " Sends A Lorvo Howdy To " + ctx.CallerName + "!", 12);
+  Centred(door_.Text(kTextHowdy, {{"@NAME@", ctx.CallerName}}), 12);
   door_.BlankLines(1);
   door_.TimedPause(5);
 }
@@ -115,8 +97,8 @@ void Trivia::NewPlayer() {
     made = error == pc::doserr::kNone;
   }
   std::string stored_name = made ? player_.ReadPlayerRecord(1) : ctx.CallerName;
-  Centred(ctx.DoorTitle + " Welcomes " + stored_name + " As a new Player!", 15);
-  Centred("We Will Create A Player Data File For You!", 12);
+  Centred(door_.Text(kTextNewWelcome, {{"@NAME@", stored_name}}), 15);
+  Centred(door_.Text(kTextNewFile), 12);
 
   door_.TimedPause(1);
   // ShowText keeps the centring spaces in the text, so the second row of dots
@@ -129,17 +111,17 @@ void Trivia::NewPlayer() {
   door_.ShowText(dots, 0, 1, white);
   door_.TimedPause(1);
 
-  Centred("Done!", 12);
+  Centred(door_.Text(kTextNewDone), 12);
   if (made) visit_.today = player_.ReadPlayerRecord(2);
-  Centred(visit_.today + " Is Your Original Player Date!", 9);
-  Centred("You Do Not Have A Score Recorded Yet!", 15);
-  Centred("Good Luck And Enjoy " + ctx.DoorTitle + "!", 12);
+  Centred(door_.Text(kTextNewDate, {{"@DATE@", visit_.today}}), 9);
+  Centred(door_.Text(kTextNewNoScore), 15);
+  Centred(door_.Text(kTextGoodLuck), 12);
   door_.TimedPause(2);
   door_.ClearScreens();
   door_.BlankLines(1);
 
   InstructionScreen();
-  door_.AskCaller(kStartPrompt, 0, 12);
+  door_.AskCaller(Prompt(kTextStartPrompt), 0, 12);
   player_.Close();
   door_.ClearScreens();
 }
@@ -147,28 +129,26 @@ void Trivia::NewPlayer() {
 void Trivia::InstructionScreen() {
   const std::string rule(kBoxInside, '\xCD');
   Centred("\xC9" + rule + "\xBB", 2);
-  for (const char* text : kInstructions) {
-    Centred("\xBA" + pc::Fit(text, kBoxInside) + "\xBA", 2);
-  }
+  for (const door::TextRow* row : kInstructionTexts)
+    Centred("\xBA" + pc::Fit(door_.Text(*row), kBoxInside) + "\xBA", 2);
   Centred("\xC8" + rule + "\xBC", 2);
 }
 
 void Trivia::ReturningPlayer() {
-  door::DoorContext& ctx = door_.ctx();
   pc::DosFiles& files = door_.machine().files();
   door_.ClearScreens();
   door_.BlankLines(4);
 
   player_.Open(files, visit_.playerFile);
   // Record 1 holds the name of whoever made the file: maybe another caller.
-  Centred("Welcome Back To Lorvo Trivia " + ShownName(player_.ReadPlayerRecord(1)) + "!", 15);
-  Centred("You Last Played Lorvo Trivia On " + player_.ReadPlayerRecord(2), 12);
-  Centred("Your Previous High Score Was " + player_.ReadPlayerRecord(3), 14);
+  Centred(door_.Text(kTextBackWelcome, {{"@NAME@", ShownName(player_.ReadPlayerRecord(1))}}), 15);
+  Centred(door_.Text(kTextBackLast, {{"@DATE@", player_.ReadPlayerRecord(2)}}), 12);
+  Centred(door_.Text(kTextBackScore, {{"@TOTAL@", player_.ReadPlayerRecord(3)}}), 14);
   player_.Close();
 
   door_.BlankLines(2);
   door_.BlinkNext = 1;
-  Centred("Good Luck And Enjoy " + ctx.DoorTitle + "!", 10);
+  Centred(door_.Text(kTextGoodLuck), 10);
   door_.TimedPause(3);
   door_.ClearScreens();
 
@@ -192,7 +172,7 @@ void Trivia::ReturningPlayer() {
   ListBulletin(listing);
 
   door_.BlankLines(2);
-  door_.AskCaller(kStartPrompt, 0, 12);
+  door_.AskCaller(Prompt(kTextStartPrompt), 0, 12);
 }
 
 void Trivia::FirstQuestion() {
@@ -201,7 +181,7 @@ void Trivia::FirstQuestion() {
   visit_.wantedNumber = door_.RandomBetween(1, 200);
   door_.BlankLines(10);
   door_.BlinkNext = 1;
-  Centred("<<< You Will Start With Question Number" + door::NumberText(visit_.wantedNumber) + " >>>", 12);
+  Centred(door_.Text(kTextFirstQuestion, {{"@NUMBER@", door::NumberDigits(visit_.wantedNumber)}}), 12);
   door_.TimedPause(2);
   door_.ClearScreens();
 }
@@ -210,7 +190,7 @@ void Trivia::OutOfTime() {
   door::DoorContext& ctx = door_.ctx();
   door_.ClearScreens();
   door_.BlankLines(9);
-  Centred("Sorry " + ctx.CallerName + " You Ran Out Of Time In " + ctx.DoorTitle, 12);
+  Centred(door_.Text(kTextOutOfTime, {{"@NAME@", ctx.CallerName}}), 12);
   door_.TimedPause(3);
 }
 
@@ -240,7 +220,7 @@ void Trivia::Closing() {
   }
   ListBulletin(listing);
   door_.BlankLines(1);
-  door_.AskCaller(kExitPrompt, 0, 12);
+  door_.AskCaller(Prompt(kTextExitPrompt), 0, 12);
   door_.ClearScreens();
   questions_.Close();
   door_.BlankLines(10);

@@ -49,9 +49,9 @@ std::string Hex(uint32_t value, int digits) {
 
 }  // namespace
 
-Cp437Line Utf8LineToCp437(std::string_view utf8) {
+Cp437Line Utf8LineToCp437(std::string_view utf8, size_t first_column) {
   Cp437Line line;
-  size_t column = 1;
+  size_t column = first_column;
   for (size_t pos = 0; pos < utf8.size(); ++column) {
     Decoded d = DecodeAt(utf8, pos);
     if (d.length == 0) {
@@ -80,6 +80,12 @@ Cp437Line Utf8LineToCp437(std::string_view utf8) {
     line.bytes.push_back(static_cast<char>(byte));
   }
   return line;
+}
+
+size_t Utf8Columns(std::string_view utf8) {
+  size_t columns = 0;
+  for (char c : utf8) columns += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return columns;
 }
 
 bool HoldsUtf8(std::string_view bytes) {

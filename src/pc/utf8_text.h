@@ -16,7 +16,13 @@ struct Cp437Line {
 /// Turns a line of UTF-8 into CP437. Typographic quotes, dashes and the
 /// ellipsis become their plain forms; any other character without a CP437
 /// form, a control character or a malformed sequence is a fault.
-Cp437Line Utf8LineToCp437(std::string_view utf8);
+/// A fault names its column counting from `first_column`: the column of the
+/// text's first character in the line it stands in.
+Cp437Line Utf8LineToCp437(std::string_view utf8, size_t first_column = 1);
+
+/// The columns the UTF-8 text takes: its characters (each byte that does not
+/// continue a character counts one).
+size_t Utf8Columns(std::string_view utf8);
 
 /// True when the bytes hold at least one well-formed multi-byte UTF-8
 /// character: text written as UTF-8 rather than in the door's code page.

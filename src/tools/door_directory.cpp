@@ -9,6 +9,7 @@
 
 #include "door/number_text.h"
 #include "game/bulletin.h"
+#include "game/game_texts.h"
 #include "game/player_file.h"
 #include "game/season.h"
 #include "game/trivia.h"
@@ -132,7 +133,8 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
     }
     return 0;
   }
-  Line(out, CentredLine(game::BulletinTitle(today_)));
+  // The tool does not know the BBS's name: the title without it.
+  Line(out, CentredLine(door::FillMarkers(game::kTextBulletinTitle.text, {{"@BBS@", ""}, {"@DATE@", today_}})));
   Line(out, CentredLine(std::string(game::kBulletinRuleWidth, '*')));
   for (const game::RankedRecord& entry : ranked.highest)
     Line(out, std::string(game::kBulletinListingColumn - 1, ' ') + game::BulletinLine(entry.record));

@@ -4,6 +4,7 @@
 
 #include "door/door.h"
 #include "door/number_text.h"
+#include "game/game_texts.h"
 #include "game/question_file.h"
 
 namespace tools {
@@ -24,7 +25,8 @@ std::vector<std::string> ListQuestions(std::string_view question_file) {
     float number = static_cast<float>(door::TextValue(r.numberLine));
     if (number == game::kCycleEndNumber) continue;
     if (!lines.empty()) lines.emplace_back();
-    lines.push_back(CentredLine(game::QuestionNumberLine(door::NumberText(number))));
+    lines.push_back(
+        CentredLine(door::FillMarkers(game::kTextQuestionNumber.text, {{"@NUMBER@", door::NumberDigits(number)}})));
     lines.emplace_back();
     lines.push_back(CentredLine(r.questionText));
     lines.emplace_back();

@@ -3,6 +3,7 @@
 // time check, inactivity limit, carrier, status line, sysop keys and chat.
 
 #include "door/door.h"
+#include "door/door_texts.h"
 #include "door/terminal/ask_state.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
@@ -47,7 +48,7 @@ void Door::WaitPass(AskState& ask) {
 
   if (SecondsSince(ask.last_key_time) >= kInactivityLimit) {
     NoteEnding(EndReason::kKeyboardTime);
-    Show("Sorry, but your keyboard time has expired!", 1, 1, 12);
+    Show(Text(kTextKeyboardTime), 1, 1, 12);
     EndDoor();
   }
 
