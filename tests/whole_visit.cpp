@@ -59,6 +59,7 @@ Played PlayVisit(const VisitScript& script, const Extras& extras) {
   played.received = caller.received();
   played.faults = bbs.door().faults();
   played.screen = bbs.screen().Dump();
+  for (const char* name : {"JANER.DAT", "Lorvo.Win", "DOOR.SYS"}) played.files[name] = bbs.Read(name);
   return played;
 }
 

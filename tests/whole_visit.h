@@ -4,6 +4,7 @@
 // without a sysop's screens, words or the screen-reader mode.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,8 @@ struct Played {
   std::string received;  ///< every byte the caller received
   std::vector<std::string> faults;  ///< what the door kept for the sysop's log
   std::string screen;               ///< the local screen at the end
+  /// The game's files and the drop file as the visit left them, by name.
+  std::map<std::string, std::string> files;
 };
 
 /// Hooks a test adds to a visit: files in the door's folder, and the door

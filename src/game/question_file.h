@@ -34,6 +34,12 @@ inline constexpr float kCycleEndNumber = 200;
 /// The lines of one question record.
 inline constexpr size_t kQuestionRecordLines = 6;
 
+/// The choices a choice line holds, each on its own: the line is cut before
+/// each choice's number ("2)", "(3)", "4."...) that follows two blanks or
+/// more, as the columns of the line set them apart. A line without such a
+/// cut is one choice; an empty line is none.
+std::vector<std::string> SplitChoices(std::string_view line);
+
 class QuestionFile {
  public:
   /// Reads the file. Returns 0, or the DOS error when it cannot be read

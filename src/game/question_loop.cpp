@@ -83,8 +83,14 @@ bool Trivia::ShowQuestion(const QuestionRecord& record) {
   door_.BlankLines(1);
   Centred(record.questionText, 15);
   door_.BlankLines(2);
-  Centred(record.choiceLine1, 12);
-  Centred(record.choiceLine2, 12);
+  if (door_.screen_reader()) {
+    // Each choice a line of its own, as a screen reader says it best.
+    for (const std::string& line : {record.choiceLine1, record.choiceLine2})
+      for (const std::string& choice : SplitChoices(line)) Centred(choice, 12);
+  } else {
+    Centred(record.choiceLine1, 12);
+    Centred(record.choiceLine2, 12);
+  }
   door_.BlankLines(2);
   door_.AskCaller(std::string(kChoicePromptIndent, ' ') + door_.Text(kTextChoicePrompt, {{"@BBS@", ctx.BbsName}}) + " ",
                   1, 13);
@@ -99,8 +105,12 @@ void Trivia::Right() {
   door_.BlankLines(2);
   door_.AddMinutes(5);
   CountPlayed();
-  std::vector<std::string> banner = WinBanner();
-  for (size_t i = 0; i < banner.size(); ++i) Centred(banner[i], kRightColours[i]);
+  if (door_.screen_reader()) {
+    Centred(door_.Text(kTextRight), kRightColours[0]);
+  } else {
+    std::vector<std::string> banner = WinBanner();
+    for (size_t i = 0; i < banner.size(); ++i) Centred(banner[i], kRightColours[i]);
+  }
   visit_.visitScore = std::fabs(visit_.visitScore + 10);
   visit_.wantedNumber = std::fabs(visit_.wantedNumber + 1);
   door_.ClearScreens();

@@ -73,7 +73,9 @@ void Trivia::PickPlayerFile() {
 void Trivia::TitleScreen() {
   door::DoorContext& ctx = door_.ctx();
   door_.BlankLines(2);
-  for (const std::string& line : TitleLogo()) door_.Show(line, 0, 1, 12);
+  // A screen reader has nothing to say of the logo: the next line names the game.
+  if (!door_.screen_reader())
+    for (const std::string& line : TitleLogo()) door_.Show(line, 0, 1, 12);
   door_.BlankLines(1);
   Centred(door_.Text(kTextPresents, {{"@BBS@", ctx.BbsName}}), 9);
   Centred(door_.Text(kTextYourSysop, {{"@SYSOP@", ctx.SysopName}}), 9);
@@ -102,13 +104,16 @@ void Trivia::NewPlayer() {
 
   door_.TimedPause(1);
   // ShowText keeps the centring spaces in the text, so the second row of dots
-  // stands in the same column as the first.
+  // stands in the same column as the first. A screen reader is spared the
+  // dots, not the wait.
   std::string dots(40, '.');
   float white = 15;
-  door_.CentreNext(dots);
-  door_.ShowText(dots, 0, 1, white);
+  if (!door_.screen_reader()) {
+    door_.CentreNext(dots);
+    door_.ShowText(dots, 0, 1, white);
+  }
   door_.TimedPause(1);
-  door_.ShowText(dots, 0, 1, white);
+  if (!door_.screen_reader()) door_.ShowText(dots, 0, 1, white);
   door_.TimedPause(1);
 
   Centred(door_.Text(kTextNewDone), 12);
@@ -127,6 +132,11 @@ void Trivia::NewPlayer() {
 }
 
 void Trivia::InstructionScreen() {
+  if (door_.screen_reader()) {
+    // The box's lines alone, each its own line.
+    for (const door::TextRow* row : kInstructionTexts) Centred(door_.Text(*row), 2);
+    return;
+  }
   const std::string rule(kBoxInside, '\xCD');
   Centred("\xC9" + rule + "\xBB", 2);
   for (const door::TextRow* row : kInstructionTexts)

@@ -35,7 +35,7 @@ void Door::ShowText(std::string& text, int bell, int line_end, float& colour) {
   screen.Write(text);
 
   if (BlinkNext == 1) {
-    if (ctx_.GraphicsMode != 0) text += ctx_.EscReset;
+    if (ctx_.GraphicsMode != 0 && !screen_reader_) text += ctx_.EscReset;
     screen.SetColour(15, 0);
     BlinkNext = 0;
   }
@@ -61,14 +61,14 @@ void Door::SetColour(std::string& escape, float& colour) {
     blink_add = 16;
   }
   machine_.screen().SetColour(index + blink_add, 0);
-  if (ctx_.GraphicsMode == 0) escape.clear();
+  if (ctx_.GraphicsMode == 0 || screen_reader_) escape.clear();
 }
 
 void Door::SendRemote(const std::string& text) {
   if (ctx_.ConnectSpeed == 1) return;
   if (CarrierPresent() == 0) CarrierLost();
   WaitForLine(kTransmitHighWater);
-  std::string out = text;
+  std::string out = screen_reader_ ? plain_lines_.Filter(text) : text;
   int16_t port = PortNumber(), status = 0;
   driver_.PortSend(port, out, status);
   WaitForLine(1);
@@ -117,7 +117,9 @@ void Door::CentreNext(std::string& text) {
 void Door::ClearScreens() {
   machine_.screen().ClearTextArea();
   if (ctx_.ConnectSpeed != 1) {
-    if (ctx_.GraphicsMode == 1) {
+    if (screen_reader_) {
+      SendRemote("\r\n");  // plain lines: a blank line stands between two screens
+    } else if (ctx_.GraphicsMode == 1) {
       // ESC[2J alone leaves the cursor where it was on ANSI terminals other
       // than DOS's: home it, so each screen is drawn from the top everywhere.
       SendRemote("\x1B[2J\x1B[H");
@@ -133,11 +135,13 @@ void Door::ClearScreens() {
 void Door::RubOutLine() {
   pc::Screen& screen = machine_.screen();
   int n = screen.Column() - 1;
+  // A screen reader has said the line already: it stays, and the line ends.
+  if (screen_reader_ && n > 0 && ctx_.ConnectSpeed != 1) SendRemote("\r\n");
   for (int i = 0; i < n; ++i) {
     screen.Locate(screen.Row(), screen.Column() - 1);
     screen.Write(" ");
     screen.Locate(screen.Row(), screen.Column() - 1);
-    if (ctx_.ConnectSpeed != 1) SendRemote("\b \b");
+    if (ctx_.ConnectSpeed != 1 && !screen_reader_) SendRemote("\b \b");
   }
 }
 
