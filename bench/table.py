@@ -145,6 +145,13 @@ def main():
                      f"list to a caller on a socket)", f"{after['real_time']:.2f} ms", reference, "",
                      f"{rel}/bench/bulletin_visit --benchmark_filter=/{n}/"))
 
+    progress("the daily challenge's results file (10 and 100,000 players)")
+    dm = google_benchmark(build, "daily_month")
+    small, large = dm["BM_DailyGame/10"]["real_time"], dm["BM_DailyGame/100000"]["real_time"]
+    rows.append(("Daily challenge, one caller's game in the month's file (start, ten scores, the end, "
+                 "the boards, last month's), 10 players; 100,000 players", f"{small:.0f} us; {large:.0f} us",
+                 "flat: the same records whatever the players", "", f"{rel}/bench/daily_month"))
+
     minimal = f"; minimal C++ program: {i['minimal_rss_kb']:,} kB" if "minimal_rss_kb" in i else ""
     rows.append(("Peak memory of one door, VmHWM (telnet caller after the first question; local console "
                  "at a prompt)", f"{ln['rss_kb']:,} kB; {i['local_rss_kb']:,} kB",

@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+
+#include "daily/daily_game.h"
+#include "daily/settings.h"
+#include "door/bbs_type.h"
 #include "door/door.h"
 #include "door/drop_line.h"
 #include "game/trivia.h"
@@ -109,6 +114,24 @@ void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end
             " left: " + EndingText(door.EndedBy, end_cause));
 }
 
+/// The daily challenge's settings, its key read from the key file; the fault, or empty.
+/// The key is never written anywhere.
+std::string ReadDailySettingsAndKey(const host::Setting& settings, daily::DailySettings& daily_settings) {
+  std::string fault = daily::ReadDailySettings(settings, daily_settings);
+  if (!fault.empty() || daily_settings.key_file.empty()) return fault;
+  const std::string& path = daily_settings.key_file;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  std::string bytes(4096, '\0');
+  ssize_t got = fd < 0 ? -1 : read(fd, bytes.data(), bytes.size());
+  if (fd >= 0) close(fd);
+  if (got < 0)
+    return std::string(daily::kDailyKeyFile.option) + " (" + daily::kDailyKeyFile.variable + ") " + path +
+           ": cannot be read";
+  bytes.resize(static_cast<size_t>(got));
+  daily_settings.key = daily::KeyFromFile(bytes);
+  return {};
+}
+
 /// The call has ended: from here a signal (a BBS's second SIGTERM, a hang-up
 /// after the end) waits, blocked, and goes with the process, so that it can
 /// neither cut the last steps short nor change the exit status.
@@ -119,12 +142,20 @@ void HoldEndingSignals() {
   sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
+/// The help, the drop-file kinds and type keys from the door's BBS-type table.
+std::string Usage() {
+  std::vector<host::TypeKeyHelp> keys;
+  for (const door::BbsType& type : door::BbsTypes())
+    if (type.command_key) keys.push_back({type.key, type.help});
+  return host::UsageText(door::KnownDropFileNames(), keys);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   host::CommandLine command_line = host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (command_line.help || command_line.version) {
-    std::fputs((command_line.help ? host::UsageText() : host::VersionText()).c_str(), stdout);
+    std::fputs((command_line.help ? Usage() : host::VersionText()).c_str(), stdout);
     return 0;
   }
 
@@ -134,6 +165,9 @@ int main(int argc, char** argv) {
   door::DropLine drop = door::PeekDropLine(machine.files(), command_line.Tail(), command_line.drop_file);
   host::Setting settings = host::WithLineDefaults(host::SettingsFrom(command_line, host::Environment),
                                                   {drop.port, drop.comm_type, drop.handle});
+  daily::DailySettings daily_settings;
+  const bool daily = daily::DailyAsked(settings);
+  if (daily && command_line.error.empty()) command_line.error = ReadDailySettingsAndKey(settings, daily_settings);
   std::unique_ptr<host::Wiring> wiring;
   if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
   host::SysopLog log(SettingText(settings, "LORVO_LOG"), host::CallerSeesStderr(settings, wiring.get()));
@@ -153,8 +187,12 @@ int main(int argc, char** argv) {
     machine.Terminate(2);
   });
   game::Trivia trivia(door);
+  daily::DailyGame daily_game(door, daily_settings);
 
-  int status = door.RunCall([&] { trivia.RunTrivia(); });
+  int status = door.RunCall([&] {
+    if (daily) daily_game.Run();
+    trivia.RunTrivia();
+  });
   HoldEndingSignals();
   machine.Shutdown();
   // The console has put the locale back by now: stderr's character set is the environment's.

@@ -37,10 +37,6 @@ using testing_support::Seed;
 using testing_support::SeedReturningPlayer;
 using testing_support::Today;
 
-std::string FileOrAbsent(const Board& board, const std::string& name) {
-  return testing_support::FileExistsOnHost(board.Path(name)) ? board.Read(name) : "(absent)";
-}
-
 const std::string kBulletinReadOnly = "Could not write ( Lorvo.Win ): it is read-only!";
 const std::string kDropReadOnly = "Could not write back ( DOOR.SYS ): it is read-only!";
 const std::string kPlayerReadOnly = "Could not write ( JANER.DAT ): it is read-only!";
@@ -89,8 +85,8 @@ TEST(DiskFaults, ReadOnlyFilesStayAsTheyWereAndEachFailureIsRepeatedOnStderr) {
   EXPECT_EQ(testing_support::CallEndLine(err.substr(at)), "lorvo: node 1, JANE CALLER, # minutes left: left")
       << "how the call ended comes last";
 
-  EXPECT_EQ(FileOrAbsent(board, kPlayerFile), seed.player);
-  EXPECT_EQ(FileOrAbsent(board, kBulletin), seed.bulletin);
+  EXPECT_EQ(board.ReadOrAbsent(kPlayerFile), seed.player);
+  EXPECT_EQ(board.ReadOrAbsent(kBulletin), seed.bulletin);
   EXPECT_EQ(board.Read("DOOR.SYS"), board.drop_before);
   ExpectNothingLeftBeside(board);
 }

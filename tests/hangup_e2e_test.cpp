@@ -82,10 +82,6 @@ std::string ExpectedBulletin(After after, const Seed& seed, int score) {
   return {};
 }
 
-std::string FileOrAbsent(const Board& board, const std::string& name) {
-  return testing_support::FileExistsOnHost(board.Path(name)) ? board.Read(name) : "(absent)";
-}
-
 /// DOOR.SYS came back whole: 30 lines, the caller's, with the seconds left
 /// sixty times the minutes left, neither of them the 9999 written before.
 void ExpectDoorSysWrittenBack(const Board& board, const std::string& what) {
@@ -226,9 +222,9 @@ TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
     EXPECT_LT(seconds, 5);
     EXPECT_EQ(call.door->status(), 0) << call.door->Stderr();
     ExpectDoorSysWrittenBack(board, hc.moment);
-    EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kPlayerFile)),
+    EXPECT_EQ(MaskRecentDates(board.ReadOrAbsent(kPlayerFile)),
               MaskRecentDates(ExpectedPlayerFile(hc.player_after, seed, hc.score)));
-    EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kBulletin)),
+    EXPECT_EQ(MaskRecentDates(board.ReadOrAbsent(kBulletin)),
               MaskRecentDates(ExpectedBulletin(hc.bulletin_after, seed, hc.score)));
   });
 }

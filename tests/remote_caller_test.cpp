@@ -318,7 +318,7 @@ TEST(RemoteInput, TheLocalKeyboardIsReadFirst) {
   bbs.RunDoor([&](door::Door& d) {
     PrepareRemoteCall(d);
     caller.Type("b\r");
-    bbs.machine.keyboard().Push("a");
+    ASSERT_TRUE(bbs.machine.keyboard().Push("a"));
     d.AskCaller("? ", 0, 13);
     answer = d.ctx().CallerAnswer;
   });

@@ -44,7 +44,7 @@ class QuestionFile {
  public:
   /// Reads the file. Returns 0, or the DOS error when it cannot be read
   /// (kInsufficientMemory for a file over kQuestionFileLimit).
-  int Open(const pc::DosFiles& files, std::string_view dos_name);
+  [[nodiscard]] int Open(const pc::DosFiles& files, std::string_view dos_name);
   /// Takes the file's bytes directly.
   void Load(std::string bytes);
   /// Forgets the file; the next Open starts from its first record.

@@ -45,26 +45,38 @@ PlayOutcome Trivia::PlayQuestions() {
   }
 }
 
-void Trivia::OpenQuestions() {
-  int error = questions_.Open(door_.machine().files(), kQuestionFileName);
+void Trivia::OpenQuestions() { OpenQuestionsOrEnd(door_, questions_); }
+
+void OpenQuestionsOrEnd(door::Door& door, QuestionFile& questions) {
+  int error = questions.Open(door.machine().files(), kQuestionFileName);
   if (error == pc::doserr::kNone) return;
   // Without questions there is no game: tell both ends and hand the caller
   // back to the BBS with nothing changed.
-  door_.NoteEnding(door::EndReason::kCannotPlay);
-  door::DoorContext& ctx = door_.ctx();
+  door.NoteEnding(door::EndReason::kCannotPlay);
+  door::DoorContext& ctx = door.ctx();
   // The sysop hears why: missing, too large, or the cause the host gave
   // (not readable by the door's user, a folder, a disk fault).
   const std::string why = error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "it is missing"
                           : error == pc::doserr::kInsufficientMemory ? "it is over 16 MB"
                                                                      : pc::WriteFailureText(error);
-  door_.KeepFault("Could not read ( " + std::string(kQuestionFileName) + " ): " + why + "!");
-  door_.ClearScreens();
-  door_.BlankLines(9);
-  Centred(door_.Text(kTextNoQuestions), 12);
-  Centred(door_.Text(kTextTellSysop, {{"@SYSOP@", ctx.SysopName}}), 12);
-  door_.BlankLines(1);
-  door_.TimedPause(3);
-  door_.EndDoor();
+  door.KeepFault("Could not read ( " + std::string(kQuestionFileName) + " ): " + why + "!");
+  door.ClearScreens();
+  door.BlankLines(9);
+  ShowCentred(door, door.Text(kTextNoQuestions), 12);
+  ShowCentred(door, door.Text(kTextTellSysop, {{"@SYSOP@", ctx.SysopName}}), 12);
+  door.BlankLines(1);
+  door.TimedPause(3);
+  door.EndDoor();
+}
+
+void ShowWinBanner(door::Door& door) {
+  // A screen reader is told the banner's word.
+  if (door.screen_reader()) {
+    ShowCentred(door, door.Text(kTextRight), kRightColours[0]);
+    return;
+  }
+  std::vector<std::string> banner = WinBanner();
+  for (size_t i = 0; i < banner.size(); ++i) ShowCentred(door, banner[i], kRightColours[i]);
 }
 
 bool Trivia::ShowQuestion(const QuestionRecord& record) {
@@ -105,12 +117,7 @@ void Trivia::Right() {
   door_.BlankLines(2);
   door_.AddMinutes(5);
   CountPlayed();
-  if (door_.screen_reader()) {
-    Centred(door_.Text(kTextRight), kRightColours[0]);
-  } else {
-    std::vector<std::string> banner = WinBanner();
-    for (size_t i = 0; i < banner.size(); ++i) Centred(banner[i], kRightColours[i]);
-  }
+  ShowWinBanner(door_);
   visit_.visitScore = std::fabs(visit_.visitScore + 10);
   visit_.wantedNumber = std::fabs(visit_.wantedNumber + 1);
   door_.ClearScreens();

@@ -122,8 +122,10 @@ ResetOutcome CarryOut(const pc::DosFiles& files, HeldFiles& held, const std::str
       outcome.not_reset.emplace_back(name, pc::WriteFailureText(written));
   }
   // A total that could not be set back is told; the season goes on without it.
-  files.file_system().Remove(MarkPath(files));
-  files.file_system().SyncDirectory(files.current_directory());
+  // So is a mark that may not have gone: the next run would reset again.
+  int unmarked = files.file_system().Remove(MarkPath(files));
+  if (unmarked == 0) unmarked = files.file_system().SyncDirectory(files.current_directory());
+  if (unmarked != 0) outcome.mark_stays = pc::WriteFailureText(pc::FolderError(unmarked));
   return outcome;
 }
 

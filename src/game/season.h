@@ -34,6 +34,9 @@ struct ResetOutcome {
   size_t totals_reset = 0;        ///< player files whose total is 0 now
   /// Each player file whose total could not be set back, and why.
   std::vector<std::pair<std::string, std::string>> not_reset;
+  /// Why the mark may still be there once the reset is done (the next run
+  /// or door would reset the season again); empty when it went.
+  std::string mark_stays;
 };
 
 /// The names of the files in the door's directory that may be player files

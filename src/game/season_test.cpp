@@ -111,6 +111,20 @@ TEST(Season, AResetKilledAnywhereIsFinishedByTheNextRunOfTheToolOrADoor) {
 
 // A reset at work holds every player file and the bulletin: another that
 // finds its mark waits for them and then finds nothing left to do.
+// A mark that cannot go once the reset is done would have the next run reset
+// the new season again: the sysop hears of it, and the reset itself stands.
+TEST(Season, AMarkThatCannotGoIsTold) {
+  FirstSeason season;
+  season.fs.Fail(FakeFileSystem::Step::kRemove, kResetMarkName, EIO, 0);
+  pc::DosFiles files(season.fs, "/door");
+  const ResetOutcome outcome = ResetSeason(files, {"ANNEE.DAT", "JOHTH.DAT", "NEWWT.DAT"}, kDate);
+  EXPECT_EQ(outcome.failure, "");
+  EXPECT_EQ(outcome.totals_reset, 2u);
+  EXPECT_EQ(outcome.mark_stays, pc::WriteFailureText(pc::doserr::kGeneralFailure));
+  EXPECT_TRUE(ResetMarked(files));
+  EXPECT_EQ(Total(season.fs, "JOHTH.DAT"), " 0");
+}
+
 TEST(Season, AResetAtWorkIsNotFinishedTwice) {
   FirstSeason season;
   pc::DosFiles files(season.fs, "/door");
@@ -118,7 +132,7 @@ TEST(Season, AResetAtWorkIsNotFinishedTwice) {
   season.fs.HoldLock("/door/Lorvo.Win");
   files.SetLockWait([&](pc::File& file, bool exclusive) {
     // The reset at work ends: its mark goes, and its locks.
-    season.fs.Remove("/door/Lorvo.Win.reset");
+    EXPECT_EQ(season.fs.Remove("/door/Lorvo.Win.reset"), 0);
     season.fs.ReleaseLocks();
     return file.TryLock(exclusive) == 0 ? pc::doserr::kNone : pc::doserr::kLockViolation;
   });

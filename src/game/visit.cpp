@@ -18,14 +18,16 @@ constexpr size_t kBoxInside = 72;
 
 }  // namespace
 
-Trivia::Trivia(door::Door& door) : door_(door) { door_.texts().AddRows(kGameTexts); }
+Trivia::Trivia(door::Door& door) : door_(door) {}
 
 std::string Trivia::Prompt(const door::TextRow& row) const { return std::string(kPromptIndent, ' ') + door_.Text(row); }
 
-void Trivia::Centred(std::string text, float colour) {
-  door_.CentreNext(text);
-  door_.ShowText(text, 0, 1, colour);
+void ShowCentred(door::Door& door, std::string text, float colour) {
+  door.CentreNext(text);
+  door.ShowText(text, 0, 1, colour);
 }
+
+void Trivia::Centred(std::string text, float colour) { ShowCentred(door_, std::move(text), colour); }
 
 void Trivia::ReportWriteFault(const std::string& file_name, int dos_error) {
   door_.ReportFault("Could not write ( " + file_name + " ): " + pc::WriteFailureText(dos_error) + "!");
@@ -44,16 +46,22 @@ void Trivia::RunTrivia() {
   Closing();
 }
 
-void Trivia::StartUp() {
-  door_.StartDoor();
-  door::DoorContext& ctx = door_.ctx();
+void StartGameDoor(door::Door& door) {
+  // The game's texts are the sysop's too: LORVO.LNG is read as the door starts.
+  door.texts().AddRows(kGameTexts);
+  door.StartDoor();
+  door::DoorContext& ctx = door.ctx();
   ctx.DoorTitle = "Lorvo Trivia";
   ctx.DoorVersion = LORVO_VERSION;
   ctx.ShareLoaded = 1;
-  ctx.ExitLine1 = door_.Text(kTextThanks);
-  ctx.ExitLine2 = door_.Text(kTextReturning, {{"@BBS@", ctx.BbsName}});
+  ctx.ExitLine1 = door.Text(kTextThanks);
+  ctx.ExitLine2 = door.Text(kTextReturning, {{"@BBS@", ctx.BbsName}});
   ctx.ExitColour1 = 9;
   ctx.ExitColour2 = 9;
+}
+
+void Trivia::StartUp() {
+  StartGameDoor(door_);
   // Without questions there is no game: the caller hears so before anything else.
   OpenQuestions();
   door_.ClearScreens();
@@ -149,7 +157,9 @@ void Trivia::ReturningPlayer() {
   door_.ClearScreens();
   door_.BlankLines(4);
 
-  player_.Open(files, visit_.playerFile);
+  // A file that cannot be opened greets with empty records; the open under
+  // the lock below tells the sysop why.
+  static_cast<void>(player_.Open(files, visit_.playerFile));
   // Record 1 holds the name of whoever made the file: maybe another caller.
   Centred(door_.Text(kTextBackWelcome, {{"@NAME@", ShownName(player_.ReadPlayerRecord(1))}}), 15);
   Centred(door_.Text(kTextBackLast, {{"@DATE@", player_.ReadPlayerRecord(2)}}), 12);

@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace host {
@@ -15,6 +16,13 @@ struct Option {
 constexpr Option kValueOptions[] = {
     {"--drop-file", nullptr},      {"--com1", "LORVO_COM1"},       {"--com2", "LORVO_COM2"},
     {"--local", "LORVO_LOCAL"},    {"--charset", "LORVO_CHARSET"}, {"--log", "LORVO_LOG"},
+    {"--daily-questions", "LORVO_DAILY_QUESTIONS"},
+    {"--daily-seconds", "LORVO_DAILY_SECONDS"},
+    {"--daily-speed-bonus", "LORVO_DAILY_SPEED_BONUS"},
+    {"--daily-streak-bonus", "LORVO_DAILY_STREAK_BONUS"},
+    {"--daily-streak-cap", "LORVO_DAILY_STREAK_CAP"},
+    {"--daily-key-file", "LORVO_DAILY_KEY_FILE"},
+    {"--daily-zone", "LORVO_DAILY_ZONE"},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -55,6 +63,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.version = true;
       continue;
     }
+    if (arg == "--daily") {
+      line.settings["LORVO_DAILY"] = "1";
+      continue;
+    }
     size_t equals = arg.find('=');
     std::string name = arg.substr(0, equals);
     const Option* option = FindOption(name);
@@ -91,7 +103,22 @@ Setting SettingsFrom(const CommandLine& line, Setting fallback) {
 
 std::string VersionText() { return std::string("Lorvo Trivia ") + LORVO_VERSION + "\n"; }
 
-std::string UsageText() {
+namespace {
+
+/// "  KEY" padded to the column at which the option lines' texts start.
+std::string KeyColumn(const std::string& key) {
+  constexpr size_t kTextColumn = 20;
+  std::string column = "  " + key;
+  column.resize(std::max(column.size() + 1, kTextColumn), ' ');
+  return column;
+}
+
+}  // namespace
+
+std::string UsageText(const std::string& drop_file_names, const std::vector<TypeKeyHelp>& type_keys) {
+  const std::string names = "  " + drop_file_names + "\n";
+  std::string keys;
+  for (const TypeKeyHelp& key : type_keys) keys += KeyColumn(key.key) + key.text + "\n";
   return VersionText() +
          "A multiple-choice trivia door for bulletin board systems.\n"
          "\n"
@@ -99,13 +126,10 @@ std::string UsageText() {
          "\n"
          "DOORCONF.CFG holds four lines: the drop file's path, the BBS name, and the\n"
          "sysop's first and last name. The drop file's kind comes from its name, in any\n"
-         "case: PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, DORINFOx.DEF; or from a\n"
-         "type key after DOORCONF.CFG:\n"
-         "  PCB121, PCB122    PCBOARD.SYS of PCBoard 12, the caller on COM1 or COM2\n"
-         "  DOORSYS           DOOR.SYS\n"
-         "  DOOR32            DOOR32.SYS\n"
-         "  WILDCAT           CALLINFO.BBS of Wildcat\n"
-         "  RBBS              DORINFOx.DEF\n"
+         "case:\n" +
+         names +
+         "or from a type key after DOORCONF.CFG:\n" +
+         keys +
          "\n"
          "Options, before or after DOORCONF.CFG (each wins over its environment variable):\n"
          "  --drop-file PATH  the drop file, instead of line 1 of DOORCONF.CFG\n"
@@ -115,6 +139,20 @@ std::string UsageText() {
          "  --local SPEC      the sysop's console (LORVO_LOCAL): tty, none or a terminal\n"
          "  --charset SET     the caller's character set (LORVO_CHARSET): cp437 or utf8\n"
          "  --log FILE        the sysop's messages go to FILE (LORVO_LOG)\n"
+         "  --daily           the daily challenge, not the trivia game (LORVO_DAILY=1)\n"
+         "  --daily-questions N      questions a day, 5 to 20 (LORVO_DAILY_QUESTIONS; 10)\n"
+         "  --daily-seconds S        seconds an answer, 5 to 99 (LORVO_DAILY_SECONDS; 20)\n"
+         "  --daily-speed-bonus on|off   up to 10 points for speed\n"
+         "                    (LORVO_DAILY_SPEED_BONUS; on)\n"
+         "  --daily-streak-bonus on|off  points for right answers in a row\n"
+         "                    (LORVO_DAILY_STREAK_BONUS; off)\n"
+         "  --daily-streak-cap N     the streak bonus's most, 1 to 10\n"
+         "                    (LORVO_DAILY_STREAK_CAP; 5)\n"
+         "  --daily-key-file FILE    the day's key, the file's first line: boards that\n"
+         "                    share it and their questions play the same set\n"
+         "                    (LORVO_DAILY_KEY_FILE)\n"
+         "  --daily-zone TZ   the day turns at midnight in TZ, such as Europe/Berlin\n"
+         "                    (LORVO_DAILY_ZONE; the board's local time)\n"
          "  --help            this text\n"
          "  --version         the title and version\n"
          "\n"

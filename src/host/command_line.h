@@ -33,13 +33,21 @@ struct CommandLine {
 };
 
 /// Reads the arguments after the program's name.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+[[nodiscard]] CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 /// A host setting from the command line, else from `fallback` (the environment).
 Setting SettingsFrom(const CommandLine& line, Setting fallback);
 
-/// What `lorvo --help` prints.
-std::string UsageText();
+/// A type key as `lorvo --help` lists it.
+struct TypeKeyHelp {
+  std::string key;
+  /// What the key chooses, in a few words.
+  std::string text;
+};
+
+/// What `lorvo --help` prints; `drop_file_names` ("PCBOARD.SYS, DOOR.SYS,
+/// ...") and `type_keys` come from the door's BBS-type table.
+std::string UsageText(const std::string& drop_file_names, const std::vector<TypeKeyHelp>& type_keys);
 /// What `lorvo --version` prints.
 std::string VersionText();
 

@@ -63,9 +63,11 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_TRUE(ParseCommandLine({"--help"}).help);
   EXPECT_TRUE(ParseCommandLine({"DOORCONF.CFG", "--version"}).version);
   EXPECT_EQ(VersionText(), "Lorvo Trivia 1.4b\n");
-  std::string usage = UsageText();
-  for (const char* text : {"lorvo [options] DOORCONF.CFG [TYPE]", "PCB121", "DOOR32", "--drop-file PATH",
-                           "--com1 SPEC", "--local SPEC", "--charset SET", "--log FILE", "DORINFOx.DEF"})
+  std::string usage =
+      UsageText("PCBOARD.SYS, DORINFOx.DEF", {{"PCB121", "PCBOARD.SYS of PCBoard 12"}, {"RBBS", "DORINFOx.DEF"}});
+  for (const char* text : {"lorvo [options] DOORCONF.CFG [TYPE]", "--drop-file PATH", "--com1 SPEC", "--local SPEC",
+                           "--charset SET", "--log FILE", "\n  PCBOARD.SYS, DORINFOx.DEF\n",
+                           "\n  PCB121            PCBOARD.SYS of PCBoard 12\n  RBBS              DORINFOx.DEF\n"})
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   // Every line fits an 80-column terminal.
   for (size_t at = 0, end; at < usage.size(); at = end + 1) {

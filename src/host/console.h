@@ -49,11 +49,11 @@ class Console : public pc::HostPart {
   /// Opens the terminal and takes it over. Returns null, with the reason in
   /// `error`, when the device cannot be opened, is not a terminal, or its type
   /// is unknown or cannot address the cursor.
-  static std::unique_ptr<Console> Open(pc::Machine& machine, const Settings& settings,
-                                       std::string& error);
+  [[nodiscard]] static std::unique_ptr<Console> Open(pc::Machine& machine, const Settings& settings,
+                                                     std::string& error);
   /// Checks, without taking the terminal over, what Open will need: the device
   /// opens, is a terminal, and its type is known and can place the cursor.
-  static bool Check(const Settings& settings, std::string& error);
+  [[nodiscard]] static bool Check(const Settings& settings, std::string& error);
   ~Console() override;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -92,7 +92,7 @@ class Console : public pc::HostPart {
   using Clock = std::chrono::steady_clock;
 
   explicit Console(pc::Machine& machine);
-  bool Start(const Settings& settings, std::string& error);
+  [[nodiscard]] bool Start(const Settings& settings, std::string& error);
   /// The terminal type the settings name, else TERM's; empty when neither does.
   static std::string TerminalType(const Settings& settings);
   /// True when the terminal set up last has that terminfo string (console_check.cpp).

@@ -49,7 +49,7 @@ class LineEndpoint : public pc::UartLine, public pc::HostPart {
   // --- the UART's side ---
   uint8_t ModemInputs() override;
   bool NextReceived(uint8_t& byte) override;
-  bool Transmit(uint8_t byte) override;
+  [[nodiscard]] bool Transmit(uint8_t byte) override;
   void Connected(pc::Uart& uart) override { uart_ = &uart; }
 
   /// True while the caller is there.

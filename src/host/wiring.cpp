@@ -24,7 +24,7 @@ namespace {
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-bool ParseFd(const std::string& digits, int& fd) {
+[[nodiscard]] bool ParseFd(const std::string& digits, int& fd) {
   if (digits.empty() || digits.size() > 6) return false;
   for (char c : digits)
     if (c < '0' || c > '9') return false;
@@ -35,8 +35,8 @@ bool ParseFd(const std::string& digits, int& fd) {
 constexpr const char* kLineForms = "stdio, fd:N, fd:N,telnet, listen:[ADDR:]PORT or a device path";
 
 /// Makes the line for one setting; nullptr with `error` set when it cannot.
-std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::string& value, LineOptions options,
-                                       Wiring& wiring, std::string& error) {
+[[nodiscard]] std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::string& value,
+                                                     LineOptions options, Wiring& wiring, std::string& error) {
   std::string where = name + "=" + value + ": ";
   if (value == "stdio") return std::make_unique<FdLine>(STDIN_FILENO, STDOUT_FILENO, false, options);
   if (StartsWith(value, "fd:")) {
@@ -124,7 +124,7 @@ bool IsCallersTerminal(const Wiring& wiring, const std::string& device) {
 /// `tty` when stdout is a terminal that no line uses. The console never
 /// shares a terminal with the caller's line. The console is checked here and
 /// opened only once the door has started.
-bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
+[[nodiscard]] bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
   const char* value = setting("LORVO_LOCAL");
   std::string local = value ? value : "";
   bool given = !local.empty();

@@ -71,15 +71,15 @@ Setting WithLineDefaults(Setting setting, const DropFacts& drop);
 
 /// Attaches the signal watch and the lines to the machine and checks the
 /// console the settings ask for, without taking its terminal yet.
-std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting = Environment);
+[[nodiscard]] std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting = Environment);
 
 /// Takes the checked console's terminal and attaches it; false, with
 /// wiring.error set, when it cannot be opened after all.
-bool OpenConsole(pc::Machine& machine, Wiring& wiring);
+[[nodiscard]] bool OpenConsole(pc::Machine& machine, Wiring& wiring);
 
 /// The caller lines: LORVO_COM1, LORVO_COM2 and LORVO_CHARSET. Each wired
 /// port gets a UART and its BIOS data area address; an unwired one keeps 0.
 /// False, with wiring.error set, on an invalid setting.
-bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting);
+[[nodiscard]] bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting);
 
 }  // namespace host

@@ -41,9 +41,13 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-/// What marks a new file beside another: the other's name, this, the
-/// writing process's number, a dot and random hex digits.
-constexpr std::string_view kTemporaryMark = ".lvtmp";
+/// Removes a new file beside another that is not wanted, as far as it can:
+/// one that stays is swept at a later start (RemoveStaleTemporaries).
+void Discard(FileSystem& file_system, const std::string& path) { static_cast<void>(file_system.Remove(path)); }
+
+/// Removes a journal whose rewrite is over, as far as it can: one that stays
+/// tells of the file as it now stands, and its next opener takes it away.
+void DropJournal(FileSystem& file_system, const std::string& path) { static_cast<void>(file_system.Remove(path)); }
 
 /// A new file beside `host_path` for bytes that go into place whole. Nobody
 /// can guess the name, so nobody can plant a link under it beforehand.
@@ -378,7 +382,7 @@ int DosFiles::WriteFresh(const std::string& host_path, uint32_t create_mode, std
   }
   int closed = file.Close();
   if (failure == 0) failure = closed;
-  if (failure != 0) file_system_.Remove(host_path);
+  if (failure != 0) Discard(file_system_, host_path);
   return failure;
 }
 
@@ -442,11 +446,11 @@ int DosFiles::PlaceJournal(const std::string& host_path, const std::string& jour
   // journal can be there (one an earlier process left has been settled).
   if (failure == 0) failure = file_system_.Rename(temp, journal_path);
   if (failure != 0) {
-    file_system_.Remove(temp);
+    Discard(file_system_, temp);
     return failure;
   }
   if ((failure = file_system_.SyncDirectory(FolderOf(journal_path))) != 0) {
-    file_system_.Remove(journal_path);
+    DropJournal(file_system_, journal_path);
     return failure;
   }
   journal = HeldJournal{journal_path, std::move(opened.file)};
@@ -486,7 +490,7 @@ int DosFiles::RewriteInPlace(const std::string& host_path, std::string_view byte
   int failure = WriteWhole(file, bytes, old.size());
   if (failure != 0 && WriteWhole(file, old, std::max<uint64_t>(old.size(), bytes.size())) != 0)
     return WriteError(failure);
-  file_system_.Remove(journal.path);
+  DropJournal(file_system_, journal.path);
   return WriteError(failure != 0 ? failure : file.Close());
 }
 
@@ -516,7 +520,8 @@ int DosFiles::SettleJournal(const std::string& journal_path, const std::string& 
     return failure;
   // Gone, unless the name is another's by now.
   FileStatus still;
-  if (file_system_.Status(journal_path, still, false) == 0 && still.inode == found.inode) file_system_.Remove(journal_path);
+  if (file_system_.Status(journal_path, still, false) == 0 && still.inode == found.inode)
+    DropJournal(file_system_, journal_path);
   return 0;
 }
 
@@ -573,7 +578,7 @@ int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) con
   int failure = WriteBeside(target, bytes, exists ? 0600 : 0666, exists ? &status : nullptr, temp);
   if (failure == 0) {
     failure = file_system_.Rename(temp, target);
-    if (failure != 0) file_system_.Remove(temp);
+    if (failure != 0) Discard(file_system_, temp);
   }
   if (failure == 0) return WriteError(file_system_.SyncDirectory(FolderOf(target)));
   if (exists && RewriteInPlaceAfter(failure)) return RewriteInPlace(target, bytes);
@@ -589,7 +594,7 @@ int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) c
   if (failure == 0) {
     // link() never replaces: a file another node made meanwhile stays.
     failure = file_system_.Link(temp, r.host_path);
-    file_system_.Remove(temp);
+    Discard(file_system_, temp);
     // A file system without hard links (FAT): make the file exclusively and
     // write it there; one whose bytes do not all go is taken back.
     if (failure == EPERM || failure == ENOTSUP || failure == ENOSYS)
@@ -612,7 +617,7 @@ void DosFiles::SweepTemporaries(const std::string& host_folder, const std::strin
     std::string path = Join(host_folder, name);
     FileStatus status;
     if (file_system_.Status(path, status, false) == 0 && status.type != FileType::kDirectory)
-      file_system_.Remove(path);
+      Discard(file_system_, path);
   }
 }
 

@@ -17,11 +17,11 @@ namespace pc {
 namespace {
 
 /// 0, or the errno of a call that answered -1.
-int Outcome(int rc) { return rc == 0 ? 0 : errno; }
+[[nodiscard]] int Outcome(int rc) { return rc == 0 ? 0 : errno; }
 
 /// A byte count, or minus the errno; an interrupted call is made again.
 template <class Call>
-int64_t Transfer(Call call) {
+[[nodiscard]] int64_t Transfer(Call call) {
   for (;;) {
     ssize_t n = call();
     if (n >= 0) return n;

@@ -99,7 +99,7 @@ class Machine {
   /// the lock comes the moment it is let go, which a signal (through the
   /// waiter) cuts short as it ends any wait, for kLockWaitSeconds of the
   /// machine's clock.
-  int WaitForLock(File& file, bool exclusive);
+  [[nodiscard]] int WaitForLock(File& file, bool exclusive);
 
   Clock& clock_;
   Waiter& waiter_;

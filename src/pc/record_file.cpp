@@ -78,9 +78,12 @@ uint32_t RecordFile::RecordCount() const {
   return static_cast<uint32_t>(status.size / record_length_);
 }
 
+// The readers give what was read: a read the disk fails ends the bytes where
+// it failed, as the end of the file would.
+
 std::string RecordFile::Read(uint32_t k) const {
   std::string record;
-  if (file_ && k != 0) ReadAllAt(*file_, record_length_, uint64_t{k - 1} * record_length_, record);
+  if (file_ && k != 0) static_cast<void>(ReadAllAt(*file_, record_length_, uint64_t{k - 1} * record_length_, record));
   record.resize(record_length_, '\0');
   return record;
 }
@@ -88,7 +91,8 @@ std::string RecordFile::Read(uint32_t k) const {
 std::string RecordFile::ReadRecords(uint32_t first, uint32_t count) const {
   if (!file_ || first == 0 || record_length_ == 0) return {};
   std::string bytes;
-  ReadAllAt(*file_, static_cast<size_t>(count) * record_length_, uint64_t{first - 1} * record_length_, bytes);
+  static_cast<void>(
+      ReadAllAt(*file_, static_cast<size_t>(count) * record_length_, uint64_t{first - 1} * record_length_, bytes));
   bytes.resize(bytes.size() - bytes.size() % record_length_);
   return bytes;
 }
@@ -96,7 +100,8 @@ std::string RecordFile::ReadRecords(uint32_t first, uint32_t count) const {
 std::string RecordFile::Bytes() const {
   FileStatus status;
   std::string bytes;
-  if (file_ && file_->Status(status) == 0) ReadAllAt(*file_, static_cast<size_t>(status.size), 0, bytes);
+  if (file_ && file_->Status(status) == 0)
+    static_cast<void>(ReadAllAt(*file_, static_cast<size_t>(status.size), 0, bytes));
   return bytes;
 }
 
@@ -111,13 +116,17 @@ int RecordFile::WriteRecords(uint32_t first, std::string_view bytes) {
   if (int failure = file_->Status(status)) return WriteError(failure);
   // What the write covers of the file as it is, to put back if it fails.
   std::string old;
-  if (at < status.size) ReadAllAt(*file_, static_cast<size_t>(std::min<uint64_t>(records.size(), status.size - at)), at, old);
+  if (at < status.size) {
+    const size_t covered = static_cast<size_t>(std::min<uint64_t>(records.size(), status.size - at));
+    if (int failure = ReadAllAt(*file_, covered, at, old)) return ReadError(failure);  // nothing to put back with
+  }
   // One write, so that a kill cannot part the records.
   int failure = WriteAllAt(*file_, records, at);
   if (failure == 0) failure = file_->Sync();
   if (failure != 0) {
-    WriteAllAt(*file_, old, at);
-    if (at + records.size() > status.size) file_->Truncate(status.size);
+    // The putting back is all that can be done: the first failure is the one told.
+    static_cast<void>(WriteAllAt(*file_, old, at));
+    if (at + records.size() > status.size) static_cast<void>(file_->Truncate(status.size));
     return WriteError(failure);
   }
   return doserr::kNone;

@@ -53,18 +53,67 @@ TEST(RecordFile, ARecordTheDiskCannotTakeWholeIsTakenBack) {
   EXPECT_EQ(fs.ReadFile("/bbs/Lorvo.Win"), std::string(43, 'c'));
 }
 
-TEST(RecordFile, AFailedWriteLeavesTheOldRecord) {
+// A locked file read whole through its own descriptor keeps the lock; a
+// second descriptor of it closing lets the process's lock go (fcntl's rule,
+// which the fake keeps), and so does closing the file.
+TEST(RecordFile, ReadingALockedFileWholeKeepsItsLock) {
+  using Op = testing_support::FakeFileSystem::Access::Op;
   testing_support::FakeFileSystem fs;
   fs.MakeDirectory("/bbs");
   fs.WriteFile("/bbs/JOHTH.DAT", std::string(256, 'a'));
-  fs.Fail(testing_support::FakeFileSystem::Step::kWrite, "JOHTH.DAT", EIO, 2);
   DosFiles files(fs, "/bbs");
+  auto last = [&] { return fs.accesses().back(); };
   RecordFile f;
   ASSERT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);
-  EXPECT_EQ(f.Write(1, "first"), doserr::kNone);
-  EXPECT_EQ(f.Write(2, "second"), doserr::kGeneralFailure);
-  EXPECT_EQ(f.Read(2), std::string(128, 'a'));
-  EXPECT_EQ(f.RecordCount(), 2u);
+  ASSERT_EQ(last().op, Op::kLock);
+  const int locked_by = last().fd;
+  EXPECT_EQ(f.Bytes(), std::string(256, 'a'));
+  EXPECT_EQ(last().op, Op::kRead);
+  EXPECT_EQ(last().lock_fd, locked_by);
+
+  ASSERT_TRUE(files.ReadFile("JOHTH.DAT"));
+  EXPECT_EQ(last().op, Op::kUnlock);
+  EXPECT_NE(last().fd, locked_by);
+  EXPECT_EQ(last().lock_fd, locked_by);
+  EXPECT_EQ(f.Write(1, "x"), doserr::kNone);
+  EXPECT_EQ(last().lock_fd, 0);
+
+  ASSERT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);  // closes the first, which holds nothing now
+  const size_t steps = fs.accesses().size();
+  f.Close();
+  ASSERT_EQ(fs.accesses().size(), steps + 1);
+  EXPECT_EQ(last().op, Op::kUnlock);
+}
+
+/// JOHTH.DAT of two records of 'a', open under its lock, a step of the disk failing on cue.
+struct TwoRecords {
+  testing_support::FakeFileSystem fs;
+  DosFiles files{fs, "/bbs"};
+  RecordFile f;
+  TwoRecords(testing_support::FakeFileSystem::Step step, int nth) {
+    fs.MakeDirectory("/bbs");
+    fs.WriteFile("/bbs/JOHTH.DAT", std::string(256, 'a'));
+    fs.Fail(step, "JOHTH.DAT", EIO, nth);
+    EXPECT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);
+  }
+};
+
+// A write that cannot read what it would cover has nothing to put back if it
+// failed: it refuses, and the file stays as it was.
+TEST(RecordFile, AWriteThatCannotReadWhatItCoversRefuses) {
+  TwoRecords file(testing_support::FakeFileSystem::Step::kRead, 1);
+  EXPECT_EQ(file.f.Write(2, "second"), doserr::kReadFault);
+  EXPECT_EQ(file.fs.ReadFile("/bbs/JOHTH.DAT"), std::string(256, 'a'));
+  EXPECT_EQ(file.f.Write(2, "second"), doserr::kNone);  // the disk reads again
+  EXPECT_EQ(file.fs.ReadFile("/bbs/JOHTH.DAT"), std::string(128, 'a') + "second" + std::string(122, '\0'));
+}
+
+TEST(RecordFile, AFailedWriteLeavesTheOldRecord) {
+  TwoRecords file(testing_support::FakeFileSystem::Step::kWrite, 2);
+  EXPECT_EQ(file.f.Write(1, "first"), doserr::kNone);
+  EXPECT_EQ(file.f.Write(2, "second"), doserr::kGeneralFailure);
+  EXPECT_EQ(file.f.Read(2), std::string(128, 'a'));
+  EXPECT_EQ(file.f.RecordCount(), 2u);
 }
 
 // What is no plain file under a player file's or the bulletin's name is

@@ -68,7 +68,7 @@ struct InPlace {
   std::function<void(FakeFileSystem&)> setup;
 };
 const InPlace kInPlace[] = {
-    {"a second name", [](FakeFileSystem& fs) { fs.Link("/bbs/DOOR.SYS", "/bbs/NODE1.SYS"); }},
+    {"a second name", [](FakeFileSystem& fs) { EXPECT_EQ(fs.Link("/bbs/DOOR.SYS", "/bbs/NODE1.SYS"), 0); }},
     {"a folder that takes no name", [](FakeFileSystem& fs) { fs.ChangeMode("/bbs", 0555); }},
     // (the first rename onto a name that begins with DOOR.SYS is the one over it)
     {"a mount point", [](FakeFileSystem& fs) { fs.Fail(FakeFileSystem::Step::kRename, "DOOR.SYS", EBUSY, 1); }},
@@ -145,9 +145,9 @@ struct LeftBehind {
     fs.MakeDirectory("/bbs");
     fs.WriteFile("/bbs/DOOR.SYS", std::string(kShorter) + std::string(kOld).substr(std::string(kShorter).size()),
                  0644);
-    fs.Link("/bbs/DOOR.SYS", "/bbs/NODE1.SYS");
+    EXPECT_EQ(fs.Link("/bbs/DOOR.SYS", "/bbs/NODE1.SYS"), 0);
     FileStatus status;
-    fs.Status("/bbs/DOOR.SYS", status);
+    EXPECT_EQ(fs.Status("/bbs/DOOR.SYS", status), 0);
     fs.WriteFile(journal_path, JournalBytes({status.device, status.inode, kOld, kShorter}), 0600);
   }
 };
@@ -172,7 +172,7 @@ TEST(RewriteJournal, ALeftJournalIsActedOnOnlyWhenThatIsSafe) {
       {"the board rewrote it where it stands",
        [](LeftBehind& l) {
          FileSystem::Opened opened = l.fs.Open("/bbs/DOOR.SYS", O_WRONLY | O_TRUNC, 0);
-         WriteAllAt(*opened.file, kBoards, 0);
+         EXPECT_EQ(WriteAllAt(*opened.file, kBoards, 0), 0);
        },
        kBoards, false},
       {"a file that cannot be written", [](LeftBehind& l) { l.fs.ChangeMode("/bbs/DOOR.SYS", 0444); }, torn, true},

@@ -271,6 +271,14 @@ void Driver::PortSendQueued(int16_t& port, int16_t& queued, int16_t& status) {
   status = 0;
 }
 
+void Driver::PortSendDone(int16_t& port, int16_t& done, int16_t& status) {
+  PortState* p = OpenPort(port, status);
+  if (!p) return;
+  // The ring first: a character still in it has not reached the UART yet.
+  done = p->transmit_count == 0 && (In(p->lsr) & kLsrTemt) ? 1 : 0;
+  status = 0;
+}
+
 void Driver::PortReceiveCount(int16_t& port, int16_t& count, int16_t& status) {
   PortState* p = OpenPort(port, status);
   if (!p) return;

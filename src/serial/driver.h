@@ -56,6 +56,9 @@ class Driver {
   void PortSend(int16_t& port, std::string& text, int16_t& status);
   /// `queued` gets the characters still waiting in the transmit ring.
   void PortSendQueued(int16_t& port, int16_t& queued, int16_t& status);
+  /// `done` gets 1 once everything sent has left the port: the transmit ring
+  /// empty and the UART's transmitter empty (LSR TEMT), else 0.
+  void PortSendDone(int16_t& port, int16_t& done, int16_t& status);
   /// `count` gets the characters waiting in the receive ring.
   void PortReceiveCount(int16_t& port, int16_t& count, int16_t& status);
   /// Moves the oldest waiting characters into the start of `buffer`, as many as fit in its

@@ -54,30 +54,27 @@ bool SameUsualFile(std::string_view a, std::string_view b) {
   return SameFileName(game::PlayerFileName(std::string(a)), game::PlayerFileName(std::string(b)));
 }
 
-/// Opens the bulletin under the door's lock; false (and why, on `err`) when
-/// it is missing or no bulletin.
-bool LockBulletin(const pc::DosFiles& files, pc::RecordFile& file, std::string& bytes, std::ostream& err) {
+/// Opens the bulletin under the door's lock and reads it; why it is missing
+/// or no bulletin, or empty when it is one.
+[[nodiscard]] std::string ReadLockedBulletin(const pc::DosFiles& files, pc::RecordFile& file, std::string& bytes) {
   int error = file.Open(files, game::kBulletinFileName, game::kBulletinRecordLength, false, true);
-  if (error != pc::doserr::kNone) {
-    Fail(err, std::string(game::kBulletinFileName) +
-                  (error == pc::doserr::kFileNotFound ? ": there is no bulletin yet (no visit has ended here)"
-                                                      : ": cannot be read"));
-    return false;
-  }
+  if (error != pc::doserr::kNone)
+    return std::string(game::kBulletinFileName) + (error == pc::doserr::kFileNotFound
+                                                       ? ": there is no bulletin yet (no visit has ended here)"
+                                                       : ": cannot be read");
   bytes = file.Bytes();
   std::string fault = game::BulletinFault(bytes);
-  if (!fault.empty()) {
-    Fail(err, std::string(game::kBulletinFileName) + " is not a winners bulletin: " + fault + "; nothing changed");
-    return false;
-  }
-  return true;
+  if (!fault.empty())
+    return std::string(game::kBulletinFileName) + " is not a winners bulletin: " + fault + "; nothing changed";
+  return {};
 }
 
-std::vector<game::BulletinRecord> BulletinRecords(const std::string& bytes) {
-  std::vector<game::BulletinRecord> records;
-  for (size_t at = 0; at < bytes.size(); at += game::kBulletinRecordLength)
-    records.push_back(game::ParseBulletinRecord(bytes.substr(at, game::kBulletinRecordLength)));
-  return records;
+/// ReadLockedBulletin; false (and why, on `err`) when it is missing or no bulletin.
+[[nodiscard]] bool LockBulletin(const pc::DosFiles& files, pc::RecordFile& file, std::string& bytes,
+                                std::ostream& err) {
+  std::string refused = ReadLockedBulletin(files, file, bytes);
+  if (!refused.empty()) Fail(err, refused);
+  return refused.empty();
 }
 
 /// The size of a file in the door's directory.
@@ -86,10 +83,14 @@ uint64_t SizeOf(const pc::DosFiles& files, const std::string& name) {
   return files.file_system().Status(files.HostPath(name), st) == 0 ? st.size : 0;
 }
 
-/// Tells each player file whose total a reset could not set back: 1 when any, else 0.
+/// Tells each player file whose total a reset could not set back, and a mark
+/// that may not have gone: 1 when any, else 0.
 int TotalsNotReset(const game::ResetOutcome& outcome, std::ostream& err) {
   for (const auto& [file, why] : outcome.not_reset) Fail(err, "could not set the total in " + file + " back to 0: " + why);
-  return outcome.not_reset.empty() ? 0 : 1;
+  if (!outcome.mark_stays.empty())
+    Fail(err, std::string(game::kResetMarkName) + " could not be removed: " + outcome.mark_stays +
+                  "; remove it, or the next run or door resets the season again");
+  return outcome.not_reset.empty() && outcome.mark_stays.empty() ? 0 : 1;
 }
 
 }  // namespace
@@ -121,7 +122,7 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
     pc::RecordFile file;
     if (!LockBulletin(files_, file, bytes, err)) return 1;
   }
-  const std::vector<game::BulletinRecord> records = BulletinRecords(bytes);
+  const std::vector<game::BulletinRecord> records = game::ParseBulletinRecords(bytes);
   // Every record, in the order the door ranks its hundred highest.
   const game::BulletinListing ranked = game::RankBulletin(records, std::nullopt, records.size());
   if (csv) {
@@ -143,74 +144,112 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
 
 int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out,
                                 std::ostream& err) const {
-  const std::string_view key = game::BulletinNameKey(name);
-  const std::string caller(pc::Trimmed(name));
+  RemovalFacts facts;
+  facts.name = name;
+  facts.with_player_file = with_player_file;
   // The file the door has him play from, chosen before any lock is taken:
   // reading a file this process holds locked would let go of its lock.
-  const std::string chosen = with_player_file ? PlayedFrom(files_, caller) : std::string();
-  const std::string player_name = chosen.empty() ? chosen : EntryName(files_, chosen);
+  if (with_player_file) {
+    const std::string chosen = PlayedFrom(files_, std::string(pc::Trimmed(name)));
+    if (!chosen.empty()) facts.player_file = EntryName(files_, chosen);
+  }
   // The door's order: the player file, then the bulletin.
   pc::RecordFile player_lock, bulletin_lock;
-  bool player_there = false;
-  if (!player_name.empty()) {
-    int opened = player_lock.Open(files_, player_name, game::kPlayerRecordLength, false, true);
+  if (!facts.player_file.empty()) {
+    int opened = player_lock.Open(files_, facts.player_file, game::kPlayerRecordLength, false, true);
     if (opened != pc::doserr::kNone && opened != pc::doserr::kFileNotFound)
-      return Fail(err, player_name + ": cannot be opened; nothing changed");
-    player_there = opened == pc::doserr::kNone;
-    if (player_there) {
-      std::string bytes = player_lock.Bytes();
-      std::string fault = game::PlayerFileFault(bytes);
-      if (!fault.empty()) return Fail(err, player_name + " is not a player file: " + fault + "; nothing changed");
-      std::string owner = Record(bytes, 1);
-      if (game::BulletinNameKey(owner) != key)
-        return Fail(err, player_name + " is the player file of " + pc::Cp437ToDisplay(owner, utf8_) +
-                             ", who shares it; nothing changed");
-    }
+      return Fail(err, facts.player_file + ": cannot be opened; nothing changed");
+    if (opened == pc::doserr::kNone) facts.player_bytes = player_lock.Bytes();
   }
-  std::string bytes;
-  bool bulletin_there = files_.Resolve(game::kBulletinFileName).exists;
-  if (bulletin_there && !LockBulletin(files_, bulletin_lock, bytes, err)) return 1;
-  std::string kept;
-  std::vector<std::string> sharing;
-  size_t removed = 0;
-  for (size_t at = 0; at < bytes.size(); at += game::kBulletinRecordLength) {
-    game::BulletinRecord r = game::ParseBulletinRecord(bytes.substr(at, game::kBulletinRecordLength));
-    const std::string_view other = game::BulletinNameKey(r.name);
-    if (other == key) {
-      ++removed;
-      continue;
-    }
-    kept += bytes.substr(at, game::kBulletinRecordLength);
-    if (SameUsualFile(other, caller)) sharing.push_back(pc::Cp437ToDisplay(other, utf8_));
-  }
-  const std::string shown = pc::Cp437ToDisplay(name, utf8_);
-  const std::string no_file =
-      player_name.empty()
-          ? "\"" + shown + "\" has no player file: his usual one and the names beside it are other files"
-          : "there is no player file " + player_name;
-  if (removed == 0 && !player_there)
-    return Fail(err, std::string(game::kBulletinFileName) + " holds no record of \"" + shown + "\"" +
-                         (with_player_file ? " and " + no_file : ""));
-  if (player_there && !sharing.empty()) {
-    std::string names;
-    for (const std::string& n : sharing) names += (names.empty() ? "" : ", ") + n;
-    return Fail(err, player_name + " is also the player file of " + names + "; nothing changed");
-  }
-  if (removed > 0) {
-    int written = files_.ReplaceFile(game::kBulletinFileName, kept);
+  if (files_.Resolve(game::kBulletinFileName).exists)
+    facts.bulletin_refused = ReadLockedBulletin(files_, bulletin_lock, facts.bulletin);
+
+  const RemovalPlan plan = PlanRemoval(facts, utf8_);
+  if (!plan.refused.empty()) return Fail(err, plan.refused);
+  if (plan.removed > 0) {
+    int written = files_.ReplaceFile(game::kBulletinFileName, plan.kept);
     if (written != pc::doserr::kNone)
       return Fail(err, "could not write " + std::string(game::kBulletinFileName) + ": " +
                            pc::WriteFailureText(written) + "; nothing changed");
-    out << "Removed " << removed << (removed == 1 ? " record" : " records") << " of \"" << shown << "\" from "
-        << game::kBulletinFileName << ".\n";
+    out << plan.records_note;
   }
-  if (player_there) {
-    if (files_.file_system().Remove(files_.HostPath(player_name)) != 0) return Fail(err, "could not remove " + player_name);
-    out << "Removed " << player_name << ".\n";
-  } else if (with_player_file) {
-    out << (player_name.empty() ? no_file : "There is no player file " + player_name) << ".\n";
-  }
+  if (plan.remove_player_file && files_.file_system().Remove(files_.HostPath(facts.player_file)) != 0)
+    return Fail(err, "could not remove " + facts.player_file);
+  out << plan.player_note;
   return 0;
+}
+
+namespace {
+
+/// Why the player file may not go although it is there: it is not a player
+/// file, or another name made it; empty when it may.
+std::string PlayerFileRefusal(const RemovalFacts& facts, std::string_view key, bool utf8) {
+  const std::string& file = facts.player_file;
+  std::string fault = game::PlayerFileFault(*facts.player_bytes);
+  if (!fault.empty()) return file + " is not a player file: " + fault + "; nothing changed";
+  std::string owner = Record(*facts.player_bytes, 1);
+  if (game::BulletinNameKey(owner) != key)
+    return file + " is the player file of " + pc::Cp437ToDisplay(owner, utf8) + ", who shares it; nothing changed";
+  return {};
+}
+
+/// Takes the name's records out of the bulletin into the plan; the other
+/// names on it that play from his usual file, for the sysop.
+std::string TakeOutRecords(const RemovalFacts& facts, std::string_view key, bool utf8, RemovalPlan& plan) {
+  const std::string caller(pc::Trimmed(facts.name));
+  std::string sharing;
+  game::ForEachBulletinRecord(facts.bulletin, [&](size_t, std::string_view record) {
+    const std::string_view other = game::BulletinNameKey(record);
+    if (other == key) {
+      ++plan.removed;
+    } else {
+      plan.kept += record;
+      if (SameUsualFile(other, caller)) sharing += (sharing.empty() ? "" : ", ") + pc::Cp437ToDisplay(other, utf8);
+    }
+    return true;
+  });
+  return sharing;
+}
+
+/// What is told of a player file that is not there, after "there is" or as a sentence of its own.
+std::string NoPlayerFile(const RemovalFacts& facts, const std::string& shown) {
+  return facts.player_file.empty()
+             ? "\"" + shown + "\" has no player file: his usual one and the names beside it are other files"
+             : "there is no player file " + facts.player_file;
+}
+
+}  // namespace
+
+RemovalPlan PlanRemoval(const RemovalFacts& facts, bool utf8) {
+  RemovalPlan plan;
+  const std::string_view key = game::BulletinNameKey(facts.name);
+  const bool player_there = facts.player_bytes.has_value();
+  if (player_there) plan.refused = PlayerFileRefusal(facts, key, utf8);
+  if (plan.refused.empty()) plan.refused = facts.bulletin_refused;
+  if (!plan.refused.empty()) return plan;
+
+  const std::string sharing = TakeOutRecords(facts, key, utf8, plan);
+  const std::string shown = pc::Cp437ToDisplay(facts.name, utf8);
+  if (plan.removed == 0 && !player_there) {
+    plan.refused = std::string(game::kBulletinFileName) + " holds no record of \"" + shown + "\"" +
+                   (facts.with_player_file ? " and " + NoPlayerFile(facts, shown) : "");
+    return plan;
+  }
+  if (player_there && !sharing.empty()) {
+    plan.refused = facts.player_file + " is also the player file of " + sharing + "; nothing changed";
+    return plan;
+  }
+  plan.records_note = "Removed " + std::to_string(plan.removed) + (plan.removed == 1 ? " record" : " records") +
+                      " of \"" + shown + "\" from " + game::kBulletinFileName + ".\n";
+  plan.remove_player_file = player_there;
+  if (player_there) {
+    plan.player_note = "Removed " + facts.player_file + ".\n";
+  } else if (facts.with_player_file) {
+    std::string none = NoPlayerFile(facts, shown);
+    none[0] = pc::UpperCase(none[0]);  // a sentence of its own
+    plan.player_note = none + ".\n";
+  }
+  return plan;
 }
 
 int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
@@ -267,7 +306,7 @@ int DoorDirectory::ListPlayers(std::ostream& out, std::ostream& err) const {
   std::map<std::string, std::string> chosen;  // a usual file's name in capitals, and the file played from
   std::optional<std::string> bulletin = files_.ReadFile(game::kBulletinFileName);
   if (bulletin && game::BulletinFault(*bulletin).empty()) {
-    for (const game::BulletinRecord& r : BulletinRecords(*bulletin)) {
+    for (const game::BulletinRecord& r : game::ParseBulletinRecords(*bulletin)) {
       const std::string name(game::BulletinNameKey(r.name));
       auto [it, added] = chosen.try_emplace(pc::UpperCase(game::PlayerFileName(name)));
       if (added) it->second = pc::UpperCase(PlayedFrom(files_, name));

@@ -38,11 +38,11 @@ struct LineFault {
 /// too long to centre, choice lines without their markers, bytes a terminal
 /// would act on) and a key no reply can match. The number and its place,
 /// and text written in UTF-8, are the file's business.
-std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record);
+[[nodiscard]] std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record);
 
 /// Every fault of a question file, in the order of its lines; none for a
 /// sound file.
-std::vector<Fault> CheckQuestionFile(std::string_view bytes);
+[[nodiscard]] std::vector<Fault> CheckQuestionFile(std::string_view bytes);
 
 /// True for a number line the door reads as it looks: digits, maybe with
 /// spaces around them.

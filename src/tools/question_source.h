@@ -49,7 +49,7 @@ struct SourceParse {
 };
 
 /// Reads a source. A question with a fault is not taken.
-SourceParse ParseQuestionSource(std::string_view utf8);
+[[nodiscard]] SourceParse ParseQuestionSource(std::string_view utf8);
 
 /// The question as a record of the question file, numbered `number`.
 game::QuestionRecord LayOut(const SourceQuestion& question, int number);

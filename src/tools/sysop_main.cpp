@@ -5,6 +5,7 @@
 //   lorvo-sysop build [--pick N] [--seed N] [-o FILE] SOURCE...
 //   lorvo-sysop [--dir DIR] bulletin [--csv | --remove NAME [--player-file] | --reset]
 //   lorvo-sysop [--dir DIR] players
+//   lorvo-sysop [--dir DIR] daily boards|set|remove NAME|csv [--day D] [--month M] ...
 
 #include <langinfo.h>
 
@@ -21,6 +22,7 @@
 #include "pc/clock.h"
 #include "pc/dos_files.h"
 #include "pc/cp437.h"
+#include "tools/daily_tool.h"
 #include "tools/door_directory.h"
 #include "tools/question_check.h"
 #include "tools/question_list.h"
@@ -43,6 +45,15 @@ constexpr const char* kUsage =
     "  bulletin --reset    a new season: the bulletin kept as Lorvo.Win.YYYY-MM-DD, then\n"
     "                      emptied, and every player's total back to 0\n"
     "  players             every player file: player, last visit, total, names sharing it\n"
+    "  daily boards [--day YYYY-MM-DD]\n"
+    "                      the daily challenge's boards: the day's, its month's, the last\n"
+    "  daily set [--day YYYY-MM-DD] [--key-file FILE] [--questions N]\n"
+    "                      the day's questions, as the door with those settings asks them\n"
+    "  daily remove NAME [--month YYYY-MM]\n"
+    "                      a player's daily entries, of every month or of one\n"
+    "  daily csv [--month YYYY-MM]\n"
+    "                      a month's players as CSV: total, days, each day's score\n"
+    "  (daily takes --zone TZ as the door's --daily-zone, for which day is today)\n"
     "\n"
     "FILE defaults to LORVO.DAT in the door's directory, DIR (default: the current one).\n"
     "See lorvo-sysop(1).\n";
@@ -56,6 +67,8 @@ struct Options {
   long pick = 0;
   std::optional<unsigned long long> seed;
   bool csv = false, reset = false, player_file = false, help = false, version = false;
+  tools::DailyToolOptions daily;
+  bool daily_option = false;
 };
 
 int Usage(const std::string& why) {
@@ -116,6 +129,14 @@ std::string Parse(int argc, char** argv, Options& o) {
     } else if (arg == "--seed") {
       if (!value(text) || !Number(text, number)) return "--seed needs a number";
       o.seed = number;
+    } else if (arg == "--month" || arg == "--day" || arg == "--zone" || arg == "--key-file") {
+      if (!value(text)) return arg + " needs a value";
+      (arg == "--month" ? o.daily.month : arg == "--day" ? o.daily.day : arg == "--zone" ? o.daily.zone : o.daily.key_file) = text;
+      o.daily_option = true;
+    } else if (arg == "--questions") {
+      if (!value(text) || !Number(text, number) || number < 5 || number > 20) return "--questions needs a number from 5 to 20";
+      o.daily.questions = static_cast<int>(number);
+      o.daily_option = true;
     } else if (arg == "--csv") {
       o.csv = true;
     } else if (arg == "--reset") {
@@ -137,6 +158,7 @@ std::string Misplaced(const Options& o) {
   if (o.command == "bulletin" && (o.csv + o.reset + o.remove.has_value()) > 1)
     return "bulletin takes one of --csv, --remove and --reset";
   if (o.player_file && !o.remove) return "--player-file goes with --remove NAME";
+  if (o.command != "daily" && o.daily_option) return "--day, --month, --zone, --key-file and --questions belong to daily";
   return {};
 }
 
@@ -271,6 +293,12 @@ int main(int argc, char** argv) {
   error = Misplaced(o);
   if (!error.empty()) return Usage(error);
   const bool takes_file = o.command == "check" || o.command == "list";
+  if (o.command == "daily") {
+    o.daily.dir = o.dir;
+    o.daily.words = o.words;
+    o.daily.utf8 = Utf8Terminal();
+    return tools::DailyCommand(o.daily, std::cout, std::cerr);
+  }
   if (o.words.size() > (takes_file ? 1u : 0u) && o.command != "build")
     return Usage("too many words after " + o.command);
   if (o.command == "check") return Check(o);

@@ -75,10 +75,32 @@ void Door::SendRemote(const std::string& text) {
 }
 
 void Door::WaitForLine(int16_t below) {
+  WaitWhileSending([&] { return TransmitQueued() >= below; });
+}
+
+void Door::WaitUntilSent() {
+  if (ctx_.ConnectSpeed == 1) return;
+  if (CarrierPresent() == 0) CarrierLost();
+  WaitWhileSending([&] { return StillSending(); });
+}
+
+bool Door::StillSending() {
+  const int moved_at = line_moved_at_;
+  const bool ring_was_empty = line_queued_ == 0;
+  if (TransmitQueued() > 0) return true;
+  int16_t port = PortNumber(), done = 0, status = 0;
+  driver_.PortSendDone(port, done, status);
+  // The UART still holding the last character since the ring ran empty is a
+  // line that has taken nothing meanwhile.
+  if (done == 0 && ring_was_empty) line_moved_at_ = moved_at;
+  return done == 0;
+}
+
+void Door::WaitWhileSending(const std::function<bool()>& sending) {
   // Each pass keeps the call in check as the answer prompt does: a caller
   // whose line stops taking output cannot hold the node past his time, nor
   // for more than a minute.
-  while (TransmitQueued() >= below) {
+  while (sending()) {
     if (SecondsSince(line_moved_at_) >= kLineStallSeconds) CarrierLost();
     machine_.Idle();
     if (CarrierPresent() == 0) CarrierLost();
