@@ -150,8 +150,9 @@ void DailyGame::PlayQuestion(size_t index) {
   Centred("<<< " + ctx.CallerName + ", Question " + std::to_string(index + 1) + " Of " +
               std::to_string(today_.questions.size()) + " And Your Score Is : " + std::to_string(score_) + "  >>>",
           15);
-  // A plain caller's terminal cannot show the count: he is told the limit.
-  if (ctx.GraphicsMode == 0 && ctx.ConnectSpeed != 1)
+  // A plain caller's terminal cannot show the count, nor should a screen
+  // reader say it every second: he is told the limit.
+  if (!door_.AnsiCaller() && ctx.ConnectSpeed != 1)
     Centred("You Have " + std::to_string(settings_.scoring.seconds) + " Seconds To Answer!", 9);
   else
     Centred("Answer Before The Count Runs Out!", 9);

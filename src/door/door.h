@@ -80,6 +80,9 @@ class Door {
   /// ever. Set before the call starts.
   void SetScreenReader(bool on) { screen_reader_ = on; }
   bool screen_reader() const { return screen_reader_; }
+  /// True when the caller's line takes ANSI sequences: his terminal has them
+  /// (GraphicsMode not 0) and no screen reader listens.
+  bool AnsiCaller() const { return ctx_.GraphicsMode != 0 && !screen_reader_; }
   /// A text as the caller is shown it, its markers filled.
   std::string Text(const TextRow& row, std::initializer_list<Marker> markers = {}) const {
     return texts_.Fill(row, markers);

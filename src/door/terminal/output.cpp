@@ -35,7 +35,7 @@ void Door::ShowText(std::string& text, int bell, int line_end, float& colour) {
   screen.Write(text);
 
   if (BlinkNext == 1) {
-    if (ctx_.GraphicsMode != 0 && !screen_reader_) text += ctx_.EscReset;
+    if (AnsiCaller()) text += ctx_.EscReset;
     screen.SetColour(15, 0);
     BlinkNext = 0;
   }
@@ -61,7 +61,7 @@ void Door::SetColour(std::string& escape, float& colour) {
     blink_add = 16;
   }
   machine_.screen().SetColour(index + blink_add, 0);
-  if (ctx_.GraphicsMode == 0 || screen_reader_) escape.clear();
+  if (!AnsiCaller()) escape.clear();
 }
 
 void Door::SendRemote(const std::string& text) {
