@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/context.h"
@@ -175,6 +176,11 @@ class Door {
   /// Clears both screens (the caller's by ANSI or by 25 line ends; in
   /// screen-reader mode by a blank line at most) and redraws the status line.
   void ClearScreens();
+  /// Shows a screen of ANSI art (a sysop's own) on both screens: to an ANSI
+  /// caller as its bytes are, after a reset of the colours, to any other
+  /// without its sequences; the local screen draws it as ANSI.SYS would. Its
+  /// last line is ended, so what follows starts a line of its own.
+  void ShowArt(std::string_view bytes);
   /// Blanks the current line left of the cursor on both screens; the cursor ends in column 1.
   /// In screen-reader mode the caller's line is ended instead: what it held stays said.
   void RubOutLine();
@@ -253,6 +259,8 @@ class Door {
   /// Ends the program after a start-up error, before any exit processing.
   [[noreturn]] void StartupFailed();
 
+  /// The game has shown its own closing screen: EndDoor shows no closing lines.
+  bool ClosingScreenShown = false;
   /// Output one-shot fields: consumed by the next ShowText.
   float PendingColumn = 0;
   float BlinkNext = 0;

@@ -74,7 +74,9 @@ class Trivia {
 
  private:
   void StartUp();
+  /// The title screen: the sysop's own, or the built-in one; then the pause.
   void TitleScreen();
+  void BuiltInTitle();
   /// The caller's player file: his usual one, or one beside it when that is
   /// the question file or a file that is not a player file.
   void PickPlayerFile();

@@ -4,6 +4,7 @@
 #include "game/art.h"
 #include "game/bulletin.h"
 #include "game/game_texts.h"
+#include "game/sysop_screens.h"
 #include "game/trivia.h"
 #include "pc/machine.h"
 #include "pc/text.h"
@@ -79,6 +80,11 @@ void Trivia::PickPlayerFile() {
 }
 
 void Trivia::TitleScreen() {
+  if (!ShowSysopScreen(door_, kTitleScreen)) BuiltInTitle();
+  door_.TimedPause(5);
+}
+
+void Trivia::BuiltInTitle() {
   door::DoorContext& ctx = door_.ctx();
   door_.BlankLines(2);
   // A screen reader has nothing to say of the logo: the next line names the game.
@@ -90,7 +96,6 @@ void Trivia::TitleScreen() {
   door_.BlankLines(1);
   Centred(door_.Text(kTextHowdy, {{"@NAME@", ctx.CallerName}}), 12);
   door_.BlankLines(1);
-  door_.TimedPause(5);
 }
 
 void Trivia::NewPlayer() {
@@ -131,9 +136,10 @@ void Trivia::NewPlayer() {
   Centred(door_.Text(kTextGoodLuck), 12);
   door_.TimedPause(2);
   door_.ClearScreens();
-  door_.BlankLines(1);
-
-  InstructionScreen();
+  if (!ShowSysopScreen(door_, kInstructionsScreen)) {
+    door_.BlankLines(1);
+    InstructionScreen();
+  }
   door_.AskCaller(Prompt(kTextStartPrompt), 0, 12);
   player_.Close();
   door_.ClearScreens();
@@ -243,7 +249,8 @@ void Trivia::Closing() {
   door_.AskCaller(Prompt(kTextExitPrompt), 0, 12);
   door_.ClearScreens();
   questions_.Close();
-  door_.BlankLines(10);
+  door_.ClosingScreenShown = ShowSysopScreen(door_, kClosingScreen);
+  if (!door_.ClosingScreenShown) door_.BlankLines(10);
   door_.EndDoor();
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "door/door.h"
+#include "pc/ansi_screen.h"
 #include "pc/machine.h"
 #include "pc/text.h"
 #include "serial/driver.h"
@@ -17,6 +18,9 @@ constexpr int16_t kTransmitHighWater = 4096;
 /// A line that has taken no character for this long while the door has
 /// output for it is taken as a lost carrier: nobody reads it any more.
 constexpr int kLineStallSeconds = 60;
+/// A screen of art goes to the transmit ring in pieces of this size: a
+/// piece always finds room behind what SendRemote lets wait.
+constexpr size_t kArtPiece = 2048;
 }  // namespace
 
 void Door::ShowText(std::string& text, int bell, int line_end, float& colour) {
@@ -152,6 +156,15 @@ void Door::ClearScreens() {
     }
   }
   DrawStatusLine();
+}
+
+void Door::ShowArt(std::string_view bytes) {
+  const std::string shown = AnsiCaller() ? std::string(bytes) : pc::WithoutSequences(bytes);
+  pc::AnsiScreen(machine_.screen()).Write(shown);
+  CheckTimeLeft();
+  if (AnsiCaller()) SendRemote(ctx_.EscReset);
+  for (size_t at = 0; at < shown.size(); at += kArtPiece) SendRemote(shown.substr(at, kArtPiece));
+  if (machine_.screen().Column() != 1) BlankLines(1);
 }
 
 void Door::RubOutLine() {
