@@ -8,33 +8,31 @@
 // a refused start leaves the terminal as it was. Everything meant for the
 // sysop goes through one SysopLog, which keeps it off the caller's line.
 
-#include <langinfo.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
 
 #include "daily/daily_game.h"
 #include "daily/settings.h"
 #include "door/bbs_type.h"
 #include "door/door.h"
 #include "door/drop_line.h"
-#include "game/trivia.h"
 #include "door/number_text.h"
-#include "pc/clock.h"
+#include "game/trivia.h"
 #include "host/command_line.h"
 #include "host/console.h"
-#include "pc/cp437.h"
 #include "host/host_waiter.h"
 #include "host/signal_watch.h"
 #include "host/sysop_log.h"
+#include "host/utf8_locale.h"
 #include "host/wiring.h"
+#include "pc/clock.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 #include "serial/driver.h"
 
@@ -43,12 +41,6 @@ namespace {
 std::string CurrentDirectory() {
   char buf[4096];
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
-}
-
-/// True when stderr's text goes out in UTF-8 (the locale says so).
-bool Utf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 /// The local screen's rows that hold anything, as glyphs, so that no byte on
@@ -80,11 +72,6 @@ void ReportFaults(host::SysopLog& log, const std::vector<std::string>& faults, b
   for (const std::string& fault : faults) log.Write(pc::Cp437ToDisplay(fault, utf8));
 }
 
-std::string SettingText(const host::Setting& settings, const char* name) {
-  const char* value = settings(name);
-  return value ? value : "";
-}
-
 /// The words for how the call ended, in the end-of-call line.
 std::string EndingText(door::EndReason reason, const std::string& end_cause) {
   switch (reason) {
@@ -114,6 +101,13 @@ void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end
             " left: " + EndingText(door.EndedBy, end_cause));
 }
 
+/// The settings the door's command line takes: the host's and the daily challenge's.
+std::vector<const pc::HostSetting*> DoorSettings() {
+  std::vector<const pc::HostSetting*> rows(std::begin(host::kHostSettings), std::end(host::kHostSettings));
+  rows.insert(rows.end(), std::begin(daily::kDailySettings), std::end(daily::kDailySettings));
+  return rows;
+}
+
 /// The daily challenge's settings, its key read from the key file; the fault, or empty.
 /// The key is never written anywhere.
 std::string ReadDailySettingsAndKey(const host::Setting& settings, daily::DailySettings& daily_settings) {
@@ -125,7 +119,7 @@ std::string ReadDailySettingsAndKey(const host::Setting& settings, daily::DailyS
   ssize_t got = fd < 0 ? -1 : read(fd, bytes.data(), bytes.size());
   if (fd >= 0) close(fd);
   if (got < 0)
-    return std::string(daily::kDailyKeyFile.option) + " (" + daily::kDailyKeyFile.variable + ") " + path +
+    return pc::LongForm(daily::kDailyKeyFile.option) + " (" + daily::kDailyKeyFile.variable + ") " + path +
            ": cannot be read";
   bytes.resize(static_cast<size_t>(got));
   daily_settings.key = daily::KeyFromFile(bytes);
@@ -142,18 +136,19 @@ void HoldEndingSignals() {
   sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
-/// The help, the drop-file kinds and type keys from the door's BBS-type table.
+/// The help: the settings of both tables, the drop-file kinds and type keys from the door's BBS-type table.
 std::string Usage() {
-  std::vector<host::TypeKeyHelp> keys;
+  std::vector<host::HelpRow> keys;
   for (const door::BbsType& type : door::BbsTypes())
     if (type.command_key) keys.push_back({type.key, type.help});
-  return host::UsageText(door::KnownDropFileNames(), keys);
+  return host::UsageText(DoorSettings(), door::KnownDropFileNames(), keys);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  host::CommandLine command_line = host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  host::CommandLine command_line =
+      host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), DoorSettings());
   if (command_line.help || command_line.version) {
     std::fputs((command_line.help ? Usage() : host::VersionText()).c_str(), stdout);
     return 0;
@@ -170,7 +165,7 @@ int main(int argc, char** argv) {
   if (daily && command_line.error.empty()) command_line.error = ReadDailySettingsAndKey(settings, daily_settings);
   std::unique_ptr<host::Wiring> wiring;
   if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
-  host::SysopLog log(SettingText(settings, "LORVO_LOG"), host::CallerSeesStderr(settings, wiring.get()));
+  host::SysopLog log(host::ValueOf(settings, host::kLog), host::CallerSeesStderr(settings, wiring.get()));
   log.SetNode(drop.node);
   if (!command_line.error.empty() || !wiring->ok) {
     log.Write(command_line.error.empty() ? wiring->error : command_line.error);
@@ -196,7 +191,7 @@ int main(int argc, char** argv) {
   HoldEndingSignals();
   machine.Shutdown();
   // The console has put the locale back by now: stderr's character set is the environment's.
-  bool utf8 = Utf8Locale();
+  bool utf8 = host::Utf8Locale();
   log.SetNode(static_cast<int>(door.ctx().NodeNumber));
   if (console_failed) {
     log.Write(wiring->error);
@@ -214,6 +209,7 @@ int main(int argc, char** argv) {
   if (std::FILE* terminal = wiring->console ? wiring->console->WipedTerminal() : nullptr)
     RepaintWipedScreen(machine.screen(), terminal, wiring->console->utf8());
   ReportFaults(log, door.faults(), utf8);
+  if (wiring->trace && !wiring->trace->error().empty()) log.Write(wiring->trace->error());
   ReportCallEnd(log, door, wiring->signals ? wiring->signals->end_cause() : std::string(), utf8);
   return status;
 }

@@ -18,6 +18,7 @@ TEST(BuiltDoor, HelpAndVersionPrintAndExitZero) {
   EXPECT_EQ(help.rfind("Lorvo Trivia 1.4b\n", 0), 0u) << help;
   EXPECT_NE(help.find("Usage: lorvo [options] DOORCONF.CFG [TYPE]"), std::string::npos);
   EXPECT_NE(help.find("\nstatus=0\n"), std::string::npos) << help;
+  EXPECT_EQ(Shell("cd / && " + LorvoBinary() + " -h 2>/dev/null; echo status=$?"), help);
   for (const char* text : {"PCB121", "DOOR32", "--drop-file PATH", "--com1 SPEC", "--local SPEC", "--charset SET",
                            "--log FILE", "DORINFOx.DEF"})
     EXPECT_NE(help.find(text), std::string::npos) << text;

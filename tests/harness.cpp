@@ -76,6 +76,17 @@ bool FileLocked(const std::string& path) {
   return locked;
 }
 
+std::vector<std::string> TraceEvents(const std::string& path) {
+  std::vector<std::string> events;
+  std::string text = ReadFile(path);
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    std::string line = text.substr(at, end - at);
+    events.push_back(line.substr(line.find("] ") + 2));
+  }
+  return events;
+}
+
 std::string CrLf(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& line : lines) out += line + "\r\n";

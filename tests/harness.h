@@ -42,6 +42,9 @@ bool FileExistsOnHost(const std::string& path);
 /// True while some process holds a lock on the file (an open file
 /// description lock conflicts even with this process's own record locks).
 bool FileLocked(const std::string& path);
+/// The events of a trace file (host/trace.h), each line without its date,
+/// time and process: `COM1 out "Hi"`.
+std::vector<std::string> TraceEvents(const std::string& path);
 /// Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
 /// A bulletin record's 43 bytes and a player file's 128-byte records, laid

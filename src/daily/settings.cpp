@@ -8,12 +8,12 @@ namespace daily {
 
 namespace {
 
-std::string Named(const SettingName& name, const char* value) {
-  return std::string(name.option) + " (" + name.variable + ") " + value;
+std::string Named(const pc::HostSetting& name, const char* value) {
+  return pc::LongForm(name.option) + " (" + name.variable + ") " + value;
 }
 
 /// A whole number from `lo` to `hi`; the fault, or empty.
-std::string ReadNumber(const SettingLookup& setting, const SettingName& name, int lo, int hi, int& into) {
+std::string ReadNumber(const SettingLookup& setting, const pc::HostSetting& name, int lo, int hi, int& into) {
   const char* value = setting(name.variable);
   if (!value) return {};
   std::string_view text = value;
@@ -29,7 +29,7 @@ std::string ReadNumber(const SettingLookup& setting, const SettingName& name, in
   return {};
 }
 
-std::string ReadSwitch(const SettingLookup& setting, const SettingName& name, bool& into) {
+std::string ReadSwitch(const SettingLookup& setting, const pc::HostSetting& name, bool& into) {
   const char* value = setting(name.variable);
   if (!value) return {};
   std::string_view text = value;

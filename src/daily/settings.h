@@ -1,6 +1,7 @@
 #pragma once
 // The daily challenge's settings, as the host gives them (an option or an
-// environment variable each; see README and lorvo(1)).
+// environment variable each; see README and lorvo(1)), and the rows that
+// name them.
 
 #include <cstdint>
 #include <functional>
@@ -8,25 +9,44 @@
 
 #include "daily/month_file.h"
 #include "daily/scoring.h"
+#include "pc/option.h"
 
 namespace daily {
 
 /// A setting's value by its variable's name (LORVO_DAILY_QUESTIONS), or null when not set.
 using SettingLookup = std::function<const char*(const char*)>;
 
-/// One setting: its variable and option, for reading it and naming it in messages.
-struct SettingName {
-  const char* variable;
-  const char* option;
-};
-inline constexpr SettingName kDailyEntry = {"LORVO_DAILY", "--daily"};
-inline constexpr SettingName kDailyQuestions = {"LORVO_DAILY_QUESTIONS", "--daily-questions"};
-inline constexpr SettingName kDailySeconds = {"LORVO_DAILY_SECONDS", "--daily-seconds"};
-inline constexpr SettingName kDailySpeedBonus = {"LORVO_DAILY_SPEED_BONUS", "--daily-speed-bonus"};
-inline constexpr SettingName kDailyStreakBonus = {"LORVO_DAILY_STREAK_BONUS", "--daily-streak-bonus"};
-inline constexpr SettingName kDailyStreakCap = {"LORVO_DAILY_STREAK_CAP", "--daily-streak-cap"};
-inline constexpr SettingName kDailyKeyFile = {"LORVO_DAILY_KEY_FILE", "--daily-key-file"};
-inline constexpr SettingName kDailyZone = {"LORVO_DAILY_ZONE", "--daily-zone"};
+// The rows of the daily challenge's settings, in the host settings' form
+// (pc/option.h): the door's parser and --help read them with the host's own,
+// and a test holds the manual page to them.
+inline constexpr pc::HostSetting kDailyEntry{
+    {"daily", 0, nullptr, "the daily challenge, not the trivia game"}, "LORVO_DAILY", "1 (on)", "the trivia game"};
+inline constexpr pc::HostSetting kDailyQuestions{
+    {"daily-questions", 0, "N", "questions a day"}, "LORVO_DAILY_QUESTIONS", "5 to 20", "10"};
+inline constexpr pc::HostSetting kDailySeconds{
+    {"daily-seconds", 0, "S", "seconds an answer"}, "LORVO_DAILY_SECONDS", "5 to 99", "20"};
+inline constexpr pc::HostSetting kDailySpeedBonus{
+    {"daily-speed-bonus", 0, "on|off", "up to 10 points for speed"}, "LORVO_DAILY_SPEED_BONUS", "on or off", "on"};
+inline constexpr pc::HostSetting kDailyStreakBonus{{"daily-streak-bonus", 0, "on|off", "points for right answers in a row"},
+                                                    "LORVO_DAILY_STREAK_BONUS",
+                                                    "on or off",
+                                                    "off"};
+inline constexpr pc::HostSetting kDailyStreakCap{
+    {"daily-streak-cap", 0, "N", "the streak bonus's most"}, "LORVO_DAILY_STREAK_CAP", "1 to 10", "5"};
+inline constexpr pc::HostSetting kDailyKeyFile{
+    {"daily-key-file", 0, "FILE", "the day's key, the file's first line"},
+    "LORVO_DAILY_KEY_FILE",
+    "a file; boards that share it and their questions play the same set",
+    "no key"};
+inline constexpr pc::HostSetting kDailyZone{{"daily-zone", 0, "TZ", "the zone whose midnight turns the day"},
+                                            "LORVO_DAILY_ZONE",
+                                            "a time zone such as Europe/Berlin",
+                                            "the board's local time"};
+
+/// Every daily setting, in the order the door's help lists them.
+inline constexpr const pc::HostSetting* kDailySettings[] = {&kDailyEntry,       &kDailyQuestions, &kDailySeconds,
+                                                             &kDailySpeedBonus,  &kDailyStreakBonus,
+                                                             &kDailyStreakCap,   &kDailyKeyFile,   &kDailyZone};
 
 /// The fewest and most seconds a question may be given.
 inline constexpr int kFewestSeconds = 5;

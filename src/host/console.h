@@ -35,6 +35,8 @@ class Machine;
 
 namespace host {
 
+class Trace;
+
 class Console : public pc::HostPart {
  public:
   struct Settings {
@@ -82,6 +84,9 @@ class Console : public pc::HostPart {
   /// every process in its foreground, or to none of the door's).
   void OnInterrupt(std::function<void()> listener) { on_interrupt_ = std::move(listener); }
 
+  /// Tells `trace` of each read from the terminal and the keys decoded from it.
+  void TraceTo(Trace* trace) { trace_ = trace; }
+
   /// Paints what changed, if anything did (everything after a resize).
   void Paint();
   /// True when glyphs go out as UTF-8, false for the ASCII look-alikes.
@@ -93,6 +98,14 @@ class Console : public pc::HostPart {
 
   explicit Console(pc::Machine& machine);
   [[nodiscard]] bool Start(const Settings& settings, std::string& error);
+  /// Opens the terminal twice: for reading without waiting, and for painting.
+  [[nodiscard]] bool OpenTerminal(const std::string& device, std::string& error);
+  /// The locale whose character set chooses between UTF-8 and ASCII glyphs.
+  [[nodiscard]] bool TakeLocale(const std::string& locale, std::string& error);
+  /// ncurses on the terminal, of a type that can place the cursor.
+  [[nodiscard]] bool StartCurses(const std::string& type, std::string& error);
+  /// The terminal's modes for the door: keys at once, no echo, no signal keys.
+  void TakeModes();
   /// The terminal type the settings name, else TERM's; empty when neither does.
   static std::string TerminalType(const Settings& settings);
   /// True when the terminal set up last has that terminfo string (console_check.cpp).
@@ -137,6 +150,7 @@ class Console : public pc::HostPart {
   KeyDecoder decoder_;
   std::deque<std::string> keys_;  // decoded, waiting for room in the keyboard buffer
   std::function<void()> on_interrupt_;
+  Trace* trace_ = nullptr;  // null: no trace
   Clock::time_point last_input_{};
   size_t poll_index_ = SIZE_MAX;  // our entry in the poll set, if we asked to be woken
 };

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
+#include "host/trace.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -245,6 +247,30 @@ TEST_F(PtyConsole, TypedKeysReachTheKeyboardDecoded) {
 
   Type("\x1b");  // a lone ESC arrives once its time-out has passed
   EXPECT_EQ(TakeKeys(1), std::vector<std::string>{"\x1b"});
+}
+
+// What a sysop needs when a key does nothing: the bytes his terminal sent and
+// the keys they became (a Shift-F8 is no key the door takes).
+TEST_F(PtyConsole, TheTraceTellsEachReadAndTheKeysItGave) {
+  testing_support::TempDir dir;
+  const std::string path = dir.path() + "/trace.log";
+  std::string error;
+  std::unique_ptr<Trace> trace = Trace::Open(path, error);
+  ASSERT_TRUE(trace) << error;
+  OpenConsole("C.UTF-8");
+  console_->TraceTo(trace.get());
+  Type("\x1b[19~");
+  EXPECT_EQ(TakeKeys(1), std::vector<std::string>{pc::ExtendedKey(pc::scan::kF8)});
+  Type("\x1b[19;2~");
+  WaitPass();
+  Type("\x1b");
+  EXPECT_EQ(TakeKeys(1), std::vector<std::string>{"\x1b"});
+  EXPECT_EQ(testing_support::TraceEvents(path), (std::vector<std::string>{
+                                                    R"(console in "\e[19~" keys F8)",
+                                                    R"(console in "\e[19;2~" keys none)",
+                                                    R"(console in "\e" keys none, more awaited)",
+                                                    "console time-out keys Esc",
+                                                }));
 }
 
 TEST_F(PtyConsole, KeysWaitWhileTheKeyboardBufferIsFull) {

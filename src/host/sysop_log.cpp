@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+
+#include "host/local_time.h"
 
 namespace host {
 
@@ -50,13 +51,9 @@ void SysopLog::Write(const std::string& line) {
       ToSyslog(line);
       break;
     case Sink::kFile: {
-      std::time_t now = std::time(nullptr);
-      std::tm local{};
-      localtime_r(&now, &local);
-      char when[32];
-      std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
       // One appending write per line, so that lines of nodes sharing the file never mix.
-      std::string text = std::string(when) + " lorvo[" + std::to_string(getpid()) + "] " + NodePrefix() + line + "\n";
+      std::string text = LocalTimeText(std::chrono::system_clock::now(), false) + " lorvo[" + std::to_string(getpid()) +
+                         "] " + NodePrefix() + line + "\n";
       // A log on a full disk loses nothing: the line goes to syslog instead.
       if (write(file_fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         openlog("lorvo", LOG_PID, LOG_USER);

@@ -1,5 +1,6 @@
 #include "tools/daily_tool.h"
 
+#include <optional>
 #include <ostream>
 
 #include "daily/daily_set.h"
@@ -8,23 +9,61 @@
 #include "daily/settings.h"
 #include "game/bulletin.h"
 #include "game/trivia.h"
-#include "pc/cp437.h"
+#include "host/utf8_locale.h"
 #include "pc/clock.h"
+#include "pc/cp437.h"
 #include "pc/dos_files.h"
 #include "pc/text.h"
+#include "tools/sysop_commands.h"
 
 namespace tools {
 
 namespace {
 
+using host::LongForm;
+using host::Option;
+
+constexpr Option kZone{"zone", 0, "TZ", "the time zone the door's daily challenge turns the day in"};
+constexpr Option kDay{"day", 0, "YYYY-MM-DD", "the day, else today"};
+constexpr Option kMonth{"month", 0, "YYYY-MM", "the month, else the day's"};
+constexpr Option kKeyFile{"key-file", 0, "FILE", "the key file the door's daily challenge reads"};
+constexpr Option kQuestions{"questions", 0, "N", "the questions a day the door's daily challenge asks"};
+
+/// What a daily sub-command works on.
 struct Context {
-  const DailyToolOptions& o;
+  const Invocation& call;
   pc::DosFiles files;
   daily::Day day;
+  daily::Month month;
+  bool utf8;
   std::ostream& out;
   std::ostream& err;
-  std::string Name(const std::string& name) const { return pc::Cp437ToDisplay(game::ShownName(name), o.utf8); }
+  std::string Name(const std::string& name) const { return pc::Cp437ToDisplay(game::ShownName(name), utf8); }
 };
+
+/// The day (--day, else today in --zone) and the month (--month, else the day's); a fault, or empty.
+std::string DayAndMonth(const Invocation& call, daily::Day& day, daily::Month& month) {
+  const std::string* zone = call.options.Value(kZone);
+  if (zone && !daily::ZoneKnown(*zone)) return "no such time zone " + *zone;
+  const std::string* day_text = call.options.Value(kDay);
+  pc::HostClock clock;
+  std::optional<daily::Day> chosen = day_text ? daily::ParseDay(*day_text) : daily::Today(clock, zone ? *zone : "");
+  if (!chosen) return LongForm(kDay) + " wants " + kDay.value;
+  day = *chosen;
+  const std::string* month_text = call.options.Value(kMonth);
+  std::optional<daily::Month> in = month_text ? daily::ParseMonth(*month_text) : daily::MonthOf(day);
+  if (!in) return LongForm(kMonth) + " wants " + kMonth.value;
+  month = *in;
+  return {};
+}
+
+/// Runs `run` on the sub-command's context, or tells what keeps it from being made.
+int WithContext(const Invocation& call, int (*run)(const Context&)) {
+  daily::Day day{};
+  daily::Month month{};
+  if (std::string fault = DayAndMonth(call, day, month); !fault.empty()) return call.Fault(fault);
+  return run({call, pc::DosFiles(DoorDirectoryOf(call)), day, month, host::Utf8Locale(), call.out, call.err});
+}
 
 void PrintBoard(const Context& c, const std::string& title, const std::vector<daily::BoardLine>& lines, bool month) {
   c.out << title << "\n";
@@ -58,24 +97,30 @@ int Boards(const Context& c) {
 }
 
 int Set(const Context& c) {
+  unsigned long long count = 10;
+  const std::string* count_text = c.call.options.Value(kQuestions);
+  if (count_text && (!WholeNumber(*count_text, count) || count < static_cast<unsigned>(daily::kFewestQuestions) ||
+                     count > static_cast<unsigned>(daily::kMostQuestions)))
+    return c.call.Fault(LongForm(kQuestions) + " wants a number from " + std::to_string(daily::kFewestQuestions) +
+                        " to " + std::to_string(daily::kMostQuestions));
   game::QuestionFile questions;
   if (int error = questions.Open(c.files, game::kQuestionFileName)) return Fault(c, game::kQuestionFileName, error);
   std::string key;
-  if (!c.o.key_file.empty()) {
-    std::optional<std::string> bytes = pc::DosFiles(".").ReadFile(c.o.key_file);
+  if (const std::string* key_file = c.call.options.Value(kKeyFile)) {
+    std::optional<std::string> bytes = pc::DosFiles(".").ReadFile(*key_file);
     if (!bytes) {
-      c.err << "lorvo-sysop: " << c.o.key_file << ": cannot be read\n";
+      c.err << "lorvo-sysop: " << *key_file << ": cannot be read\n";
       return 1;
     }
     key = daily::KeyFromFile(*bytes);
   }
-  daily::BoardDailySet set(questions, game::kQuestionFileName, key, static_cast<size_t>(c.o.questions));
+  daily::BoardDailySet set(questions, game::kQuestionFileName, key, static_cast<size_t>(count));
   daily::DailyQuestions today = set.For(c.day);
   c.out << "The set of " << daily::DayText(c.day) << ", from " << today.source << ":\n";
   size_t n = 0;
   for (const game::QuestionRecord& q : today.questions)
     c.out << "  " << ++n << ". question " << std::string(pc::Trimmed(q.numberLine)) << ": "
-          << pc::Cp437ToDisplay(std::string(pc::Trimmed(q.questionText)), c.o.utf8) << "  (" << q.correctKey << ")\n";
+          << pc::Cp437ToDisplay(std::string(pc::Trimmed(q.questionText)), c.utf8) << "  (" << q.correctKey << ")\n";
   return 0;
 }
 
@@ -93,7 +138,10 @@ std::optional<std::vector<daily::Month>> MonthsOnFile(const Context& c) {
   return months;
 }
 
-int Remove(const Context& c, const std::string& name) {
+int Remove(const Context& c) {
+  if (c.call.words.empty()) return c.call.Fault("daily remove wants a player's name");
+  const std::string& name = c.call.words[0];
+  bool only_month = c.call.options.Has(kMonth);
   bool any = false;
   const std::optional<std::vector<daily::Month>> months = MonthsOnFile(c);
   if (!months) {
@@ -101,7 +149,7 @@ int Remove(const Context& c, const std::string& name) {
     return 1;
   }
   for (const daily::Month& m : *months) {
-    if (!c.o.month.empty() && daily::MonthText(m) != c.o.month) continue;
+    if (only_month && daily::MonthText(m) != daily::MonthText(c.month)) continue;
     daily::MonthFile month(c.files, m);
     bool removed = false;
     if (int error = month.Remove(name, removed)) return Fault(c, month.file_name(), error);
@@ -122,7 +170,8 @@ std::string Quoted(const std::string& text) {
   return out + "\"";
 }
 
-int Csv(const Context& c, const daily::Month& m) {
+int Csv(const Context& c) {
+  const daily::Month& m = c.month;
   daily::MonthFile month(c.files, m);
   std::vector<daily::PlayerMonth> players;
   if (int error = month.ReadPlayers(players)) return Fault(c, month.file_name(), error);
@@ -130,7 +179,7 @@ int Csv(const Context& c, const daily::Month& m) {
   for (unsigned d = 1; d <= daily::kDaysInFile; ++d) c.out << ",day " << d;
   c.out << "\n";
   for (const daily::PlayerMonth& p : players) {
-    c.out << daily::MonthText(m) << "," << Quoted(pc::Cp437ToDisplay(p.name, c.o.utf8)) << "," << p.total << ","
+    c.out << daily::MonthText(m) << "," << Quoted(pc::Cp437ToDisplay(p.name, c.utf8)) << "," << p.total << ","
           << p.days;
     for (unsigned d = 1; d <= daily::kDaysInFile; ++d) {
       c.out << ",";
@@ -142,29 +191,29 @@ int Csv(const Context& c, const daily::Month& m) {
   return 0;
 }
 
+int BoardsCommand(const Invocation& call) { return WithContext(call, Boards); }
+int SetCommand(const Invocation& call) { return WithContext(call, Set); }
+int RemoveCommand(const Invocation& call) { return WithContext(call, Remove); }
+int CsvCommand(const Invocation& call) { return WithContext(call, Csv); }
+
+constexpr const Option* kBoardsOptions[] = {&kDay};
+constexpr const Option* kSetOptions[] = {&kDay, &kKeyFile, &kQuestions};
+constexpr const Option* kRemoveOptions[] = {&kMonth};
+constexpr const Option* kCsvOptions[] = {&kMonth, &kDay};
+
 }  // namespace
 
-int DailyCommand(const DailyToolOptions& o, std::ostream& out, std::ostream& err) {
-  auto usage = [&](const std::string& why) {
-    err << "lorvo-sysop: " << why << " (daily boards|set|remove NAME|csv)\n";
-    return 2;
-  };
-  if (o.words.empty()) return usage("daily wants what to show");
-  if (!o.zone.empty() && !daily::ZoneKnown(o.zone)) return usage("no such time zone " + o.zone);
-  pc::HostClock clock;
-  std::optional<daily::Day> day = o.day.empty() ? daily::Today(clock, o.zone) : daily::ParseDay(o.day);
-  if (!day) return usage("--day wants YYYY-MM-DD");
-  std::optional<daily::Month> month = o.month.empty() ? daily::MonthOf(*day) : daily::ParseMonth(o.month);
-  if (!month) return usage("--month wants YYYY-MM");
-  Context c{o, pc::DosFiles(o.dir), *day, out, err};
-  const std::string& what = o.words[0];
-  const size_t words = what == "remove" ? 2 : 1;
-  if (o.words.size() != words) return usage(what == "remove" ? "remove wants one name" : "too many words");
-  if (what == "boards") return Boards(c);
-  if (what == "set") return Set(c);
-  if (what == "remove") return Remove(c, o.words[1]);
-  if (what == "csv") return Csv(c, *month);
-  return usage("unknown daily command " + what);
-}
+const host::Option* const kDailyOptions[1] = {&kZone};
+
+const Command kDailyCommands[4] = {
+    {"boards", "", "the boards as the door shows them: the day's top 10, its month's and the month before's",
+     kBoardsOptions, BoardsCommand, 0},
+    {"set", "", "the day's questions in the order the door asks them with the same key file and number",
+     kSetOptions, SetCommand, 0},
+    {"remove", "NAME", "a player's entries, from every month's results file or one month's, under their locks",
+     kRemoveOptions, RemoveCommand, 1},
+    {"csv", "", "a month's players as CSV: the month, name, total, days played and each day's score", kCsvOptions,
+     CsvCommand, 0},
+};
 
 }  // namespace tools

@@ -1,4 +1,4 @@
-#include "tools/daily_tool.h"
+#include "tools/sysop_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,13 @@
 namespace {
 
 int Daily(const std::string& dir, std::vector<std::string> words, std::string& out, std::string& err,
-        const std::string& month = "") {
-  tools::DailyToolOptions o;
-  o.dir = dir;
-  o.words = std::move(words);
-  o.day = "2026-11-30";
-  o.month = month;
+          const std::string& month = "") {
+  std::vector<std::string> args = {"--dir", dir, "daily"};
+  args.insert(args.end(), words.begin(), words.end());
+  if (words[0] != "remove") args.insert(args.end(), {"--day", "2026-11-30"});
+  if (!month.empty()) args.insert(args.end(), {"--month", month});
   std::ostringstream o_out, o_err;
-  int status = tools::DailyCommand(o, o_out, o_err);
+  int status = tools::RunSysopTool(args, o_out, o_err);
   out = o_out.str();
   err = o_err.str();
   return status;
