@@ -18,6 +18,13 @@ constexpr size_t kLongestSlip = 3;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+/// The questions `first` to `last` of a gap in the numbers, with their verb.
+std::string Gap(int first, int last) {
+  const std::string a = std::to_string(first), b = std::to_string(last);
+  if (first == last) return "question " + a + " is";
+  return "questions " + a + (last == first + 1 ? " and " : " to ") + b + " are";
+}
+
 bool IsKey(std::string_view line) { return line.size() == 1 && line[0] >= '1' && line[0] <= '4'; }
 
 /// The lines as the door reads them: up to a Ctrl-Z, ended by CR LF, LF or CR.
@@ -131,9 +138,7 @@ class Numbering {
     else if (number > last_ + 1 && last_ == 0)
       faults.push_back({line, "the first question is number " + n + "; the numbers start at 1"});
     else if (number > last_ + 1)
-      faults.push_back({line, "question " + n + " follows question " + last + ": question " +
-                                  std::to_string(last_ + 1) +
-                                  (number - last_ > 2 ? " to " + std::to_string(number - 1) + " are" : " is") +
+      faults.push_back({line, "question " + n + " follows question " + last + ": " + Gap(last_ + 1, number - 1) +
                                   " missing, and the door goes back to question 1 there"});
     last_ = std::max(last_, number);
     return true;

@@ -89,6 +89,8 @@ TEST(CheckQuestionFile, FindsEachFaultAtItsLine) {
       {"a record of seven lines", CrLf(Inserted(3, "Which author?")), {{1, "question 1 has 7 lines"}}},
       {"a number repeated", CrLf(With(7, "1")), {{7, "question 1 is out of order or repeated"}}},
       {"a number missing", CrLf(With(7, "3")), {{7, "question 2 is missing"}}},
+      {"two numbers missing", CrLf(With(7, "4")), {{7, "questions 2 and 3 are missing"}}},
+      {"three numbers missing", CrLf(With(7, "5")), {{7, "questions 2 to 4 are missing"}}},
       {"numbers from 0", CrLf(Numbers("0", "1")), {{1, "the numbers start at 1, not 0"}}},
       {"no question 1", CrLf(Numbers("2", "3")), {{1, "the first question is number 2"}}},
       {"a number of a hundred digits", CrLf(With(7, std::string(100, '4'))),
