@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
   serial::Driver driver(machine);
   door::Door door(machine, driver, command_line.Tail());
   if (!command_line.drop_file.empty()) door.GiveDropFilePath(command_line.drop_file);
+  door.SetScreenReader(host::IsOn(settings, host::kScreenReader));
   bool console_failed = false;
   door.OnStarted([&] {
     if (host::OpenConsole(machine, *wiring)) return;
