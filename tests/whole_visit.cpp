@@ -1,5 +1,7 @@
 #include "whole_visit.h"
 
+#include "daily/daily_game.h"
+#include "daily/month_file.h"
 #include "game/bulletin.h"
 #include "game/player_file.h"
 #include "game/trivia.h"
@@ -10,6 +12,16 @@ namespace whole_visit {
 namespace {
 
 constexpr const char* kChoicePrompt = "To Return To TEST BBS: ";
+constexpr const char* kDailyChoice = "Your Choice: ";
+
+daily::DailySettings DailyFive() {
+  daily::DailySettings s;
+  s.questions = 5;
+  s.key = "test key";
+  s.zone = "UTC";
+  s.new_records = 64;
+  return s;
+}
 
 }  // namespace
 
@@ -30,15 +42,56 @@ const std::vector<VisitScript> kVisits = {
      "NG",
      7,
      true,
-     {{"Press Enter To Start Playing Lorvo Trivia!", "\r"},
-      {"You have 5 minutes remaining.", "\r"}}},
+     {{"Press Enter To Start Playing Lorvo Trivia!", "\r"}, {"You have 5 minutes remaining.", "\r"}}},
+    {"daily-ansi",
+     "DailyAnsi",
+     "GR",
+     60,
+     false,
+     {{"Press Enter To Go On!", "\r"},
+      {"Press Enter To Start Today's Challenge!", "\r"},
+      {kDailyChoice, "2\r"},
+      {"Press Enter For The Next Question!", "\r"},
+      {kDailyChoice, "1\r"},
+      {"Press Enter For The Next Question!", "\r"},
+      {"Sorry, Your Time Is Up!", ""},
+      {"Press Enter For The Next Question!", "\r"},
+      {kDailyChoice, "2\r"},
+      {"Press Enter For The Next Question!", "\r"},
+      {kDailyChoice, "2\r"},
+      {"Press Enter To See Today's Boards!", "\r"},
+      {"Press Enter To See More!", "\r"},
+      {"Press Enter To See More!", "\r"},
+      {"Press Enter To Exit Lorvo Trivia!", "\r"}},
+     true},
+    {"daily-plain",
+     "DailyPlain",
+     "NG",
+     60,
+     false,
+     {{"Press Enter To Go On!", "\r"},
+      {"Press Enter To Start Today's Challenge!", "\r"},
+      {kDailyChoice, "2\r"},
+      {"Press Enter For The Next Question!", "\r"},
+      {kDailyChoice, "3\r"},
+      {"Press Enter For The Next Question!", "\r"},
+      {kDailyChoice, "2\r"},
+      {"Press Enter For The Next Question!", "\r"},
+      {kDailyChoice, "2\r"},
+      {"Press Enter For The Next Question!", "\r"},
+      {kDailyChoice, "4\r"},
+      {"Press Enter To See Today's Boards!", "\r"},
+      {"Press Enter To See More!", "\r"},
+      {"Press Enter To See More!", "\r"},
+      {"Press Enter To Exit Lorvo Trivia!", "\r"}},
+     true},
 };
 
 Played PlayVisit(const VisitScript& script, const Extras& extras) {
   testing_support::TestBbs bbs;
   bbs.WriteConfig();
   bbs.WriteRemoteDoorSys("JANE CALLER", 1, 38400, script.graphics, script.minutes);
-  bbs.Write("LORVO.DAT", game_test::QuestionFileText(1, 3));
+  bbs.Write("LORVO.DAT", game_test::QuestionFileText(1, script.daily ? 30 : 3));
   if (script.returning) {
     bbs.Write("JANER.DAT", game::PlayerRecordBytes("JANE CALLER") + game::PlayerRecordBytes("11-01-2026") +
                                game::PlayerRecordBytes(" 30"));
@@ -52,6 +105,7 @@ Played PlayVisit(const VisitScript& script, const Extras& extras) {
   Played played;
   played.status = bbs.RunDoor([&](door::Door& d) {
     if (extras.door) extras.door(d);
+    if (script.daily) daily::DailyGame(d, DailyFive()).Run();
     game::Trivia trivia(d);
     trivia.RunTrivia();
   });
@@ -59,7 +113,9 @@ Played PlayVisit(const VisitScript& script, const Extras& extras) {
   played.received = caller.received();
   played.faults = bbs.door().faults();
   played.screen = bbs.screen().Dump();
-  for (const char* name : {"JANER.DAT", "Lorvo.Win", "DOOR.SYS"}) played.files[name] = bbs.Read(name);
+  for (const std::string& name :
+       {std::string("JANER.DAT"), std::string("Lorvo.Win"), std::string("DOOR.SYS"), daily::MonthFileName({2026, 11})})
+    played.files[name] = bbs.Read(name);
   return played;
 }
 

@@ -22,11 +22,15 @@ struct VisitScript {
   bool returning;         ///< a player file and bulletin records are there already
   /// When the caller has received the first text (since the previous step), he types the second.
   std::vector<std::pair<std::string, std::string>> steps;
+  /// The daily challenge (five questions a day), not the trivia game.
+  bool daily = false;
 };
 
 /// A new player on an ANSI terminal: one right and one wrong answer, then
 /// he quits; a returning player on a plain terminal whose game time is
-/// spent at his first question, warned at the exit prompt.
+/// spent at his first question, warned at the exit prompt; the daily
+/// challenge's five questions on an ANSI terminal (right, wrong, too late,
+/// right, right) and on a plain one.
 extern const std::vector<VisitScript> kVisits;
 
 /// What the visit left.

@@ -94,15 +94,19 @@ TextFile ParseTextFile(std::string_view bytes) {
 
 std::string TextFault(const TextRow& row, std::string_view text) {
   if (text.empty() && !row.may_be_empty) return "it is empty";
+  // Each marker takes the columns of its widest value where it is filled in.
+  size_t columns = text.size();
   for (size_t pos = 0; pos < text.size(); ++pos) {
     std::string_view marker = MarkerAt(text, pos);
-    if (marker.empty() || ListHolds(row.markers, marker)) continue;
-    return std::string(marker) + " is none of its markers (" +
-           (*row.markers ? "it takes " + std::string(row.markers) : std::string("it takes none")) + ")";
+    if (marker.empty()) continue;
+    if (!ListHolds(row.markers, marker))
+      return std::string(marker) + " is none of its markers (" +
+             (*row.markers ? "it takes " + std::string(row.markers) : std::string("it takes none")) + ")";
+    columns = columns - marker.size() + row.marker_columns;
+    pos += marker.size() - 1;
   }
-  if (row.most_columns != 0 && text.size() > row.most_columns)
-    return "it is " + std::to_string(text.size()) + " columns wide, and its place has " +
-           std::to_string(row.most_columns);
+  if (row.most_columns != 0 && columns > row.most_columns)
+    return "it is " + std::to_string(columns) + " columns wide, and its place has " + std::to_string(row.most_columns);
   return {};
 }
 

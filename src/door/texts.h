@@ -40,6 +40,8 @@ struct TextRow {
   size_t most_columns = 0;
   /// An empty text is a blank line here, not a fault.
   bool may_be_empty = false;
+  /// The widest a marker's value is, for the width check (a number of two digits: 2).
+  size_t marker_columns = 0;
 };
 
 /// What stands for a marker in one showing of a text.

@@ -12,6 +12,8 @@ constexpr TextRow kGreeting{"greeting", "Hello @NAME@ from @BBS@!", "a greeting"
 constexpr TextRow kField{"field", "Local", "a field of six columns", "", 6};
 constexpr TextRow kBoxLine{"box", "  inside", "a line of a box", "", 10, true};
 constexpr TextRow kPlain{"plain", "Done!", "no markers"};
+constexpr TextRow kCounted{
+    "counted", "@N@ of @ALL@", "a field of ten columns, numbers of three digits", "@N@ @ALL@", 10, false, 3};
 constexpr const TextRow* kRows[] = {&kGreeting, &kField, &kBoxLine, &kPlain};
 
 TEST(FillMarkers, FillsEachMarkerOnceAndNothingElse) {
@@ -77,6 +79,8 @@ TEST(TextFault, SaysWhyATextCannotStandForItsRow) {
       {&kField, "Lokal!", ""},
       {&kField, "Ortlich", "it is 7 columns wide, and its place has 6"},
       {&kPlain, "100% @ home", ""},
+      {&kCounted, "@N@ of @ALL@", ""},  // three, four and three columns
+      {&kCounted, "@N@ von @ALL@", "it is 11 columns wide, and its place has 10"},
   };
   for (const Case& c : cases) EXPECT_EQ(TextFault(*c.row, c.text), c.fault) << c.row->key << ": " << c.text;
 }

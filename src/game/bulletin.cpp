@@ -282,9 +282,8 @@ std::string BulletinFault(std::string_view bytes) {
 
 void Trivia::ShowBulletinHeading() {
   door::DoorContext& ctx = door_.ctx();
-  Centred(door_.Text(kTextBulletinTitle, {{"@BBS@", ctx.BbsName}, {"@DATE@", door_.machine().clock().Date()}}), 15);
-  // A rule says nothing to a screen reader.
-  if (!door_.screen_reader()) Centred(std::string(kBulletinRuleWidth, '*'), 12);
+  ShowHeading(door_,
+              door_.Text(kTextBulletinTitle, {{"@BBS@", ctx.BbsName}, {"@DATE@", door_.machine().clock().Date()}}));
 }
 
 BulletinListing Trivia::StoreTotal(double total, const std::string& file_name) {

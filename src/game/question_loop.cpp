@@ -133,7 +133,7 @@ void Trivia::Wrong(const QuestionRecord& record) {
   door_.BlankLines(1);
   Centred(record.answerText, 15);
   door_.BlankLines(1);
-  door_.AskCaller(Prompt(kTextContinuePrompt), 0, 12);
+  door_.AskCaller(PromptText(door_, kTextContinuePrompt), 0, 12);
   if (visit_.visitScore >= 10) visit_.visitScore = std::fabs(visit_.visitScore - 10);
   visit_.wantedNumber = std::fabs(visit_.wantedNumber + 1);
   door_.ClearScreens();

@@ -15,17 +15,41 @@ namespace {
 
 /// The prompts stand this far in from the left.
 constexpr size_t kPromptIndent = 17;
-constexpr size_t kBoxInside = 72;
 
 }  // namespace
 
 Trivia::Trivia(door::Door& door) : door_(door) {}
 
-std::string Trivia::Prompt(const door::TextRow& row) const { return std::string(kPromptIndent, ' ') + door_.Text(row); }
+std::string PromptText(const door::Door& door, const door::TextRow& row) {
+  return std::string(kPromptIndent, ' ') + door.Text(row);
+}
 
 void ShowCentred(door::Door& door, std::string text, float colour) {
   door.CentreNext(text);
   door.ShowText(text, 0, 1, colour);
+}
+
+void ShowTitleLogo(door::Door& door) {
+  // A screen reader has nothing to say of the logo: the line after it names the game.
+  if (door.screen_reader()) return;
+  for (const std::string& line : TitleLogo()) door.Show(line, 0, 1, 12);
+}
+
+void ShowBox(door::Door& door, const std::vector<std::string>& lines, float colour) {
+  if (door.screen_reader()) {
+    for (const std::string& line : lines) ShowCentred(door, line, colour);
+    return;
+  }
+  const std::string rule(kBoxInside, '\xCD');
+  ShowCentred(door, "\xC9" + rule + "\xBB", colour);
+  for (const std::string& line : lines) ShowCentred(door, "\xBA" + pc::Fit(line, kBoxInside) + "\xBA", colour);
+  ShowCentred(door, "\xC8" + rule + "\xBC", colour);
+}
+
+void ShowHeading(door::Door& door, const std::string& title) {
+  ShowCentred(door, title, 15);
+  // A rule says nothing to a screen reader.
+  if (!door.screen_reader()) ShowCentred(door, std::string(kBulletinRuleWidth, '*'), 12);
 }
 
 void Trivia::Centred(std::string text, float colour) { ShowCentred(door_, std::move(text), colour); }
@@ -87,9 +111,7 @@ void Trivia::TitleScreen() {
 void Trivia::BuiltInTitle() {
   door::DoorContext& ctx = door_.ctx();
   door_.BlankLines(2);
-  // A screen reader has nothing to say of the logo: the next line names the game.
-  if (!door_.screen_reader())
-    for (const std::string& line : TitleLogo()) door_.Show(line, 0, 1, 12);
+  ShowTitleLogo(door_);
   door_.BlankLines(1);
   Centred(door_.Text(kTextPresents, {{"@BBS@", ctx.BbsName}}), 9);
   Centred(door_.Text(kTextYourSysop, {{"@SYSOP@", ctx.SysopName}}), 9);
@@ -140,22 +162,15 @@ void Trivia::NewPlayer() {
     door_.BlankLines(1);
     InstructionScreen();
   }
-  door_.AskCaller(Prompt(kTextStartPrompt), 0, 12);
+  door_.AskCaller(PromptText(door_, kTextStartPrompt), 0, 12);
   player_.Close();
   door_.ClearScreens();
 }
 
 void Trivia::InstructionScreen() {
-  if (door_.screen_reader()) {
-    // The box's lines alone, each its own line.
-    for (const door::TextRow* row : kInstructionTexts) Centred(door_.Text(*row), 2);
-    return;
-  }
-  const std::string rule(kBoxInside, '\xCD');
-  Centred("\xC9" + rule + "\xBB", 2);
-  for (const door::TextRow* row : kInstructionTexts)
-    Centred("\xBA" + pc::Fit(door_.Text(*row), kBoxInside) + "\xBA", 2);
-  Centred("\xC8" + rule + "\xBC", 2);
+  std::vector<std::string> lines;
+  for (const door::TextRow* row : kInstructionTexts) lines.push_back(door_.Text(*row));
+  ShowBox(door_, lines, 2);
 }
 
 void Trivia::ReturningPlayer() {
@@ -198,7 +213,7 @@ void Trivia::ReturningPlayer() {
   ListBulletin(listing);
 
   door_.BlankLines(2);
-  door_.AskCaller(Prompt(kTextStartPrompt), 0, 12);
+  door_.AskCaller(PromptText(door_, kTextStartPrompt), 0, 12);
 }
 
 void Trivia::FirstQuestion() {
@@ -246,7 +261,7 @@ void Trivia::Closing() {
   }
   ListBulletin(listing);
   door_.BlankLines(1);
-  door_.AskCaller(Prompt(kTextExitPrompt), 0, 12);
+  door_.AskCaller(PromptText(door_, kTextExitPrompt), 0, 12);
   door_.ClearScreens();
   questions_.Close();
   door_.ClosingScreenShown = ShowSysopScreen(door_, kClosingScreen);
