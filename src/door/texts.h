@@ -54,8 +54,10 @@ struct Marker {
 /// that holds a marker's name (a caller called "@BBS@") stays as it is.
 std::string FillMarkers(std::string_view text, std::initializer_list<Marker> markers);
 
-/// The name of the sysop's file of texts in the door's folder.
+/// The name of the sysop's file of texts in the door's folder, and the
+/// extension that makes a file one of texts for the tool's check.
 inline constexpr const char* kTextFileName = "LORVO.LNG";
+inline constexpr const char* kTextExtension = ".LNG";
 /// The largest file of texts the door reads.
 inline constexpr size_t kTextFileLimit = 256 * 1024;
 

@@ -17,19 +17,6 @@ bool IsParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
 bool IsIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F; }
 bool IsFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
 
-/// The numbers of a parameter list; an empty one is 0.
-std::vector<int> Numbers(std::string_view parameters) {
-  std::vector<int> numbers(1, 0);
-  for (char c : parameters) {
-    if (c == ';') {
-      numbers.push_back(0);
-    } else {
-      numbers.back() = std::min(numbers.back() * 10 + (c - '0'), 9999);
-    }
-  }
-  return numbers;
-}
-
 bool OnlyNumbers(std::string_view parameters) {
   return parameters.find_first_not_of("0123456789;") == std::string_view::npos;
 }
@@ -65,6 +52,18 @@ AnsiPiece SequenceAt(std::string_view bytes, size_t pos) {
 
 }  // namespace
 
+std::vector<int> SequenceNumbers(std::string_view parameters) {
+  std::vector<int> numbers(1, 0);
+  for (char c : parameters) {
+    if (c == ';') {
+      numbers.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      numbers.back() = std::min(numbers.back() * 10 + (c - '0'), 9999);
+    }
+  }
+  return numbers;
+}
+
 void ForEachAnsiPiece(std::string_view bytes, const std::function<void(const AnsiPiece&)>& piece) {
   for (size_t pos = 0; pos < bytes.size();) {
     if (bytes[pos] == kEscape) {
@@ -85,7 +84,7 @@ void ForEachAnsiPiece(std::string_view bytes, const std::function<void(const Ans
 
 bool ScreenShows(const AnsiPiece& sequence) {
   if (sequence.kind != AnsiPiece::Kind::kSequence || !OnlyNumbers(sequence.parameters)) return false;
-  const std::vector<int> numbers = Numbers(sequence.parameters);
+  const std::vector<int> numbers = SequenceNumbers(sequence.parameters);
   const int first = numbers[0];
   if (sequence.mark == '?' || sequence.mark == '=') {
     const bool wrap_on = sequence.final == 'h' && sequence.parameters == "7";
@@ -148,7 +147,7 @@ void AnsiScreen::MoveTo(int row, int column) {
 }
 
 void AnsiScreen::Sequence(const AnsiPiece& sequence) {
-  const std::vector<int> n = Numbers(sequence.parameters);
+  const std::vector<int> n = SequenceNumbers(sequence.parameters);
   const int count = std::max(n[0], 1);
   const int row = screen_.Row(), column = screen_.Column();
   switch (sequence.final) {
@@ -180,7 +179,7 @@ void AnsiScreen::Sequence(const AnsiPiece& sequence) {
 }
 
 void AnsiScreen::Colours(std::string_view parameters) {
-  for (int n : Numbers(parameters)) {
+  for (int n : SequenceNumbers(parameters)) {
     if (n == 0) {
       foreground_ = 7, background_ = 0;
       bold_ = blink_ = reverse_ = false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/screen.h"
 
@@ -31,6 +32,10 @@ struct AnsiPiece {
   std::string_view parameters;
   char final = 0;
 };
+
+/// A sequence's numbers: its parameters split at ';', an empty one 0 (so
+/// never an empty list).
+std::vector<int> SequenceNumbers(std::string_view parameters);
 
 /// Calls `piece` for each piece of the bytes, in order.
 void ForEachAnsiPiece(std::string_view bytes, const std::function<void(const AnsiPiece&)>& piece);

@@ -17,7 +17,7 @@ constexpr size_t kCommentWidth = 78;
 constexpr const char* kHeader =
     "# Lorvo Trivia's texts, as the door shows them to callers. Keep this file\n"
     "# as LORVO.LNG in the door's folder, in UTF-8, and change the texts you\n"
-    "# want in your own words: each line is  key = text. A key you leave out,\n"
+    "# want in your own words, each line as  key = text. A key you leave out,\n"
     "# or a text that cannot stand (a marker it does not take, too wide, empty),\n"
     "# is shown as built in, and the sysop's log says so; lorvo-sysop check\n"
     "# names what is wrong. A marker such as @NAME@ is filled in as the text is\n"

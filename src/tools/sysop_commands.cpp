@@ -4,16 +4,21 @@
 #include <random>
 #include <set>
 
+#include "door/texts.h"
+#include "game/sysop_screens.h"
 #include "game/trivia.h"
 #include "host/utf8_locale.h"
 #include "pc/clock.h"
 #include "pc/cp437.h"
 #include "pc/dos_files.h"
+#include "pc/text.h"
+#include "tools/caller_texts.h"
 #include "tools/daily_tool.h"
 #include "tools/door_directory.h"
 #include "tools/question_check.h"
 #include "tools/question_list.h"
 #include "tools/question_source.h"
+#include "tools/screen_check.h"
 
 namespace tools {
 
@@ -75,22 +80,76 @@ std::optional<std::string> ReadOrSay(const NamedFile& f, std::ostream& err) {
   return bytes;
 }
 
-int Check(const Invocation& call) {
-  NamedFile f = QuestionFileOf(call);
-  std::optional<std::string> bytes = ReadOrSay(f, call.err);
-  if (!bytes) return 1;
-  std::vector<Fault> faults = CheckQuestionFile(*bytes);
-  bool utf8 = host::Utf8Locale();
+/// Tells one file's faults, each with its line, and how many; or that it is
+/// sound, and what of. `cp437`: the faults quote the file's code page 437.
+bool Tell(const Invocation& call, const std::string& shown, const std::vector<Fault>& faults, const std::string& sound,
+          bool cp437) {
+  const bool utf8 = host::Utf8Locale();
   for (const Fault& fault : faults)
-    call.out << f.shown << ":" << fault.line << ": " << pc::Cp437ToDisplay(fault.text, utf8) << "\n";
-  if (!faults.empty()) {
-    call.out << f.shown << ": " << faults.size() << (faults.size() == 1 ? " fault" : " faults") << "\n";
-    return 1;
-  }
+    call.out << shown << (fault.line ? ":" + std::to_string(fault.line) : std::string()) << ": "
+             << (cp437 ? pc::Cp437ToDisplay(fault.text, utf8) : fault.text) << "\n";
+  if (faults.empty())
+    call.out << shown << ": sound, " << sound << "\n";
+  else
+    call.out << shown << ": " << faults.size() << (faults.size() == 1 ? " fault" : " faults") << "\n";
+  return faults.empty();
+}
+
+bool CheckQuestions(const Invocation& call, const NamedFile& f, const std::string& bytes) {
   game::QuestionFile file;
-  file.Load(*bytes);
-  call.out << f.shown << ": sound, " << file.record_count() - 1 << " questions\n";
-  return 0;
+  file.Load(bytes);
+  return Tell(call, f.shown, CheckQuestionFile(bytes), std::to_string(file.record_count() - 1) + " questions", true);
+}
+
+bool CheckScreen(const Invocation& call, const NamedFile& f, const std::string& bytes, bool plain) {
+  return Tell(call, f.shown, CheckScreenFile(bytes, plain), std::to_string(bytes.size()) + " bytes", false);
+}
+
+bool CheckTexts(const Invocation& call, const NamedFile& f, const std::string& bytes) {
+  const std::vector<const door::TextRow*> rows = AllTextRows();
+  size_t given = 0;
+  std::vector<Fault> faults = CheckTextFile(bytes, rows, &given);
+  return Tell(call, f.shown, faults, std::to_string(given) + " of " + std::to_string(rows.size()) + " texts given",
+              false);
+}
+
+/// True when the name ends with the extension (in capitals), in any case.
+bool Extension(const std::string& name, std::string_view extension) {
+  return name.size() >= extension.size() && pc::UpperCase(name.substr(name.size() - extension.size())) == extension;
+}
+
+/// Checks a file by its kind: a screen (.ANS, .ASC), the texts (.LNG), else questions.
+bool CheckFile(const Invocation& call, const NamedFile& f, const std::string& bytes) {
+  if (Extension(f.name, game::kArtExtension)) return CheckScreen(call, f, bytes, false);
+  if (Extension(f.name, game::kPlainExtension)) return CheckScreen(call, f, bytes, true);
+  if (Extension(f.name, door::kTextExtension)) return CheckTexts(call, f, bytes);
+  return CheckQuestions(call, f, bytes);
+}
+
+/// The door's own files a check looks at besides its questions, when they are there.
+std::vector<std::string> SysopFiles() {
+  std::vector<std::string> names;
+  for (const char* screen : {game::kTitleScreen, game::kInstructionsScreen, game::kClosingScreen})
+    for (const char* extension : {game::kArtExtension, game::kPlainExtension})
+      names.push_back(std::string(screen) + extension);
+  names.push_back(door::kTextFileName);
+  return names;
+}
+
+int Check(const Invocation& call) {
+  NamedFile questions = QuestionFileOf(call);
+  std::optional<std::string> bytes = ReadOrSay(questions, call.err);
+  bool sound = bytes && CheckFile(call, questions, *bytes);
+  if (!call.words.empty()) return sound ? 0 : 1;
+  // The door's folder: its questions, then the sysop's screens and texts that are there.
+  const std::string dir = DoorDirectoryOf(call);
+  for (const std::string& name : SysopFiles()) {
+    NamedFile f{dir, name, dir == "." ? name : dir + "/" + name};
+    if (!pc::DosFiles(dir).Resolve(name).exists) continue;
+    std::optional<std::string> file = ReadOrSay(f, call.err);
+    sound = file && CheckFile(call, f, *file) && sound;
+  }
+  return sound ? 0 : 1;
 }
 
 int List(const Invocation& call) {
@@ -170,6 +229,12 @@ int WriteQuestions(const Invocation& call, const std::vector<SourceQuestion>& ch
   return 0;
 }
 
+int Texts(const Invocation& call) {
+  const std::string bytes = StartingTextFile(AllTextRows());
+  call.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return call.out.flush() ? 0 : 1;
+}
+
 int Build(const Invocation& call) {
   size_t pick = 0;
   std::optional<unsigned long long> seed;
@@ -217,12 +282,24 @@ constexpr const Option* kBuildOptions[] = {&kPick, &kSeed, &kOutput};
 constexpr const Option* kBulletinOptions[] = {&kCsv, &kRemove, &kPlayerFile, &kReset};
 
 constexpr Command kCommands[] = {
-    {"check", "[FILE]", "every fault a caller would meet in a question file, with its line", {}, Check, 1},
+    {"check",
+     "[FILE]",
+     "every fault a caller would meet in a question file, the sysop's screens (.ANS, .ASC) or texts (LORVO.LNG), "
+     "with its line",
+     {},
+     Check,
+     1},
     {"list", "[FILE]", "the questions as callers see them", {}, List, 1},
     {"build", "SOURCE...", "a question file from the sysop's own questions (to stdout, or replacing FILE atomically)",
      kBuildOptions, Build, kAnyWords},
     {"bulletin", "", "the winners bulletin as callers see it, every record ranked", kBulletinOptions, Bulletin, 0},
     {"players", "", "every player file: player, last visit, total, names sharing it", {}, Players, 0},
+    {"texts",
+     "",
+     "the caller's texts as built in, each with its context: a starting LORVO.LNG, to stdout",
+     {},
+     Texts,
+     0},
     {"daily", "", "the daily challenge's boards, the day's set, a player's entries removed, CSV", kDailyOptions,
      nullptr, 0, kDailyCommands},
 };
@@ -232,8 +309,8 @@ constexpr CommandTable kTool{
     "lorvo-sysop (Lorvo Trivia) " LORVO_VERSION "\n",
     kCommonOptions,
     kCommands,
-    "FILE defaults to LORVO.DAT in the door's directory, DIR (default: the current one). lorvo-sysop help COMMAND "
-    "shows a command's options; see lorvo-sysop(1).",
+    "FILE defaults to LORVO.DAT in the door's directory, DIR (default: the current one), where check also looks "
+    "at the sysop's screens and texts. lorvo-sysop help COMMAND shows a command's options; see lorvo-sysop(1).",
 };
 
 }  // namespace
