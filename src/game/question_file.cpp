@@ -7,6 +7,8 @@
 
 namespace game {
 
+bool IsTwoChoice(const QuestionRecord& record) { return pc::Trimmed(record.choiceLine2).empty(); }
+
 namespace {
 
 /// True when a choice's number starts at `pos`: a digit, "(" before it
