@@ -36,8 +36,8 @@ extern const std::vector<VisitScript> kVisits;
 /// What the visit left.
 struct Played {
   int status = -1;
-  std::string pending;   ///< the caller's steps that never came
-  std::string received;  ///< every byte the caller received
+  std::string pending;              ///< the caller's steps that never came
+  std::string received;             ///< every byte the caller received
   std::vector<std::string> faults;  ///< what the door kept for the sysop's log
   std::string screen;               ///< the local screen at the end
   /// The game's files and the drop file as the visit left them, by name.

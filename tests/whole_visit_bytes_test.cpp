@@ -4,11 +4,11 @@
 // did. The fixtures are the bytes of tests/fixtures/visits/; a deliberate
 // change of the door's output rewrites them with LORVO_WRITE_FIXTURES=1.
 
-#include "whole_visit.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "whole_visit.h"
 
 namespace {
 
