@@ -1,7 +1,7 @@
 #include "tools/caller_texts.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 #include "daily/daily_texts.h"
 #include "door/door_texts.h"
@@ -75,22 +75,24 @@ std::vector<Fault> CheckTextFile(std::string_view bytes, std::span<const door::T
   door::TextFile file = door::ParseTextFile(bytes);
   std::vector<Fault> faults;
   for (const door::TextFile::LineFault& fault : file.faults) faults.push_back({fault.line, fault.text});
-  std::set<std::string, std::less<>> keys;
-  for (const door::TextRow* row : rows) keys.insert(row->key);
+  std::map<std::string_view, const door::TextRow*> by_key;
+  for (const door::TextRow* row : rows) by_key.emplace(row->key, row);
   *given = 0;
-  for (const auto& [key, entry] : file.entries) {
-    if (!keys.contains(key)) {
-      faults.push_back({entry.line, key + ": no text has this key (lorvo-sysop texts lists them)"});
+  for (const auto& entry : file.entries) {
+    const std::string& key = entry.first;
+    const door::TextFile::Entry& text = entry.second;
+    auto row = by_key.find(key);
+    if (row == by_key.end()) {
+      faults.push_back({text.line, key + ": no text has this key (lorvo-sysop texts lists them)"});
       continue;
     }
-    const door::TextRow& row = **std::find_if(rows.begin(), rows.end(), [&](auto* r) { return r->key == key; });
-    std::string fault = entry.fault.empty() ? door::TextFault(row, entry.text) : entry.fault;
+    std::string fault = text.fault.empty() ? door::TextFault(*row->second, text.text) : text.fault;
     if (fault.empty())
       ++*given;
     else
-      faults.push_back({entry.line, key + ": " + fault + "; the door shows the built-in text"});
+      faults.push_back({text.line, key + ": " + fault + "; the door shows the built-in text"});
   }
-  std::sort(faults.begin(), faults.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });
+  std::stable_sort(faults.begin(), faults.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });
   return faults;
 }
 
