@@ -23,6 +23,24 @@ daily::DailySettings DailyFive() {
   return s;
 }
 
+/// The daily challenge's five questions, each answered with a reply ("" lets
+/// the count run out), then its three boards.
+VisitScript DailyVisit(const char* name, const char* test_name, const char* graphics,
+                       const std::vector<std::string>& replies) {
+  VisitScript script{name, test_name, graphics, 60, false, {}, true};
+  script.steps = {{"Press Enter To Go On!", "\r"}, {"Press Enter To Start Today's Challenge!", "\r"}};
+  for (size_t i = 0; i < replies.size(); ++i) {
+    script.steps.push_back(replies[i].empty() ? std::pair<std::string, std::string>{"Sorry, Your Time Is Up!", ""}
+                                              : std::pair<std::string, std::string>{kDailyChoice, replies[i] + "\r"});
+    script.steps.push_back(
+        {i + 1 < replies.size() ? "Press Enter For The Next Question!" : "Press Enter To See Today's Boards!", "\r"});
+  }
+  for (const char* prompt :
+       {"Press Enter To See More!", "Press Enter To See More!", "Press Enter To Exit Lorvo Trivia!"})
+    script.steps.push_back({prompt, "\r"});
+  return script;
+}
+
 }  // namespace
 
 const std::vector<VisitScript> kVisits = {
@@ -43,48 +61,8 @@ const std::vector<VisitScript> kVisits = {
      7,
      true,
      {{"Press Enter To Start Playing Lorvo Trivia!", "\r"}, {"You have 5 minutes remaining.", "\r"}}},
-    {"daily-ansi",
-     "DailyAnsi",
-     "GR",
-     60,
-     false,
-     {{"Press Enter To Go On!", "\r"},
-      {"Press Enter To Start Today's Challenge!", "\r"},
-      {kDailyChoice, "2\r"},
-      {"Press Enter For The Next Question!", "\r"},
-      {kDailyChoice, "1\r"},
-      {"Press Enter For The Next Question!", "\r"},
-      {"Sorry, Your Time Is Up!", ""},
-      {"Press Enter For The Next Question!", "\r"},
-      {kDailyChoice, "2\r"},
-      {"Press Enter For The Next Question!", "\r"},
-      {kDailyChoice, "2\r"},
-      {"Press Enter To See Today's Boards!", "\r"},
-      {"Press Enter To See More!", "\r"},
-      {"Press Enter To See More!", "\r"},
-      {"Press Enter To Exit Lorvo Trivia!", "\r"}},
-     true},
-    {"daily-plain",
-     "DailyPlain",
-     "NG",
-     60,
-     false,
-     {{"Press Enter To Go On!", "\r"},
-      {"Press Enter To Start Today's Challenge!", "\r"},
-      {kDailyChoice, "2\r"},
-      {"Press Enter For The Next Question!", "\r"},
-      {kDailyChoice, "3\r"},
-      {"Press Enter For The Next Question!", "\r"},
-      {kDailyChoice, "2\r"},
-      {"Press Enter For The Next Question!", "\r"},
-      {kDailyChoice, "2\r"},
-      {"Press Enter For The Next Question!", "\r"},
-      {kDailyChoice, "4\r"},
-      {"Press Enter To See Today's Boards!", "\r"},
-      {"Press Enter To See More!", "\r"},
-      {"Press Enter To See More!", "\r"},
-      {"Press Enter To Exit Lorvo Trivia!", "\r"}},
-     true},
+    DailyVisit("daily-ansi", "DailyAnsi", "GR", {"2", "1", "", "2", "2"}),
+    DailyVisit("daily-plain", "DailyPlain", "NG", {"2", "3", "2", "2", "4"}),
 };
 
 Played PlayVisit(const VisitScript& script, const Extras& extras) {
