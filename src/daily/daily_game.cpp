@@ -244,11 +244,9 @@ void DailyGame::BoardsAndExit() {
   ShowBoardLines(boards.today, false);
   if (boards.own && boards.own->place > boards.today.size()) {
     // Below the ten, he sees where he stands: his place before his line.
-    std::string place = "#" + std::to_string(boards.own->place) + "  ";
-    door_.PendingColumn = game::kBulletinListingColumn - static_cast<float>(place.size());
-    door_.Show(place + pc::Fit(game::ShownName(boards.own->name), game::kBulletinNameLength) + "   " +
-                   door::NumberText(static_cast<float>(boards.own->score)),
-               0, 1, 11);
+    game::ShowPlacedLine(door_, boards.own->place,
+                         pc::Fit(game::ShownName(boards.own->name), game::kBulletinNameLength) + "   " +
+                             door::NumberText(static_cast<float>(boards.own->score)));
   }
   Centred(boards.players_today == 1
               ? door_.Text(kTextOnePlayer)

@@ -301,6 +301,12 @@ void Trivia::PostScore(double total, const std::string& file_name) {
   ListBulletin(StoreTotal(total, file_name));
 }
 
+void ShowPlacedLine(door::Door& door, size_t place, const std::string& line) {
+  const std::string text = door.Text(kTextPlace, {{"@PLACE@", std::to_string(place)}}) + "  ";
+  door.PendingColumn = kListingColumn - static_cast<float>(text.size());
+  door.Show(text + line, 0, 1, 11);
+}
+
 void Trivia::ListBulletin(const BulletinListing& listing) {
   for (const RankedRecord& entry : listing.highest) {
     door_.PendingColumn = kListingColumn;
@@ -309,9 +315,7 @@ void Trivia::ListBulletin(const BulletinListing& listing) {
   // A caller below the listed ones sees where he stands: his place before
   // his line, which keeps the listing's columns.
   if (listing.own && listing.own->place > listing.highest.size()) {
-    std::string place = "#" + std::to_string(listing.own->place) + "  ";
-    door_.PendingColumn = kListingColumn - static_cast<float>(place.size());
-    door_.Show(place + BulletinLine(listing.own->record), 0, 1, 11);
+    ShowPlacedLine(door_, listing.own->place, BulletinLine(listing.own->record));
   }
 }
 

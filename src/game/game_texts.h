@@ -123,6 +123,14 @@ inline constexpr TextRow kTextBulletinTitle{"bulletin.title", "@BBS@ LORVO TRIVI
                                             "Above the winners bulletin. @BBS@: the BBS name; @DATE@: today, "
                                             "MM-DD-YYYY.",
                                             "@BBS@ @DATE@"};
+inline constexpr TextRow kTextPlace{.key = "board.place",
+                                    .text = "#@PLACE@",
+                                    .context = "Before a caller's own line under a board's highest ones (the winners "
+                                               "bulletin, the daily challenge's boards), left of the names' column. "
+                                               "@PLACE@: his place, up to seven digits.",
+                                    .markers = "@PLACE@",
+                                    .most_columns = 12,
+                                    .marker_columns = 7};
 inline constexpr TextRow kTextExitPrompt{"prompt.exit", "Press Enter To Exit Lorvo Trivia!",
                                          "The prompt under the bulletin at the end of a visit."};
 inline constexpr TextRow kTextThanks{"exit.thanks", "Thanks For Playing Lorvo Trivia",
@@ -140,7 +148,7 @@ inline constexpr const TextRow* kGameTexts[] = {
     &kTextInstruction17, &kTextStartPrompt,   &kTextBackWelcome,    &kTextBackLast,       &kTextBackScore,
     &kTextFirstQuestion, &kTextStanding,      &kTextMinutesLeft,    &kTextQuestionNumber, &kTextChoicePrompt,
     &kTextRight,         &kTextMissed,        &kTextContinuePrompt, &kTextOutOfTime,      &kTextNoQuestions,
-    &kTextTellSysop,     &kTextBulletinTitle, &kTextExitPrompt,     &kTextThanks,         &kTextReturning,
+    &kTextTellSysop,     &kTextBulletinTitle, &kTextPlace, &kTextExitPrompt,     &kTextThanks,         &kTextReturning,
 };
 
 /// The seventeen lines inside the instruction box, in order.

@@ -49,6 +49,9 @@ void ShowBox(door::Door& door, const std::vector<std::string>& lines, float colo
 /// A board's heading: its title centred in white over a rule of 54 stars in
 /// light red (no rule for a screen reader).
 void ShowHeading(door::Door& door, const std::string& title);
+/// A caller's own line below a board's highest ones: his place before it, so
+/// that the line keeps the board's columns.
+void ShowPlacedLine(door::Door& door, size_t place, const std::string& line);
 /// A "Press Enter" prompt's text, standing in from the left as every one does.
 std::string PromptText(const door::Door& door, const door::TextRow& row);
 
