@@ -269,7 +269,9 @@ def main():
         shots["own-words"] = own_words_visit(build, work, ["TITLE.ANS", "LORVO.LNG"], {},
                                              [("Lorvo Trivia zu spielen!", "\r")], "Deine Wahl")
         os.makedirs(out, exist_ok=True)
-        for n, (name, ansi) in enumerate(shots.items(), 1):
+        # Picture 9 is the league's page, which league.py makes.
+        numbers = [n for n in range(1, len(shots) + 2) if n != 9]
+        for n, (name, ansi) in zip(numbers, shots.items()):
             art = os.path.join(work, name + ".ans")
             with open(art, "wb") as f:
                 f.write(ansi)

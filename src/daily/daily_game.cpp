@@ -18,6 +18,11 @@ DailyGame::DailyGame(door::Door& door, DailySettings settings) : door_(door), se
   door_.texts().AddRows(kDailyTexts);
 }
 
+namespace {
+/// A partner's board tag on its boards' lines.
+constexpr size_t kTagWidth = 8;
+}  // namespace
+
 std::string DailyGame::Prompt(const door::TextRow& row) const { return game::PromptText(door_, row); }
 
 void DailyGame::Centred(std::string text, float colour) { game::ShowCentred(door_, std::move(text), colour); }
@@ -56,12 +61,17 @@ void DailyGame::StartUp() {
   game::OpenQuestionsOrEnd(door_, questions_);
   // The day is fixed now: a game begun before midnight ends on its own set.
   day_ = Today(door_.machine().clock(), settings_.zone);
-  if (!set_) {
+  if (partner_) {
+    today_ = partner_->SetFor(day_);
+    for_partner_ = !today_.questions.empty();
+    if (for_partner_ && today_.scoring) settings_.scoring = *today_.scoring;
+  }
+  if (!for_partner_ && !set_) {
     board_set_ = std::make_unique<BoardDailySet>(questions_, game::kQuestionFileName, settings_.key,
                                                  static_cast<size_t>(settings_.questions));
     set_ = board_set_.get();
   }
-  today_ = set_->For(day_);
+  if (!for_partner_) today_ = set_->For(day_);
   door_.ClearScreens();
   if (today_.questions.empty()) CannotPlay(kTextNoSet);
 }
@@ -76,6 +86,10 @@ void DailyGame::TitleScreen() {
   door_.BlankLines(1);
   Centred(door_.Text(kTextSameForAll, {{"@NAME@", ctx.CallerName}}), 12);
   door_.BlankLines(1);
+  if (partner_ && !for_partner_) {
+    for (const std::string& line : partner_->StandInNotice()) Centred(line, 14);
+    door_.BlankLines(1);
+  }
   door_.TimedPause(3);
 }
 
@@ -113,6 +127,7 @@ bool DailyGame::StartAttempt(std::optional<PlayerMonth>& found) {
   int error = pc::doserr::kNone;
   switch (month.Start(door_.ctx().CallerName, day_.day, true, &found, &error)) {
     case StartOutcome::kStarted:
+      TellPartner(false);
       return true;
     case StartOutcome::kAlreadyPlayed:
       return false;
@@ -153,6 +168,8 @@ void DailyGame::PlayQuestion(size_t index) {
   door::Door::TimedAnswer answer = AskAnswer();
   const bool right = answer.in_time && ctx.CallerAnswer == record.correctKey;
   streak_ = right ? streak_ + 1 : 0;
+  right_ += right ? 1 : 0;
+  seconds_ += settings_.scoring.seconds - answer.seconds_left;
   const AnswerPoints points = PointsFor(right, answer.seconds_left, streak_, settings_.scoring);
   score_ += points.total();
   Store(false);
@@ -201,6 +218,11 @@ void DailyGame::Store(bool finished) {
   MonthFile month(door_.machine().files(), MonthOf(day_), settings_.new_records);
   int error = month.Record(door_.ctx().CallerName, day_.day, static_cast<uint16_t>(score_), finished);
   if (error != pc::doserr::kNone) ReportFault(month.file_name(), error);
+  TellPartner(finished);
+}
+
+void DailyGame::TellPartner(bool finished) {
+  if (for_partner_) partner_->Scored(door_.ctx().CallerName, day_, {score_, right_, seconds_, finished});
 }
 
 void DailyGame::PlayedAlready(const PlayerMonth& month) {
@@ -225,7 +247,9 @@ void DailyGame::ShowBoardHeading(const door::TextRow& title, std::string_view ma
 void DailyGame::ShowBoardLines(const std::vector<BoardLine>& lines, bool month) {
   if (lines.empty()) Centred(door_.Text(kTextNoScores), 11);
   for (const BoardLine& line : lines) {
-    std::string text = pc::Fit(game::ShownName(line.name), game::kBulletinNameLength) + "   " + door::NumberText(static_cast<float>(line.score));
+    std::string text = pc::Fit(game::ShownName(line.name), game::kBulletinNameLength);
+    if (!line.tag.empty()) text += " " + pc::Fit(game::ShownName(line.tag), kTagWidth);
+    text += "   " + door::NumberText(static_cast<float>(line.score));
     if (month)
       text += "  " + (line.days == 1 ? door_.Text(kTextOneDay)
                                      : door_.Text(kTextDays, {{"@DAYS@", std::to_string(line.days)}}));
@@ -234,7 +258,19 @@ void DailyGame::ShowBoardLines(const std::vector<BoardLine>& lines, bool month) 
   }
 }
 
+void DailyGame::PartnerBoards() {
+  for (const PartnerBoard& board : partner_->Boards(day_)) {
+    door_.ClearScreens();
+    // The partner's boards are titled by the partner itself.
+    game::ShowHeading(door_, board.title);
+    ShowBoardLines(board.lines, board.month);
+    door_.BlankLines(1);
+    door_.AskCaller(Prompt(kTextMorePrompt), 0, 12);
+  }
+}
+
 void DailyGame::BoardsAndExit() {
+  if (partner_) PartnerBoards();
   pc::DosFiles& files = door_.machine().files();
   MonthFile month(files, MonthOf(day_), settings_.new_records);
   Boards boards;
