@@ -86,7 +86,7 @@ void DailyGame::TitleScreen() {
   Centred(ctx.BbsName + " PRESENTS THE LORVO TRIVIA DAILY CHALLENGE", 9);
   Centred("TODAY'S CHALLENGE: " + DayText(day_), 9);
   door_.BlankLines(1);
-  Centred("The Same Questions For Every Caller Today, " + ctx.CallerName + "!", 12);
+  Centred("The Same Questions For Every Caller Today, " + game::ShownName(ctx.CallerName) + "!", 12);
   door_.BlankLines(1);
   door_.TimedPause(3);
 }
@@ -146,7 +146,7 @@ void DailyGame::PlayQuestion(size_t index) {
   door::DoorContext& ctx = door_.ctx();
   door_.ClearScreens();
   door_.BlankLines(2);
-  Centred("<<< " + ctx.CallerName + ", Question " + std::to_string(index + 1) + " Of " +
+  Centred("<<< " + game::ShownName(ctx.CallerName) + ", Question " + std::to_string(index + 1) + " Of " +
               std::to_string(today_.questions.size()) + " And Your Score Is : " + std::to_string(score_) + "  >>>",
           15);
   // A plain caller's terminal cannot show the count: he is told the limit.
@@ -215,7 +215,7 @@ void DailyGame::PlayedAlready(const PlayerMonth& month) {
   const PlayerMonth::DayResult& result = month.On(day_.day);
   door_.ClearScreens();
   door_.BlankLines(8);
-  Centred("You Have Played Today's Challenge, " + door_.ctx().CallerName + "!", 15);
+  Centred("You Have Played Today's Challenge, " + game::ShownName(door_.ctx().CallerName) + "!", 15);
   door_.BlankLines(1);
   Centred((result.attempt == Attempt::kFinished ? "Your Score Today Is " : "Your Score So Far Today Is ") +
               std::to_string(result.score) + ".",

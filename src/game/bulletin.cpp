@@ -255,12 +255,6 @@ std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::s
   return LoadRecords(file);
 }
 
-std::string ShownName(std::string name) {
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return name;
-}
-
 std::string BulletinLine(const BulletinRecord& record) {
   return ShownName(record.name) + "   " + door::NumberText(record.score);
 }

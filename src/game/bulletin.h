@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/text.h"
+
 namespace pc {
 class DosFiles;
 }
@@ -144,10 +146,9 @@ BulletinListing ReadListing(const pc::DosFiles& files, const std::string& file_n
 /// Every record of the bulletin, in file order, without storing anything.
 std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::string& file_name);
 
-/// A stored name as the game shows it to callers: each control code (0-31,
-/// 127) becomes "?", so that what one caller put in his name cannot act on
-/// another caller's terminal.
-std::string ShownName(std::string name);
+/// A stored name as the game shows it to callers (pc::ShownName): what one
+/// caller put in his name cannot act on another caller's terminal.
+using pc::ShownName;
 
 /// A listing line as callers see it from column 15: the name as stored (its
 /// control codes shown as "?"), three spaces and the score's number text.

@@ -77,8 +77,8 @@ bool Trivia::ShowQuestion(const QuestionRecord& record) {
   std::string number_text = door::NumberText(visit_.wantedNumber);
   door_.BlankLines(2);
   float minutes_shown = std::fabs(door_.MinutesLeft() - GameTimeReserve);
-  Centred("<<< " + ctx.CallerName + " You Have Played " + visit_.playedText + " Time(s) And Your Score Is :" +
-              door::NumberText(visit_.visitScore) + "  >>>",
+  Centred("<<< " + ShownName(ctx.CallerName) + " You Have Played " + visit_.playedText +
+              " Time(s) And Your Score Is :" + door::NumberText(visit_.visitScore) + "  >>>",
           15);
   Centred("You Have " + door::NumberText(minutes_shown) + " Minutes Left Today To Play Lorvo Trivia!", 9);
   if (door_.MinutesLeft() <= GameTimeReserve) return false;

@@ -102,7 +102,7 @@ void Trivia::TitleScreen() {
   Centred(ctx.BbsName + " PRESENTS THE LORVO TRIVIA GAME", 9);
   Centred("YOUR SYSOP IS " + ctx.SysopName, 9);
   door_.BlankLines(1);
-  Centred(ctx.DoorTitle + " Sends A Lorvo Howdy To " + ctx.CallerName + "!", 12);
+  Centred(ctx.DoorTitle + " Sends A Lorvo Howdy To " + ShownName(ctx.CallerName) + "!", 12);
   door_.BlankLines(1);
   door_.TimedPause(5);
 }
@@ -121,7 +121,7 @@ void Trivia::NewPlayer() {
     made = error == pc::doserr::kNone;
   }
   std::string stored_name = made ? player_.ReadPlayerRecord(1) : ctx.CallerName;
-  Centred(ctx.DoorTitle + " Welcomes " + stored_name + " As a new Player!", 15);
+  Centred(ctx.DoorTitle + " Welcomes " + ShownName(stored_name) + " As a new Player!", 15);
   Centred("We Will Create A Player Data File For You!", 12);
 
   door_.TimedPause(1);
@@ -218,7 +218,7 @@ void Trivia::OutOfTime() {
   door::DoorContext& ctx = door_.ctx();
   door_.ClearScreens();
   door_.BlankLines(9);
-  Centred("Sorry " + ctx.CallerName + " You Ran Out Of Time In " + ctx.DoorTitle, 12);
+  Centred("Sorry " + ShownName(ctx.CallerName) + " You Ran Out Of Time In " + ctx.DoorTitle, 12);
   door_.TimedPause(3);
 }
 

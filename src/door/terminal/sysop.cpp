@@ -4,6 +4,7 @@
 #include "door/door.h"
 #include "door/terminal/ask_state.h"
 #include "pc/machine.h"
+#include "pc/text.h"
 
 namespace door {
 
@@ -52,7 +53,7 @@ void Door::StartChat(AskState& ask) {
   BlankLines(3);
   Show("Sysop started chat at " + TimeOfDay(false), 0, 1, 10);
   BlankLines(1);
-  Show("Hello, " + ctx_.CallerName + ". This is " + ctx_.SysopName + ". ", 0, 0, 15);
+  Show("Hello, " + pc::ShownName(ctx_.CallerName) + ". This is " + ctx_.SysopName + ". ", 0, 0, 15);
   ask.saved_limit = ask.limit;
   ask.limit = 0;
   // The answer is kept, not cleared: until the first chat line ends, BS can
