@@ -33,6 +33,9 @@ DropLine PeekDropLine(const pc::DosFiles& files, const std::string& command_tail
     HandedLine handed = type->kind->handed_line(kept);
     line.comm_type = handed.comm_type;
     line.handle = handed.handle;
+    line.drop_file = path;
+    line.comm_type_line = handed.comm_type_line;
+    line.handle_line = handed.handle_line;
   }
   return line;
 }
