@@ -114,6 +114,9 @@ TEST(CheckQuestionFile, FindsEachFaultAtItsLine) {
       // Code page 437 that only looks like UTF-8: an overlong form and a surrogate are none.
       {"code page 437 text", CrLf(With(8, "Which planet is \xC0\xAF \xED\xA0\x80?")), {}},
       {"more than 199 questions", Numbered(250, 200), {{1201, "50 questions stand after record 200"}}},
+      // A second choice line left empty makes a question of two choices: 1 or 2 answers it.
+      {"a two-choice question", CrLf(With(10, "")), {}},
+      {"a two-choice question with a key of 3", CrLf(With(4, "   ")), {{6, "a question of two choices"}}},
       {"an empty file", "", {{1, "holds no questions"}}},
   };
   for (const Broken& c : cases) {
