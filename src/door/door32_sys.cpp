@@ -52,7 +52,7 @@ int CommType(const KeptValues& kept) { return WholeNumber(kept.at(kCommLine).num
 /// would leave a caller waiting while the door plays locally.
 std::string CommTypeRefusal(const KeptValues& kept) {
   if (IsNumberText(kept.at(kCommLine).text)) return {};
-  return "line " + std::to_string(kCommLine) + ", the comm type, is not a number (0 local, 1 serial, 2 telnet)";
+  return "line " + std::to_string(kCommLine) + ", the comm type, is not a number";
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(Door32Read, TheCommTypeSaysWhetherACallerIsOnTheLine) {
 TEST(Door32Read, ACommTypeThatIsNotANumberIsRefusedNamingItsLine) {
   for (const char* comm : {"", "X", "two", "2x", "-"}) {
     auto p = Parse(kDoor32, CrLf(With(kTelnet, 1, comm)));
-    EXPECT_EQ(p.fault, "line 1, the comm type, is not a number (0 local, 1 serial, 2 telnet)") << comm;
+    EXPECT_EQ(p.fault, "line 1, the comm type, is not a number") << comm;
   }
   for (const char* comm : {"0", " 2 ", "1"}) EXPECT_EQ(Parse(kDoor32, CrLf(With(kTelnet, 1, comm))).fault, "") << comm;
 }
@@ -100,10 +100,7 @@ TEST(Door32Door, ACommTypeThatIsNotANumberStopsTheStart) {
   bbs.Write("DOOR32.SYS", CrLf(With(kTelnet, 1, "telnet")));
   bbs.WriteConfig("DOOR32.SYS");
   EXPECT_EQ(bbs.RunDoor([](door::Door& d) { d.StartDoor(); }), 1);
-  EXPECT_TRUE(
-      bbs.Saw("Drop file ( DOOR32.SYS ) line 1, the comm type, is not a number (0 local, 1 serial, 2 "
-              "telnet)!"))
-      << bbs.screen().Dump();
+  EXPECT_TRUE(bbs.Saw("Drop file ( DOOR32.SYS ) line 1, the comm type, is not a number!")) << bbs.screen().Dump();
 }
 
 // Through the door: a line cabled to COM1 makes comm type 0 a call; the file

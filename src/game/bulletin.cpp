@@ -275,7 +275,7 @@ std::string BulletinFault(std::string_view bytes) {
 
 void Trivia::ShowBulletinHeading() {
   door::DoorContext& ctx = door_.ctx();
-  Centred(ctx.BbsName + " " + BulletinTitle(door_.machine().clock().Date()), 15);
+  Centred(BulletinHeading(ctx.BbsName, door_.machine().clock().Date()), 15);
   Centred(std::string(kBulletinRuleWidth, '*'), 12);
 }
 
