@@ -189,7 +189,8 @@ HandleLook LookAt(int fd, const struct stat& st) {
     getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size);
     sockaddr_storage peer{};
     socklen_t peer_size = sizeof peer;
-    if (type != SOCK_STREAM) return {false, false, type == SOCK_DGRAM ? "a datagram socket" : "not a stream socket"};
+    if (type != SOCK_STREAM)
+      return {false, false, type == SOCK_DGRAM ? "a datagram socket" : "a socket of another kind than a stream"};
     if (listening) return {false, false, "a listening socket"};
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0)
       return {false, false, "an unconnected socket"};
