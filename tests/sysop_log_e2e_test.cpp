@@ -53,6 +53,8 @@ TEST(SysopLogOnTheHost, WithTheCallerOnStdioAndNoSyslogTheFolderFileTakesTheLine
 // descriptors back first. The door runs on the real clock here, as the
 // fast clock's library holds a descriptor of its own.
 TEST(SysopLogOnTheHost, TooFewDescriptorsRefuseTheStartAndTheSysopHearsWhy) {
+  if (testing_support::BuiltWithAddressSanitizer())
+    GTEST_SKIP() << "the sanitizers' runtime takes descriptors of its own under ulimit -n";
   struct Case {
     long limit;
     int status;
