@@ -2,12 +2,6 @@
 
 namespace pc {
 
-uint8_t Memory::Read8(uint32_t linear) const {
-  linear &= kSize - 1;
-  const auto& page = pages_[linear / kPageSize];
-  return page ? (*page)[linear % kPageSize] : 0;
-}
-
 void Memory::Write8(uint32_t linear, uint8_t value) {
   linear &= kSize - 1;
   auto& page = pages_[linear / kPageSize];
@@ -17,10 +11,6 @@ void Memory::Write8(uint32_t linear, uint8_t value) {
     page->fill(0);
   }
   (*page)[linear % kPageSize] = value;
-}
-
-uint16_t Memory::Read16(uint32_t linear) const {
-  return static_cast<uint16_t>(Read8(linear) | (Read8(linear + 1) << 8));
 }
 
 void Memory::Write16(uint32_t linear, uint16_t value) {

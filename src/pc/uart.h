@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "pc/cpu.h"
+#include "pc/io_device.h"
 #include "pc/uart_registers.h"
 
 namespace pc {
@@ -74,6 +74,8 @@ class Uart : public IoDevice {
   void Update();
   void UpdateModemStatus(uint8_t inputs);
   void TryTransmit();
+  /// A write to THR: the byte offered to the line.
+  void OfferThr();
   void TryReceive();
   void ApplyLineFormat();
 
