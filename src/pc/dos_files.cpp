@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -260,11 +261,47 @@ bool DosFiles::IsReadOnly(const std::string& host_path) const {
 std::string DosFiles::MatchInDirectory(const std::string& dir, const std::string& component) const {
   if (component == "." || component == "..") return component;
   if (NameExists(Join(dir, component))) return component;
-  std::vector<std::string> names;
-  if (file_system_.ListDirectory(dir.empty() ? "." : dir, names) != 0) return {};
-  for (const std::string& name : names)
-    if (strcasecmp(name.c_str(), component.c_str()) == 0) return name;
-  return {};
+  if (std::optional<std::string> found = MatchByCase(dir, component)) return *found;
+  // A long name or one with bytes past ASCII: the folder is read, a name at a
+  // time, for one that strcasecmp takes as the same.
+  std::string match;
+  file_system_.ForEachName(dir.empty() ? "." : dir, [&](std::string_view name) {
+    if (name.size() != component.size() || strncasecmp(name.data(), component.data(), name.size()) != 0) return true;
+    match = name;
+    return false;
+  });
+  return match;
+}
+
+std::optional<std::string> DosFiles::MatchByCase(const std::string& dir, const std::string& component) const {
+  // A name in the same letters in other cases is there or not whatever the
+  // folder holds: asking for each spelling costs the same among a million
+  // names as among a hundred, where reading the folder does not. Only an
+  // ASCII name of a few letters, as the door's own names are, is spelled out.
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < component.size(); ++i) {
+    auto c = static_cast<unsigned char>(component[i]);
+    if (c >= 0x80) return std::nullopt;  // the locale may fold it: read the folder
+    if (std::isalpha(c)) letters.push_back(i);
+  }
+  if (letters.size() > kMostLettersSpelledOut) return std::nullopt;
+  // A small folder is read sooner than every spelling is asked for. Its size
+  // tells roughly how many names it holds (more than 32 bytes a name on any
+  // file system the door's folders live on).
+  uint32_t spellings = 1u << letters.size();
+  FileStatus folder;
+  if (file_system_.Status(dir.empty() ? "." : dir, folder) != 0 || folder.size / kFolderBytesPerName < spellings)
+    return std::nullopt;
+  std::string spelling = component;
+  for (uint32_t cases = 1; cases < spellings; ++cases) {  // 0 is the name as given
+    for (size_t k = 0; k < letters.size(); ++k) {
+      auto c = static_cast<unsigned char>(component[letters[k]]);
+      bool flip = cases & (1u << k);
+      spelling[letters[k]] = static_cast<char>(flip ? (std::isupper(c) ? std::tolower(c) : std::toupper(c)) : c);
+    }
+    if (NameExists(Join(dir, spelling))) return spelling;
+  }
+  return std::string{};
 }
 
 uint8_t DosFiles::AttributesOf(const std::string& host_path, const std::string& name) const {
@@ -467,14 +504,19 @@ int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) c
 }
 
 void DosFiles::SweepTemporaries(const std::string& host_folder, const std::string& prefix) const {
-  std::vector<std::string> names;
-  if (file_system_.ListDirectory(host_folder, names) != 0) return;
-  for (const std::string& name : names) {
+  // The stale ones are noted while the folder is read and removed after, so
+  // the folder is never changed under its own reading.
+  std::vector<std::string> stale;
+  file_system_.ForEachName(host_folder, [&](std::string_view name) {
     int owner = TemporaryOwner(name);
-    if (owner == 0 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (owner == 0 || name.compare(0, prefix.size(), prefix) != 0) return true;
     // This process writes none while it starts: one under its number is an
     // earlier process's that had the same number.
-    if (owner != getpid() && file_system_.ProcessRuns(owner)) continue;
+    if (owner != getpid() && file_system_.ProcessRuns(owner)) return true;
+    stale.emplace_back(name);
+    return true;
+  });
+  for (const std::string& name : stale) {
     std::string path = Join(host_folder, name);
     FileStatus status;
     if (file_system_.Status(path, status, false) == 0 && status.type != FileType::kDirectory)

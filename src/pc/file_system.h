@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,10 @@ class FileSystem {
   virtual int CheckWritable(const std::string& path) = 0;
   /// Every name in a directory as readdir gives them, "." and ".." included.
   virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  /// Each name in a directory in turn, as ListDirectory gives them, until
+  /// `visit` answers false: a look through a folder of a million names holds
+  /// one at a time. The default goes through ListDirectory.
+  virtual int ForEachName(const std::string& path, const std::function<bool(std::string_view name)>& visit);
   /// rename(2): replaces `to` at once.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   /// link(2): never replaces `new_path` (EEXIST when it is there).
@@ -119,6 +124,7 @@ class HostFileSystem : public FileSystem {
   int Status(const std::string& path, FileStatus& status, bool follow_links = true) override;
   int CheckWritable(const std::string& path) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  int ForEachName(const std::string& path, const std::function<bool(std::string_view name)>& visit) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Link(const std::string& existing, const std::string& new_path) override;
   int Remove(const std::string& path) override;
