@@ -11,8 +11,8 @@ FarPtr Cpu::AddHandler(std::string name, InterruptHandler handler) {
 }
 
 FarPtr Cpu::ReadVector(uint8_t number) const {
-  uint32_t at = uint32_t{number} * 4;
-  return FarPtr{memory_.Read16(at + 2), memory_.Read16(at)};
+  uint32_t entry = memory_.Read32(uint32_t{number} * 4);
+  return FarPtr{static_cast<uint16_t>(entry >> 16), static_cast<uint16_t>(entry & 0xFFFF)};
 }
 
 void Cpu::WriteVector(uint8_t number, FarPtr target) {

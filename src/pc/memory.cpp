@@ -18,10 +18,6 @@ void Memory::Write16(uint32_t linear, uint16_t value) {
   Write8(linear + 1, static_cast<uint8_t>(value >> 8));
 }
 
-uint32_t Memory::Read32(uint32_t linear) const {
-  return Read16(linear) | (uint32_t{Read16(linear + 2)} << 16);
-}
-
 void Memory::Write32(uint32_t linear, uint32_t value) {
   Write16(linear, static_cast<uint16_t>(value & 0xFFFF));
   Write16(linear + 2, static_cast<uint16_t>(value >> 16));

@@ -30,10 +30,17 @@ uint8_t Uart::Iir() const {
   return kIirNone;
 }
 
+uint8_t Uart::Asking() const {
+  // Each source as the IER bit that enables it.
+  auto sources = static_cast<uint8_t>((line_errors_ ? kIerRls : 0) | (data_ready_ ? kIerRda : 0) |
+                                      (thre_pending_ ? kIerThre : 0) | ((msr_ & kMsrDeltas) ? kIerMsi : 0));
+  return ier_ & sources;
+}
+
 void Uart::Update() {
   // OUT2 connects the interrupt output to the IRQ line on PC adapters; in
   // loopback the OUT pins are cut off from the outside, so the line stays low.
-  bool high = !(Iir() & kIirNone) && (mcr_ & kMcrOut2) && !Loopback();
+  bool high = Asking() && (mcr_ & (kMcrOut2 | kMcrLoop)) == kMcrOut2;
   irq_line_ = high;
   pic_.SetLine(irq_, high);
 }

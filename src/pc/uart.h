@@ -70,6 +70,9 @@ class Uart : public IoDevice {
   uint8_t Lsr() const;
   /// The pending interrupt of highest priority, from the state alone.
   uint8_t Iir() const;
+  /// The enabled interrupt sources that are pending, as IER bits: the IRQ
+  /// line's level, cheaper than the priorities of Iir().
+  uint8_t Asking() const;
   /// Recomputes the interrupt and drives the IRQ line; after every change.
   void Update();
   void UpdateModemStatus(uint8_t inputs);
