@@ -2,7 +2,8 @@
 """A fresh install from the Debian package, used as a sysop would use it.
 
 Unpacks the .deb into a scratch root, sets up a door directory from the
-installed sample files, builds and checks three questions of the sysop's own,
+installed sample files (and finds the boards' samples the README points to),
+builds and checks three questions of the sysop's own,
 plays one of them in a local visit (the door on the sysop's console in tmux, on
 a clock ten times as fast), and resets the bulletin afterwards.
 
@@ -88,6 +89,11 @@ def main():
         share = os.path.join(root, "usr", "share", "lorvo")
         sysop = os.path.join(bin_dir, "lorvo-sysop")
         print(run(sysop, "--version").strip())
+        examples = os.path.join(root, "usr", "share", "doc", "lorvo", "examples")
+        for sample in ("synchronet/install-xtrn.ini", "enigma/menu.hjson", "inetd/inetd.conf",
+                       "inetd/lorvo-inetd", "inetd/lorvo.socket", "inetd/lorvo@.service"):
+            if not os.path.isfile(os.path.join(examples, sample)):
+                fail("the package lacks the board sample " + sample)
         door_dir = os.path.join(scratch, "door")
         os.mkdir(door_dir)
         for name in ("DOORCONF.CFG", "DOOR.SYS"):

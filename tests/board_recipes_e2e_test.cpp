@@ -239,9 +239,9 @@ TEST(Recipes, EnigmaAbracadabraOnStdio) {
 TEST(Recipes, InetdHandsTheSocketAsAllThree) {
   std::signal(SIGPIPE, SIG_IGN);
   BoardFolders board;
-  std::string drop = board.Drop("guest", "DOOR32.SYS",
-                                testing_support::Lf({"2", "0", "0", "inetd", "1", "Guest Caller", "guest", "10",
-                                                     "30", "1", "1"}));
+  // The guest's drop file in the door's folder, where the shipped script and unit look for it.
+  WriteFile(board.Door("DOOR32.SYS"), testing_support::Lf({"2", "0", "0", "inetd", "1", "Guest Caller", "guest",
+                                                           "10", "30", "1", "1"}));
   // A bulletin the door may not write: the fault is the sysop's to hear of.
   WriteFile(board.Door("Lorvo.Win"), "");
   ASSERT_EQ(chmod(board.Door("Lorvo.Win").c_str(), 0444), 0);
@@ -249,7 +249,7 @@ TEST(Recipes, InetdHandsTheSocketAsAllThree) {
   ASSERT_TRUE(testing_support::StreamPair(sockets));
   BoardStart start;
   start.dir = board.Door();
-  start.args = {"--com1", "fd:0,telnet", "--drop-file", drop, "DOORCONF.CFG"};
+  start.args = {"--com1", "fd:0,telnet", "--drop-file", "DOOR32.SYS", "DOORCONF.CFG"};
   start.env = {"PATH=/usr/bin:/bin"};
   start.stdin_fd = start.stdout_fd = start.stderr_fd = sockets[0];
   DoorProcess door(start);
