@@ -40,7 +40,7 @@ def google_benchmark(build, name, repetitions=1, only=None):
     for b in json.loads(out.stdout)["benchmarks"]:
         if repetitions > 1 and b.get("aggregate_name") != "median":
             continue
-        key = "/".join(part for part in b["run_name"].split("/") if not part.startswith(("min_time", "real_time")))
+        key = "/".join(part for part in b["run_name"].split("/") if not part.startswith(("min_time", "real_time", "iterations")))
         results[key] = b
     return results
 
@@ -151,7 +151,7 @@ def main():
     bv = google_benchmark(build, "bulletin_visit")
     for n in (100, 10000, 100000):
         after = bv[f"BM_BulletinVisit/{n}"]
-        before = bv.get(f"BM_BulletinVisitBefore/{n}") or bv.get(f"BM_BulletinVisitBefore/{n}/iterations:1")
+        before = bv.get(f"BM_BulletinVisitBefore/{n}")
         if before is None or before.get("error_occurred"):
             reference = "the listing before (every record, exchange passes): not run, quadratic; " \
                         "LORVO_BENCH_SLOW=1 runs it"

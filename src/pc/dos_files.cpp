@@ -280,9 +280,9 @@ std::optional<std::string> DosFiles::MatchByCase(const std::string& dir, const s
   // ASCII name of a few letters, as the door's own names are, is spelled out.
   std::vector<size_t> letters;
   for (size_t i = 0; i < component.size(); ++i) {
-    auto c = static_cast<unsigned char>(component[i]);
-    if (c >= 0x80) return std::nullopt;  // the locale may fold it: read the folder
-    if (std::isalpha(c)) letters.push_back(i);
+    char c = component[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;  // the locale may fold it: read the folder
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letters.push_back(i);
   }
   if (letters.size() > kMostLettersSpelledOut) return std::nullopt;
   // A small folder is read sooner than every spelling is asked for. Its size
@@ -295,9 +295,9 @@ std::optional<std::string> DosFiles::MatchByCase(const std::string& dir, const s
   std::string spelling = component;
   for (uint32_t cases = 1; cases < spellings; ++cases) {  // 0 is the name as given
     for (size_t k = 0; k < letters.size(); ++k) {
-      auto c = static_cast<unsigned char>(component[letters[k]]);
-      bool flip = cases & (1u << k);
-      spelling[letters[k]] = static_cast<char>(flip ? (std::isupper(c) ? std::tolower(c) : std::toupper(c)) : c);
+      constexpr char kCaseBit = 0x20;  // 'A' ^ 'a'
+      char c = component[letters[k]];
+      spelling[letters[k]] = (cases & (1u << k)) ? static_cast<char>(c ^ kCaseBit) : c;
     }
     if (NameExists(Join(dir, spelling))) return spelling;
   }

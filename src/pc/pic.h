@@ -32,10 +32,8 @@ class Pic : public IoDevice {
     auto bit = static_cast<uint8_t>(1u << irq);
     if (static_cast<bool>(lines_ & bit) == high) return;
     lines_ ^= bit;
-    if (high)
-      irr_ |= bit;
-    else
-      irr_ &= static_cast<uint8_t>(~bit);
+    if (!high && !(irr_ & bit)) return;  // a request already taken: nothing to withdraw
+    irr_ ^= bit;
     Update();
   }
 
