@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -229,32 +231,43 @@ pid_t StartCat(const std::string& path, int out_fd) {
   return pid;
 }
 
+/// cat of a scratch file into a fresh line, with the same reader on its far end.
+struct CatOnAWire {
+  CatOnAWire(const std::string& path, bool pty, bool paced) {
+    if (!OpenWire(wire, pty)) return;
+    reader = std::make_unique<Reader>(wire.reader, paced);
+    pid = StartCat(path, wire.writer);
+  }
+  Wire wire;
+  std::unique_ptr<Reader> reader;
+  pid_t pid = -1;
+};
+
 /// The floor: cat of a 64 MB file of the same lines into the same kind of
 /// descriptor, drained by the same reader; one iteration is one whole cat.
 void CatThroughput(benchmark::State& state, bool pty) {
   std::signal(SIGPIPE, SIG_IGN);
   std::string path = ScratchFileOfLines(64u << 20);
-  if (path.empty()) return state.SkipWithError("cannot make a scratch file");
+  struct stat file {};
+  if (path.empty() || stat(path.c_str(), &file) != 0) return state.SkipWithError("cannot make a scratch file");
   uint64_t received = 0;
   double cpu = 0;
   for (auto _ : state) {
-    Wire wire;
-    if (!OpenWire(wire, pty)) return state.SkipWithError("cannot open the line");
-    Reader reader(wire.reader, false);
-    pid_t pid = StartCat(path, wire.writer);
-    if (pid < 0) return state.SkipWithError("cannot start cat");
-    close(wire.writer);  // a socket's reader sees the end when cat is done
-    wire.writer = -1;
+    CatOnAWire cat(path, pty, false);
+    if (cat.pid < 0) return state.SkipWithError("cannot start cat on a line");
+    close(cat.wire.writer);  // a socket's reader sees the end when cat is done
+    cat.wire.writer = -1;
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    wait4(cat.pid, &status, 0, &usage);
     cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     // A pty's reader sees no end of file while the slave is open somewhere: wait for the bytes.
-    for (auto until = Clock::now() + std::chrono::seconds(10); reader.bytes() < (64u << 20) && Clock::now() < until;)
+    auto whole = static_cast<uint64_t>(file.st_size);
+    for (auto until = Clock::now() + std::chrono::seconds(10); cat.reader->bytes() < whole && Clock::now() < until;)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    reader.Stop();
-    received += reader.bytes();
+    cat.reader->Stop();
+    received += cat.reader->bytes();
   }
   unlink(path.c_str());
   state.SetBytesProcessed(static_cast<int64_t>(received));
@@ -308,16 +321,14 @@ void CatPaced(benchmark::State& state, bool pty) {
   std::string path = ScratchFileOfLines(static_cast<size_t>(kCallerBytesPerSecond * 20));
   if (path.empty()) return state.SkipWithError("cannot make a scratch file");
   for (auto _ : state) {
-    Wire wire;
-    if (!OpenWire(wire, pty)) return state.SkipWithError("cannot open the line");
-    Reader reader(wire.reader, true);
-    pid_t pid = StartCat(path, wire.writer);
-    if (pid < 0) return state.SkipWithError("cannot start cat");
+    CatOnAWire cat(path, pty, true);
+    if (cat.pid < 0) return state.SkipWithError("cannot start cat on a line");
+    pid_t pid = cat.pid;
     Report(state, MeasureWindow([pid] { return ProcessCpuSeconds(pid); }, [pid] { return ProcessWakeUps(pid); },
                                 [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    reader.Stop();
+    cat.reader->Stop();
   }
   unlink(path.c_str());
 }

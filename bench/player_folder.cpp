@@ -2,8 +2,9 @@
 // player files: the choice of the caller's file, and then for a new player
 // the file made, for a returning one his total added; and apart from it the
 // start-up's sweep of what interrupted doors left in the folder. The figure
-// is the time per visit beside the same among 100 files, and the memory the
-// work added to the process.
+// is the CPU time per visit beside the same among 100 files (the wall time
+// is mostly the disk's sync of the file, which varies by tens of
+// milliseconds on a shared disk), and the memory the work added.
 //
 //   build-bench/bench/player_folder
 //
@@ -12,11 +13,11 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,12 +28,33 @@
 
 namespace {
 
-/// Peak resident memory of the process so far, in kB.
-long PeakKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+/// A field of /proc/self/status in kB (VmRSS, VmHWM).
+long StatusKb(const std::string& field) {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (in >> key) {
+    if (key == field + ":") {
+      in >> value;
+      return value;
+    }
+  }
+  return 0;
 }
+
+/// The memory a benchmark's work adds: the peak is set back to what the
+/// process holds now (clear_refs 5), and read again at the end.
+class MemoryAdded {
+ public:
+  MemoryAdded() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    start_kb_ = StatusKb("VmRSS");
+  }
+  double Kb() const { return static_cast<double>(StatusKb("VmHWM") - start_kb_); }
+
+ private:
+  long start_kb_ = 0;
+};
 
 /// A folder of `players` player files named as the door names them.
 class PlayerFolder {
@@ -85,7 +107,7 @@ void PlayerVisit(benchmark::State& state, bool returning) {
   PlayerFolder& folder = Folder(players);
   pc::DosFiles files(folder.dir());
   std::string caller = returning ? PlayerFolder::Caller(players / 2) : "NEW CALLER";
-  long peak_before = PeakKb();
+  MemoryAdded memory;
   for (auto _ : state) {
     game::PlayerFileChoice choice = game::ChoosePlayerFile(files, caller, "LORVO.DAT");
     if (returning) {
@@ -99,14 +121,14 @@ void PlayerVisit(benchmark::State& state, bool returning) {
     unlink(files.HostPath(choice.file).c_str());
     state.ResumeTiming();
   }
-  state.counters["memory_added_kB"] = static_cast<double>(PeakKb() - peak_before);
+  state.counters["memory_added_kB"] = memory.Kb();
 }
 
 void BM_StartUpSweep(benchmark::State& state) {
   pc::DosFiles files(Folder(static_cast<int>(state.range(0))).dir());
-  long peak_before = PeakKb();
+  MemoryAdded memory;
   for (auto _ : state) files.RemoveStaleTemporaries();
-  state.counters["memory_added_kB"] = static_cast<double>(PeakKb() - peak_before);
+  state.counters["memory_added_kB"] = memory.Kb();
 }
 
 void BM_NewPlayer(benchmark::State& state) { PlayerVisit(state, false); }

@@ -169,10 +169,10 @@ def main():
                                 ("The start-up's sweep of what interrupted doors left in the folder",
                                  "BM_StartUpSweep", "")):
         big, small = pf[f"{name}/1000000"], pf[f"{name}/100"]
-        rows.append((f"{label}, among 1,000,000 player files (time; memory it added)",
-                     f"{big['real_time']:,.0f} us; {big['memory_added_kB']:,.0f} kB",
-                     f"the same among 100: {small['real_time']:,.0f} us; {small['memory_added_kB']:,.0f} kB",
-                     ratio(big["real_time"], small["real_time"]), target,
+        rows.append((f"{label}, among 1,000,000 player files (CPU time; memory it added)",
+                     f"{big['cpu_time']:,.0f} us; {big['memory_added_kB']:,.0f} kB",
+                     f"the same among 100: {small['cpu_time']:,.0f} us; {small['memory_added_kB']:,.0f} kB",
+                     ratio(big["cpu_time"], small["cpu_time"]), target,
                      f"{rel}/bench/player_folder --benchmark_filter={name}"))
 
     minimal = f"; minimal C++ program: {i['minimal_rss_kb']:,} kB" if "minimal_rss_kb" in i else ""
