@@ -3,8 +3,8 @@
 
 The build gives each layer an include root holding its own folder only, so a
 header of a layer above does not compile. What linking cannot say, this check
-does: game/ stands on the door layer and the PC but includes no serial/ header
-itself, and host/ sees only the PC. game -> door layer (door/, door/terminal/,
+does: game/ and daily/ stand on the door layer and the PC but include no
+serial/ header themselves, and host/ sees only the PC. daily -> game -> door layer (door/, door/terminal/,
 serial/) -> pc <- host, the host implementing the PC's ports. main.cpp wires
 them all, and the tests beside the code may reach any layer to build their
 machines.
@@ -24,7 +24,8 @@ ALLOWED = {
     "serial": {"serial", "pc"},
     "door": {"door", "serial", "pc"},
     "game": {"game", "door", "pc"},
-    "tools": {"tools", "game", "door", "serial", "pc", "host"},
+    "daily": {"daily", "game", "door", "pc"},
+    "tools": {"tools", "daily", "game", "door", "serial", "pc", "host"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -132,13 +132,15 @@ void BM_BulletinVisit(benchmark::State& state) {
 /// replaced, exchange passes over the whole table, every line shown.
 void ListingBefore(door::Door& door, const pc::DosFiles& files, double total) {
   pc::RecordFile file;
-  file.Open(files, game::kBulletinFileName, game::kBulletinRecordLength, false, true);
+  // A bulletin that cannot be held or written would make the figure meaningless.
+  if (file.Open(files, game::kBulletinFileName, game::kBulletinRecordLength, false, true) != pc::doserr::kNone)
+    std::abort();
   std::vector<game::BulletinRecord> table;
   for (uint32_t k = 1; k <= file.RecordCount(); ++k) table.push_back(game::ParseBulletinRecord(file.Read(k)));
   game::BulletinRecord mine{kCaller, total, "12-01-2026"};
   std::vector<game::BulletinRecord> updated = table;
   size_t at = game::PlaceScore(updated, mine);
-  file.Write(static_cast<uint32_t>(at + 1), game::BulletinRecordBytes(mine));
+  if (file.Write(static_cast<uint32_t>(at + 1), game::BulletinRecordBytes(mine)) != pc::doserr::kNone) std::abort();
   file.Close();
   const size_t count = updated.size();
   for (size_t pass = 0; pass < count; ++pass) {

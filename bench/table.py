@@ -14,11 +14,13 @@ import statistics
 import subprocess
 import sys
 
+import closings
 import doorbench
 import idle
 import line
 import lock_wait
 import startup
+import sysop_tool
 
 
 def progress(text):
@@ -71,6 +73,8 @@ def main():
     ln = line.measure(build, 120, 200)
     progress("a door waiting for a lock another node holds (10 s)")
     lw = lock_wait.measure(build, 10)
+    progress("fifty doors closing at once")
+    cl = closings.measure(build, 50)
     progress("start-up to the first byte (30 runs each)")
     st = startup.measure(build, 30)
     progress("output throughput into sockets and a pty, beside cat (5 runs each)")
@@ -104,6 +108,11 @@ def main():
         ("Waiting for a lock another node never lets go of (the wait ends after 30 s); SIGTERM in it to the end",
          f"{idle_cell(lw['waiting'])}; {lw['sigterm_ms']:.1f} ms", "the door at a prompt: above", "-", "",
          f"python3 bench/lock_wait.py {rel}"),
+        ("Fifty doors of one board closing at once, five callers to a name: the caller's quit to the exit "
+         "prompt (median; slowest)", f"{cl['median_ms']:.1f} ms; {cl['slowest_ms']:.1f} ms",
+         "before the wait in the kernel (a nap of one or two ticks between tries), this machine: "
+         "median 959 ms; slowest 1,646 ms", "-",
+         "median < 50 ms", f"python3 bench/closings.py {rel}"),
         ("Start-up to the first byte, caller on stdio pipes (median of 30 starts)",
          f"{st['door_ms']:.2f} ms", f"cat of the same {st['bytes']} bytes on a pipe: {st['cat_ms']:.2f} ms",
          ratio(st["door_ms"], st["cat_ms"]), "", f"python3 bench/startup.py {rel}"),
@@ -174,6 +183,16 @@ def main():
                      f"the same among 100: {small['cpu_time']:,.0f} us; {small['memory_added_kB']:,.0f} kB",
                      ratio(big["cpu_time"], small["cpu_time"]), target,
                      f"{rel}/bench/player_folder --benchmark_filter={name}"))
+
+    progress("the sysop's tool at 1,000,000 questions (check, build --pick 199, build, import)")
+    rows += sysop_tool.rows(build, rel)
+
+    progress("the daily challenge's results file (10 and 100,000 players)")
+    dm = google_benchmark(build, "daily_month")
+    small, large = dm["BM_DailyGame/10"]["real_time"], dm["BM_DailyGame/100000"]["real_time"]
+    rows.append(("Daily challenge, one caller's game in the month's file (start, ten scores, the end, "
+                 "the boards, last month's), 10 players; 100,000 players", f"{small:.0f} us; {large:.0f} us",
+                 "the same among 10 players", ratio(large, small), "flat", f"{rel}/bench/daily_month"))
 
     minimal = f"; minimal C++ program: {i['minimal_rss_kb']:,} kB" if "minimal_rss_kb" in i else ""
     floor_kb = i.get("minimal_rss_kb", i["cat_rss_kb"])

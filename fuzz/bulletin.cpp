@@ -49,14 +49,14 @@ void CheckPlace(const std::vector<game::BulletinRecord>& file, const std::string
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::vector<game::BulletinRecord> file;
-  for (size_t at = 0; at + game::kBulletinRecordLength <= size; at += game::kBulletinRecordLength) {
-    std::string stored = bytes.substr(at, game::kBulletinRecordLength);
-    game::BulletinRecord record = game::ParseBulletinRecord(stored);
+  const std::vector<game::BulletinRecord> file = game::ParseBulletinRecords(bytes);
+  if (file.size() != size / game::kBulletinRecordLength) std::abort();
+  for (size_t k = 0; k < file.size(); ++k) {
+    const game::BulletinRecord& record = file[k];
     if (record.name.size() != game::kBulletinNameLength || record.date.size() != game::kBulletinDateLength)
       std::abort();
-    if (game::BulletinRecordBytes(record) != stored) std::abort();
-    file.push_back(record);
+    if (game::BulletinRecordBytes(record) != bytes.substr(k * game::kBulletinRecordLength, game::kBulletinRecordLength))
+      std::abort();
   }
   // A short tail reads as a record cut short, zero-filled.
   game::BulletinRecord tail = game::ParseBulletinRecord(bytes.substr(size - size % game::kBulletinRecordLength));

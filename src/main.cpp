@@ -8,21 +8,23 @@
 // a refused start leaves the terminal as it was. Everything meant for the
 // sysop goes through one SysopLog, which keeps it off the caller's line.
 
-#include <langinfo.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <clocale>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "daily/daily_game.h"
+#include "daily/settings.h"
+#include "door/bbs_type.h"
 #include "door/door.h"
 #include "door/drop_line.h"
-#include "game/trivia.h"
 #include "door/number_text.h"
-#include "pc/clock.h"
+#include "game/trivia.h"
 #include "host/command_line.h"
 #include "host/console.h"
 #include "host/cp437.h"
@@ -30,6 +32,7 @@
 #include "host/signal_watch.h"
 #include "host/sysop_log.h"
 #include "host/wiring.h"
+#include "pc/clock.h"
 #include "pc/machine.h"
 #include "serial/driver.h"
 
@@ -38,12 +41,6 @@ namespace {
 std::string CurrentDirectory() {
   char buf[4096];
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
-}
-
-/// True when stderr's text goes out in UTF-8 (the locale says so).
-bool Utf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 /// The local screen's rows that hold anything, as glyphs, so that no byte on
@@ -63,9 +60,16 @@ void ReportLocalScreen(host::SysopLog& log, const pc::Screen& screen, bool utf8)
 }
 
 /// At the end of a call on a console whose terminal wiped its screen (an
-/// alternate screen), the last screen again on that terminal.
-void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8) {
-  for (const std::string& row : ScreenRows(screen, utf8)) std::fprintf(terminal, "%s\n", row.c_str());
+/// alternate screen), the last screen again on that terminal: as many of its
+/// last rows as leave `room_after` lines below them on the terminal's
+/// `terminal_rows`, so that the closing lines stay in sight.
+void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8, int terminal_rows,
+                        size_t room_after) {
+  std::vector<std::string> rows = ScreenRows(screen, utf8);
+  size_t fit = static_cast<size_t>(std::max(terminal_rows, 1));
+  fit = fit > room_after ? fit - room_after : 1;
+  for (size_t i = rows.size() > fit ? rows.size() - fit : 0; i < rows.size(); ++i)
+    std::fprintf(terminal, "%s\n", rows[i].c_str());
   std::fflush(terminal);
 }
 
@@ -73,11 +77,6 @@ void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8
 /// more after the end: the console that showed them is gone by now.
 void ReportFaults(host::SysopLog& log, const std::vector<std::string>& faults, bool utf8) {
   for (const std::string& fault : faults) log.Write(host::Cp437ToDisplay(fault, utf8));
-}
-
-std::string SettingText(const host::Setting& settings, const char* name) {
-  const char* value = settings(name);
-  return value ? value : "";
 }
 
 /// A number as the door writes it, without the space before one that is not negative.
@@ -97,6 +96,8 @@ std::string EndingText(door::EndReason reason, const std::string& end_cause) {
     case door::EndReason::kSysop: return "sysop";
     case door::EndReason::kSignal: return end_cause.empty() ? "signal" : end_cause;
     case door::EndReason::kCannotPlay: return "no questions";
+    case door::EndReason::kConsoleHungUp: return "console hung up";
+    case door::EndReason::kOutOfMemory: return "out of memory";
     case door::EndReason::kNone: break;
   }
   return {};
@@ -107,13 +108,38 @@ std::string EndingText(door::EndReason reason, const std::string& end_cause) {
 /// `end_cause` names what asked for an orderly end from outside, if anything did.
 void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end_cause, bool utf8) {
   if (door.EndedBy == door::EndReason::kNone) return;
-  const door::DoorContext& ctx = door.ctx();
-  std::string name = host::Cp437ToDisplay(ctx.CallerName, utf8);
+  std::string name = host::Cp437ToDisplay(door.ctx().CallerName, utf8);
   float minutes = door.MinutesLeftAtEnd;
-  // Syslog and a log file name the node on every line already.
-  std::string node = log.names_node() ? "" : "node " + Figure(ctx.NodeNumber) + ", ";
-  log.Write(node + name + ", " + Figure(minutes) + (minutes == 1 ? " minute" : " minutes") +
-            " left: " + EndingText(door.EndedBy, end_cause));
+  log.WriteCallEnd(name + ", " + Figure(minutes) + (minutes == 1 ? " minute" : " minutes") +
+                   " left: " + EndingText(door.EndedBy, end_cause));
+}
+
+/// Synchronet logs each line of a door's stderr as "lorvo: text" itself.
+bool BoardNamesProgram() { return host::Environment("SBBSCTRL") != nullptr && !isatty(STDERR_FILENO); }
+
+/// The settings the door's command line takes: the host's and the daily challenge's.
+std::vector<const pc::HostSetting*> DoorSettings() {
+  std::vector<const pc::HostSetting*> rows(std::begin(host::kHostSettings), std::end(host::kHostSettings));
+  rows.insert(rows.end(), std::begin(daily::kDailySettings), std::end(daily::kDailySettings));
+  return rows;
+}
+
+/// The daily challenge's settings, its key read from the key file; the fault, or empty.
+/// The key is never written anywhere.
+std::string ReadDailySettingsAndKey(const host::Setting& settings, daily::DailySettings& daily_settings) {
+  std::string fault = daily::ReadDailySettings(settings, daily_settings);
+  if (!fault.empty() || daily_settings.key_file.empty()) return fault;
+  const std::string& path = daily_settings.key_file;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  std::string bytes(4096, '\0');
+  ssize_t got = fd < 0 ? -1 : read(fd, bytes.data(), bytes.size());
+  if (fd >= 0) close(fd);
+  if (got < 0)
+    return pc::LongForm(daily::kDailyKeyFile.option) + " (" + daily::kDailyKeyFile.variable + ") " + path +
+           ": cannot be read";
+  bytes.resize(static_cast<size_t>(got));
+  daily_settings.key = daily::KeyFromFile(bytes);
+  return {};
 }
 
 /// The call has ended: from here a signal (a BBS's second SIGTERM, a hang-up
@@ -126,12 +152,21 @@ void HoldEndingSignals() {
   sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
+/// The help: the settings of both tables, the drop-file kinds and type keys from the door's BBS-type table.
+std::string Usage() {
+  std::vector<host::HelpRow> keys;
+  for (const door::BbsType& type : door::BbsTypes())
+    if (type.command_key) keys.push_back({type.key, type.help});
+  return host::UsageText(DoorSettings(), door::KnownDropFileNames(), keys);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  host::CommandLine command_line = host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  host::CommandLine command_line =
+      host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), DoorSettings());
   if (command_line.help || command_line.version) {
-    std::fputs((command_line.help ? host::UsageText() : host::VersionText()).c_str(), stdout);
+    std::fputs((command_line.help ? Usage() : host::VersionText()).c_str(), stdout);
     return 0;
   }
 
@@ -141,12 +176,23 @@ int main(int argc, char** argv) {
   door::DropLine drop = door::PeekDropLine(machine.files(), command_line.Tail(), command_line.drop_file);
   host::Setting settings = host::WithLineDefaults(host::SettingsFrom(command_line, host::Environment),
                                                   {drop.port, drop.comm_type, drop.handle});
+  daily::DailySettings daily_settings;
+  const bool daily = daily::DailyAsked(settings);
+  if (daily && command_line.error.empty()) command_line.error = ReadDailySettingsAndKey(settings, daily_settings);
   std::unique_ptr<host::Wiring> wiring;
   if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
-  host::SysopLog log(SettingText(settings, "LORVO_LOG"), host::CallerSeesStderr(settings, wiring.get()));
+  host::SysopLog::Places places;
+  places.log_file = host::ValueOf(settings, host::kLog);
+  places.caller_sees_stderr = host::CallerSeesStderr(settings, wiring.get());
+  places.board_names_program = BoardNamesProgram();
+  const std::string refusal = !command_line.error.empty() ? command_line.error : wiring->ok ? "" : wiring->error;
+  // A refused wiring gives its descriptors back first: the log may need one
+  // (a wiring that ran out of them).
+  if (!refusal.empty()) wiring.reset();
+  host::SysopLog log(places);
   log.SetNode(drop.node);
-  if (!command_line.error.empty() || !wiring->ok) {
-    log.Write(command_line.error.empty() ? wiring->error : command_line.error);
+  if (!refusal.empty()) {
+    log.Write(refusal);
     return 2;
   }
 
@@ -160,15 +206,23 @@ int main(int argc, char** argv) {
     machine.Terminate(2);
   });
   game::Trivia trivia(door);
+  daily::DailyGame daily_game(door, daily_settings);
 
-  int status = door.RunCall([&] { trivia.RunTrivia(); });
+  int status = door.RunCall([&] {
+    if (daily) daily_game.Run();
+    trivia.RunTrivia();
+  });
   HoldEndingSignals();
   machine.Shutdown();
   // The console has put the locale back by now: stderr's character set is the environment's.
-  bool utf8 = Utf8Locale();
-  log.SetNode(static_cast<int>(door.ctx().NodeNumber));
+  bool utf8 = host::Utf8Locale();
+  if (door.ctx().NodeNumber > 0) log.SetNode(static_cast<int>(door.ctx().NodeNumber));
+  // A start that failed gives the lines' descriptors back before the log
+  // opens: it may have failed for want of them.
   if (console_failed) {
-    log.Write(wiring->error);
+    const std::string error = wiring->error;
+    wiring.reset();
+    log.Write(error);
     return status;
   }
   if (status == door::kOutOfMemoryStatus) {
@@ -176,13 +230,17 @@ int main(int argc, char** argv) {
     return status;
   }
   if (status != 0) {
+    wiring.reset();
     ReportLocalScreen(log, machine.screen(), utf8);
     return status;
   }
   // Without a console stderr may be the board's log: the one line says enough there.
+  // Below the rows: the faults, the end-of-call line and the shell's prompt.
   if (std::FILE* terminal = wiring->console ? wiring->console->WipedTerminal() : nullptr)
-    RepaintWipedScreen(machine.screen(), terminal, wiring->console->utf8());
+    RepaintWipedScreen(machine.screen(), terminal, wiring->console->utf8(), wiring->console->rows(),
+                       door.faults().size() + 2);
   ReportFaults(log, door.faults(), utf8);
+  if (wiring->trace && !wiring->trace->error().empty()) log.Write(wiring->trace->error());
   ReportCallEnd(log, door, wiring->signals ? wiring->signals->end_cause() : std::string(), utf8);
   return status;
 }

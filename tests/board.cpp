@@ -53,29 +53,6 @@ std::string LongQuestions(size_t length) {
                std::string(length, 'A'), "1", "200", "-", "-", "-", "-", "2"});
 }
 
-std::string BulletinBytes(const std::string& name, double score, const std::string& date) {
-  std::string bytes = name.substr(0, 25);
-  bytes.resize(25, ' ');
-  char score_bytes[8];
-  std::memcpy(score_bytes, &score, 8);  // little-endian on the hosts we build for
-  bytes.append(score_bytes, 8);
-  std::string d = date.substr(0, 10);
-  d.resize(10, ' ');
-  return bytes + d;
-}
-
-std::string PlayerFileBytes(const std::vector<std::string>& texts) {
-  std::string bytes;
-  for (const std::string& text : texts) {
-    std::string record(128, '\0');
-    record[0] = static_cast<char>(text.size() & 0xFF);
-    record[1] = static_cast<char>(text.size() >> 8);
-    record.replace(2, text.size(), text);
-    bytes += record;
-  }
-  return bytes;
-}
-
 namespace {
 std::string DateOf(std::time_t when) {
   std::tm local{};

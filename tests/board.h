@@ -28,10 +28,6 @@ std::string EasyQuestions();
 /// to him holds (the driver's ring, the line's, the kernel's).
 std::string LongQuestions(size_t length = 4000);
 
-/// A bulletin record's 43 bytes.
-std::string BulletinBytes(const std::string& name, double score, const std::string& date);
-/// A player file's records, 128 bytes each.
-std::string PlayerFileBytes(const std::vector<std::string>& texts);
 /// Today's date as the door writes it, MM-DD-YYYY.
 std::string Today();
 /// The bytes with yesterday's, today's and tomorrow's date each made
@@ -56,6 +52,10 @@ class Board {
   std::string Path(const std::string& name) const { return dir.path() + "/" + name; }
   const std::string& path() const { return dir.path(); }
   std::string Read(const std::string& name) const { return ReadFile(Path(name)); }
+  /// The file's bytes, or "(absent)" when there is none.
+  std::string ReadOrAbsent(const std::string& name) const {
+    return FileExistsOnHost(Path(name)) ? Read(name) : "(absent)";
+  }
   void Write(const std::string& name, const std::string& bytes) const { WriteFile(Path(name), bytes); }
   /// Line `number` (from 1) of DOOR.SYS.
   std::string DropFileLine(int number) const;

@@ -37,10 +37,6 @@ using testing_support::Seed;
 using testing_support::SeedReturningPlayer;
 using testing_support::Today;
 
-std::string FileOrAbsent(const Board& board, const std::string& name) {
-  return testing_support::FileExistsOnHost(board.Path(name)) ? board.Read(name) : "(absent)";
-}
-
 const std::string kBulletinReadOnly = "Could not write ( Lorvo.Win ): it is read-only!";
 const std::string kDropReadOnly = "Could not write back ( DOOR.SYS ): it is read-only!";
 const std::string kPlayerReadOnly = "Could not write ( JANER.DAT ): it is read-only!";
@@ -81,7 +77,7 @@ TEST(DiskFaults, ReadOnlyFilesStayAsTheyWereAndEachFailureIsRepeatedOnStderr) {
   PlayAVisit(board, err);
   size_t at = 0;
   for (const std::string& message : {kBulletinReadOnly, kPlayerReadOnly, kBulletinReadOnly, kDropReadOnly}) {
-    size_t found = err.find("lorvo: " + message, at);
+    size_t found = err.find("lorvo: node 1: " + message, at);
     EXPECT_NE(found, std::string::npos) << "missing: " << message << "\nstderr:\n" << err;
     if (found != std::string::npos) at = found + 1;
   }
@@ -89,8 +85,8 @@ TEST(DiskFaults, ReadOnlyFilesStayAsTheyWereAndEachFailureIsRepeatedOnStderr) {
   EXPECT_EQ(testing_support::CallEndLine(err.substr(at)), "lorvo: node 1, JANE CALLER, # minutes left: left")
       << "how the call ended comes last";
 
-  EXPECT_EQ(FileOrAbsent(board, kPlayerFile), seed.player);
-  EXPECT_EQ(FileOrAbsent(board, kBulletin), seed.bulletin);
+  EXPECT_EQ(board.ReadOrAbsent(kPlayerFile), seed.player);
+  EXPECT_EQ(board.ReadOrAbsent(kBulletin), seed.bulletin);
   EXPECT_EQ(board.Read("DOOR.SYS"), board.drop_before);
   ExpectNothingLeftBeside(board);
 }
@@ -138,8 +134,8 @@ TEST(DiskFaults, AFullDiskTakesWhatFitsInPlaceAndRefusesTheRest) {
 
   std::string err;
   PlayAVisit(board, err);
-  EXPECT_NE(err.find("lorvo: " + kBulletinFull), std::string::npos) << err;
-  EXPECT_NE(err.find("lorvo: " + kDropFull), std::string::npos) << err;
+  EXPECT_NE(err.find("lorvo: node 1: " + kBulletinFull), std::string::npos) << err;
+  EXPECT_NE(err.find("lorvo: node 1: " + kDropFull), std::string::npos) << err;
   EXPECT_EQ(err.find(kPlayerFull), std::string::npos) << err;
 
   // Record 3 fits the player file's own page: the total is stored, whole.

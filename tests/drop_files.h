@@ -2,10 +2,15 @@
 // Helpers for the drop-file tests: fixtures, parsing and formatting on bytes,
 // and line lists.
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "door/bbs_type.h"
 #include "door/context.h"
+#include "door/door.h"
 #include "door/drop_file.h"
 #include "door/kept_values.h"
 #include "harness.h"
@@ -14,6 +19,9 @@ namespace testing_support {
 
 /// A sample drop file from tests/fixtures/dropfiles.
 inline std::string Fixture(const std::string& name) { return ReadFile(SourcePath("tests/fixtures/dropfiles/" + name)); }
+
+/// The drop-file kind of a type key of the BBS-type table.
+inline const door::DropFileKind& KindOf(std::string_view key) { return *door::TypeOfKey(key)->kind; }
 
 /// What a reader's parse made of a file.
 struct Parsed {
@@ -66,6 +74,44 @@ inline std::string Lf(const std::vector<std::string>& lines) {
 inline std::vector<std::string> With(std::vector<std::string> lines, int number, const std::string& text) {
   lines.at(static_cast<size_t>(number - 1)) = text;
   return lines;
+}
+
+/// A sample board the project ships (a folder of examples/): DOORCONF.CFG,
+/// the drop file its line 1 names and, in an optional ARGS, the words after
+/// DOORCONF.CFG on the door's command line (a type key).
+struct ExampleBoard {
+  std::string folder;
+  std::string drop_file;
+  std::string args;
+  /// The BBS type start-up chooses for it.
+  const door::BbsType* type = nullptr;
+
+  std::string File(const std::string& name) const { return ReadFile(SourcePath("examples/" + folder + "/" + name)); }
+  /// The door's command tail for it.
+  std::string Tail() const { return "DOORCONF.CFG" + (args.empty() ? "" : " " + args); }
+};
+
+/// Every sample board, by folder name.
+inline std::vector<ExampleBoard> ExampleBoards() {
+  std::vector<ExampleBoard> boards;
+  for (const auto& entry : std::filesystem::directory_iterator(SourcePath("examples"))) {
+    ExampleBoard board{entry.path().filename().string(), "", "", nullptr};
+    board.drop_file = SplitLines(board.File("DOORCONF.CFG")).at(0);
+    if (std::filesystem::exists(entry.path() / "ARGS")) board.args = SplitLines(board.File("ARGS") + "\n").at(0);
+    board.type = door::ChooseBbsType(board.drop_file, door::CapitalTail(board.Tail()));
+    boards.push_back(board);
+  }
+  std::sort(boards.begin(), boards.end(), [](const auto& a, const auto& b) { return a.folder < b.folder; });
+  return boards;
+}
+
+/// The first sample board whose drop file is of the type's kind; nullopt for none.
+inline std::optional<ExampleBoard> ExampleOf(const door::BbsType& type) {
+  for (const ExampleBoard& board : ExampleBoards())
+    if (board.type == &type) return board;
+  for (const ExampleBoard& board : ExampleBoards())
+    if (board.type && board.type->kind == type.kind) return board;
+  return std::nullopt;
 }
 
 }  // namespace testing_support

@@ -1,17 +1,25 @@
 #include "fake_file_system.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 
+#include "pc/dos_files.h"
+
 namespace testing_support {
 
 namespace {
 
 using Node = FakeFileSystem::Node;
+using Access = FakeFileSystem::Access;
+
+/// How every file made beside another must be opened: made afresh, never
+/// over a file that is there, never through a link planted under its name.
+constexpr int kAfresh = O_CREAT | O_EXCL | O_NOFOLLOW;
 
 }  // namespace
 
@@ -51,24 +59,29 @@ bool Begins(const std::string& text, const std::string& prefix) { return text.rf
 
 class FakeFile : public pc::File {
  public:
-  FakeFile(FakeFileSystem& fs, std::string path, std::shared_ptr<Node> node, bool readable, bool writable)
-      : fs_(fs), path_(std::move(path)), node_(std::move(node)), readable_(readable), writable_(writable) {}
+  FakeFile(FakeFileSystem& fs, std::string path, std::shared_ptr<Node> node, bool readable, bool writable, int fd)
+      : fs_(fs), path_(std::move(path)), node_(std::move(node)), readable_(readable), writable_(writable), fd_(fd) {}
+  ~FakeFile() override { static_cast<void>(Close()); }
 
-  int64_t Read(char* data, size_t size) override {
+  [[nodiscard]] int64_t Read(char* data, size_t size) override {
     int64_t n = ReadAt(data, size, position_);
     if (n > 0) position_ += static_cast<uint64_t>(n);
     return n;
   }
-  int64_t ReadAt(char* data, size_t size, uint64_t offset) override {
+  [[nodiscard]] int64_t ReadAt(char* data, size_t size, uint64_t offset) override {
     if (!readable_) return -EBADF;
+    fs_.Accessed(Access::Op::kRead, path_, *node_, fd_, offset, size);
+    if (int error = fs_.Faulted(FakeFileSystem::Step::kRead, path_)) return -error;
     const std::string& bytes = node_->data;
     if (offset >= bytes.size()) return 0;
     size_t n = std::min(size, bytes.size() - static_cast<size_t>(offset));
     std::memcpy(data, bytes.data() + offset, n);
     return static_cast<int64_t>(n);
   }
-  int64_t WriteAt(const char* data, size_t size, uint64_t offset) override {
+  [[nodiscard]] int64_t WriteAt(const char* data, size_t size, uint64_t offset) override {
     if (!writable_) return -EBADF;
+    fs_.Changing();
+    fs_.Accessed(Access::Op::kWrite, path_, *node_, fd_, offset, size);
     if (int error = fs_.Faulted(FakeFileSystem::Step::kWrite, path_)) return -error;
     std::string& bytes = node_->data;
     uint64_t end = offset + size;
@@ -86,40 +99,56 @@ class FakeFile : public pc::File {
     std::memcpy(bytes.data() + offset, data, n);
     return static_cast<int64_t>(n);
   }
-  int Status(pc::FileStatus& status) override {
+  [[nodiscard]] int Status(pc::FileStatus& status) override {
     fs_.Describe(*node_, status);
     return 0;
   }
-  int Truncate(uint64_t size) override {
+  [[nodiscard]] int Truncate(uint64_t size) override {
     if (!writable_) return EBADF;
+    fs_.Changing();
     std::string& bytes = node_->data;
     if (size < bytes.size()) fs_.Shrank(bytes.size() - size);
     if (size > bytes.size()) fs_.Grew(size - bytes.size());
     bytes.resize(static_cast<size_t>(size), '\0');
     return 0;
   }
-  int SetMode(uint32_t mode) override {
+  [[nodiscard]] int SetMode(uint32_t mode) override {
+    fs_.Changing();
     node_->mode = mode;
     return 0;
   }
-  int SetOwner(uint32_t owner, uint32_t group) override {
+  [[nodiscard]] int SetOwner(uint32_t owner, uint32_t group) override {
+    fs_.Changing();
     if (owner != 1000 || group != 1000) return EPERM;
     node_->owner = owner;
     node_->group = group;
     return 0;
   }
-  int Sync() override {
+  [[nodiscard]] int Sync() override {
+    fs_.Changing();
     fs_.events_.push_back("sync " + path_);
     return 0;
   }
-  int TryLock(bool exclusive) override {
+  [[nodiscard]] int TryLock(bool exclusive) override {
     if (exclusive ? !writable_ : !readable_) return EBADF;
     for (const std::string& held : fs_.held_)
       if (fs_.Find(held) == node_) return EAGAIN;
     fs_.Locked(path_);
+    fs_.lock_holders_[node_.get()] = fd_;
+    fs_.Accessed(Access::Op::kLock, path_, *node_, fd_, 0, 0);
     return 0;
   }
-  int Close() override { return 0; }
+  [[nodiscard]] int Close() override {
+    if (!closed_) fs_.Closed(path_, *node_, fd_);
+    closed_ = true;
+    return 0;
+  }
+  // The fake cannot sleep in the kernel: a lock held elsewhere cuts the wait
+  // short at once, as a signal would, and the door tries again after a tick.
+  [[nodiscard]] int WaitLock(bool exclusive) override {
+    int refused = TryLock(exclusive);
+    return refused == EAGAIN ? EINTR : refused;
+  }
 
  private:
   FakeFileSystem& fs_;
@@ -127,6 +156,8 @@ class FakeFile : public pc::File {
   std::shared_ptr<Node> node_;
   bool readable_;
   bool writable_;
+  int fd_;
+  bool closed_ = false;
   uint64_t position_ = 0;
 };
 
@@ -152,7 +183,7 @@ void FakeFileSystem::ChangeMode(const std::string& path, uint32_t mode) {
 
 std::vector<std::string> FakeFileSystem::Names(const std::string& dir) const {
   std::vector<std::string> names;
-  const_cast<FakeFileSystem*>(this)->ListDirectory(dir, names);
+  if (const_cast<FakeFileSystem*>(this)->ListDirectory(dir, names) != 0) return {};
   names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return n == "." || n == ".."; }),
               names.end());
   return names;
@@ -167,6 +198,23 @@ void FakeFileSystem::FullFor(const std::string& name) { full_.push_back(name); }
 int FakeFileSystem::LocksTaken(const std::string& name) const {
   return static_cast<int>(
       std::count_if(locks_.begin(), locks_.end(), [&](const std::string& path) { return Begins(LastName(path), name); }));
+}
+
+int FakeFileSystem::LockHolder(const Node& node) const {
+  auto held = lock_holders_.find(&node);
+  return held == lock_holders_.end() ? 0 : held->second;
+}
+
+void FakeFileSystem::Accessed(Access::Op op, const std::string& path, const Node& node, int fd, uint64_t offset,
+                              uint64_t size) {
+  accesses_.push_back({op, path, fd, offset, size, LockHolder(node)});
+}
+
+void FakeFileSystem::Closed(const std::string& path, const Node& node, int fd) {
+  const int holder = LockHolder(node);
+  if (holder == 0) return;
+  accesses_.push_back({Access::Op::kUnlock, path, fd, 0, 0, holder});
+  lock_holders_.erase(&node);
 }
 
 int FakeFileSystem::Faulted(Step step, const std::string& path) {
@@ -215,6 +263,9 @@ FakeFileSystem::Opened FakeFileSystem::Open(const std::string& path, int flags, 
   const std::string at = Normalised(path);
   const int access = flags & O_ACCMODE;
   const bool writing = access != O_RDONLY;
+  if ((flags & O_CREAT) && LastName(at).find(pc::kTemporaryMark) != std::string::npos && (flags & kAfresh) != kAfresh)
+    ADD_FAILURE() << "a file beside another opened without O_CREAT | O_EXCL | O_NOFOLLOW: " << at;
+  if (writing || (flags & O_CREAT)) Changing();
   if (writing)
     if (int error = Faulted(Step::kOpen, at)) return {nullptr, error};
   std::shared_ptr<Node> node = Find(at);
@@ -233,7 +284,7 @@ FakeFileSystem::Opened FakeFileSystem::Open(const std::string& path, int flags, 
     node = std::make_shared<Node>(Node{false, mode & 07777, {}});
     nodes_[at] = node;
   }
-  return {std::make_unique<FakeFile>(*this, at, node, access != O_WRONLY, writing), 0};
+  return {std::make_unique<FakeFile>(*this, at, node, access != O_WRONLY, writing, next_fd_++), 0};
 }
 
 void FakeFileSystem::Describe(const Node& node, pc::FileStatus& status) const {
@@ -277,6 +328,7 @@ int FakeFileSystem::ListDirectory(const std::string& path, std::vector<std::stri
 
 int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::string source = Normalised(from), target = Normalised(to);
+  Changing();
   if (int error = Faulted(Step::kRename, target)) return error;
   std::shared_ptr<Node> node = Find(source);
   if (!node) return ENOENT;
@@ -295,6 +347,7 @@ int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
 
 int FakeFileSystem::Link(const std::string& existing, const std::string& new_path) {
   const std::string target = Normalised(new_path);
+  Changing();
   if (int error = Faulted(Step::kLink, target)) return error;
   std::shared_ptr<Node> node = Find(existing);
   if (!node) return ENOENT;
@@ -307,7 +360,9 @@ int FakeFileSystem::Link(const std::string& existing, const std::string& new_pat
 }
 
 int FakeFileSystem::Remove(const std::string& path) {
+  Changing();
   const std::string at = Normalised(path);
+  if (int error = Faulted(Step::kRemove, at)) return error;
   std::shared_ptr<Node> node = Find(at);
   if (!node) return ENOENT;
   if (node->directory) return EISDIR;
@@ -331,6 +386,7 @@ int FakeFileSystem::ResolveLinks(const std::string& path, std::string& resolved)
 }
 
 int FakeFileSystem::SyncDirectory(const std::string& path) {
+  Changing();
   std::shared_ptr<Node> node = Find(path);
   if (!node) return ENOENT;
   if (!node->directory) return ENOTDIR;

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "door/bbs_type.h"
 #include "drop_files.h"
 #include "fake_file_system.h"
 #include "game/bulletin.h"
@@ -22,8 +24,6 @@
 namespace {
 
 using testing_support::FakeFileSystem;
-using testing_support::ReadFile;
-using testing_support::SourcePath;
 
 constexpr char kGames[] = "/bbs";
 constexpr char kNode[] = "/bbs/NODE1";  // the BBS's drop files lie in a folder of their own
@@ -34,10 +34,7 @@ constexpr double kStart = 12 * 3600.0 + 58;
 
 /// The file a row makes fail.
 enum class Target {
-  kDoorSys,
-  kCallInfo,
-  kDorInfo,
-  kPcboardSys,
+  kDropFile,
   kNewPlayerFile,
   kPlayerFile,
   kNewBulletin,
@@ -51,53 +48,52 @@ constexpr Fault kFaults[] = {Fault::kOpen,   Fault::kFirstWrite, Fault::kDiskFul
 const char* const kFaultNames[] = {"open", "first write", "disk full", "read-only file",
                                    "unwritable folder", "rename", "link"};
 
-struct Setup {
-  const char* example;    // the sample BBS whose drop file is used, for a local caller
-  const char* drop_file;  // its name
-  const char* player;     // the player file the caller's name gives
-  const char* caller;
+/// The sample board whose drop file a visit reads, for a local caller, and
+/// the player file his name gives.
+struct Sample {
+  testing_support::ExampleBoard board;
+  std::string caller;
+  std::string player;
 };
 
-Setup SetupFor(Target target) {
-  switch (target) {
-    case Target::kCallInfo:
-      return {"wildcat", "CALLINFO.BBS", "DAVEN.DAT", "DAVID GREEN"};
-    case Target::kDorInfo:
-      return {"rbbs", "DORINFO1.DEF", "ERICK.DAT", "ERIN BLACK"};
-    case Target::kPcboardSys:
-      return {"pcboard14", "PCBOARD.SYS", "BOBON.DAT", "BOB WILSON"};
-    default:
-      return {"local", "DOOR.SYS", "JANOE.DAT", "JANE DOE"};
-  }
+Sample SampleOf(const testing_support::ExampleBoard& board) {
+  const std::string bytes = board.File(board.drop_file);
+  testing_support::Parsed read = testing_support::Parse(*board.type->kind, bytes, board.type->key);
+  return {board, read.ctx.CallerName, game::PlayerFileName(read.ctx.CallerName)};
 }
 
-bool IsDropFile(Target t) { return t <= Target::kPcboardSys; }
+/// The board the game files' rows play on: DOOR.SYS's local caller.
+Sample Local() {
+  for (const testing_support::ExampleBoard& board : testing_support::ExampleBoards())
+    if (board.folder == "local") return SampleOf(board);
+  ADD_FAILURE() << "no sample board examples/local";
+  return {};
+}
+
 bool ReturningPlayer(Target t) { return t == Target::kPlayerFile || t == Target::kNewBulletin || t == Target::kBulletin; }
 
 /// The host path of the file a row makes fail, and its name.
-std::string TargetPath(Target t) {
-  Setup s = SetupFor(t);
-  if (IsDropFile(t)) return std::string(kNode) + "/" + s.drop_file;
+std::string TargetPath(Target t, const Sample& s) {
+  if (t == Target::kDropFile) return std::string(kNode) + "/" + s.board.drop_file;
   if (t == Target::kNewBulletin || t == Target::kBulletin) return std::string(kGames) + "/" + game::kBulletinFileName;
   return std::string(kGames) + "/" + s.player;
 }
 
 std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
+/// A returning player's file, last played long ago.
 std::string PlayerBytes(const std::string& name, const std::string& total) {
-  return game::PlayerRecordBytes(name) + game::PlayerRecordBytes(kLongAgo) + game::PlayerRecordBytes(total);
+  return testing_support::PlayerFileBytes({name, kLongAgo, total});
 }
 
 /// The board before the visit: the sample's drop file in NODE1, the
 /// questions, and the player file and bulletin the row needs.
-void Seed(FakeFileSystem& fs, Target target) {
-  Setup s = SetupFor(target);
+void Seed(FakeFileSystem& fs, Target target, const Sample& s) {
   fs.MakeDirectory(kGames);
   fs.MakeDirectory(kNode);
   fs.WriteFile(std::string(kGames) + "/DOORCONF.CFG",
-               testing_support::CrLf({std::string("NODE1\\") + s.drop_file, "TEST BBS", "SAM", "SYSOP"}));
-  fs.WriteFile(std::string(kNode) + "/" + s.drop_file,
-               ReadFile(SourcePath(std::string("examples/") + s.example + "/" + s.drop_file)));
+               testing_support::CrLf({"NODE1\\" + s.board.drop_file, "TEST BBS", "SAM", "SYSOP"}));
+  fs.WriteFile(std::string(kNode) + "/" + s.board.drop_file, s.board.File(s.board.drop_file));
   fs.WriteFile(std::string(kGames) + "/LORVO.DAT", game_test::QuestionFileText(1, 20));
   if (ReturningPlayer(target)) fs.WriteFile(std::string(kGames) + "/" + s.player, PlayerBytes(s.caller, " 120"));
   if (target != Target::kNewBulletin) {
@@ -107,8 +103,8 @@ void Seed(FakeFileSystem& fs, Target target) {
   }
 }
 
-void Apply(FakeFileSystem& fs, Target target, Fault fault) {
-  const std::string path = TargetPath(target), name = NameOf(path);
+void Apply(FakeFileSystem& fs, Target target, const Sample& s, Fault fault) {
+  const std::string path = TargetPath(target, s), name = NameOf(path);
   switch (fault) {
     case Fault::kOpen:
       return fs.Fail(FakeFileSystem::Step::kOpen, name, EIO, 0);
@@ -136,24 +132,17 @@ struct Visit {
   std::vector<std::string> left_beside;   // files left beside the others
 };
 
-/// The caller's part of a visit: start playing, quit at the first question, leave at the closing.
-void QuitAtOnce(testing_support::TestBbs& bbs) {
-  bbs.When("Press Enter To Start Playing", "\r");
-  bbs.When("This Is Question Number", "5\r");
-  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
-}
-
 /// A new player's or a returning player's whole visit, the caller quitting at once.
-Visit Play(Target target, std::optional<Fault> fault) {
+Visit Play(Target target, const Sample& s, std::optional<Fault> fault) {
   FakeFileSystem fs;
-  Seed(fs, target);
-  if (fault) Apply(fs, target, *fault);
+  Seed(fs, target, s);
+  if (fault) Apply(fs, target, s, *fault);
   testing_support::TestBbs bbs(fs, kGames, kStart);
-  QuitAtOnce(bbs);
+  game_test::QuitAtOnce(bbs);
   Visit v;
-  v.status = bbs.RunGame();
+  v.status = bbs.RunGame(s.board.Tail());
   v.reached_the_end = bbs.PendingSteps().empty();
-  v.target = fs.ReadFile(TargetPath(target));
+  v.target = fs.ReadFile(TargetPath(target, s));
   v.faults = bbs.door().faults();
   for (const std::string& f : v.faults)
     if (!bbs.Saw(f)) v.not_on_screen.push_back(f);
@@ -193,34 +182,44 @@ const Outcomes kNewFile = {{false, {kIo, kIo}},         {true, {kIo}}, {false, {
                            {false, {kFolder, kFolder}}, {true, {}},    {false, {kIo, kIo}}};
 
 struct Row {
-  const char* what;
+  std::string what;
   Target target;
+  Sample setup;
   const Outcomes& by_fault;
 };
 
-const Row kRows[] = {
-    {"DOOR.SYS", Target::kDoorSys, kTextDropFile},
-    {"CALLINFO.BBS", Target::kCallInfo, kTextDropFile},
-    {"DORINFO1.DEF", Target::kDorInfo, kTextDropFile},
-    {"PCBOARD.SYS", Target::kPcboardSys, kInPlace},
-    {"a new player file", Target::kNewPlayerFile, kNewFile},
-    {"a player file", Target::kPlayerFile, kInPlace},
-    {"a new bulletin", Target::kNewBulletin, kNewFile},
-    {"the bulletin", Target::kBulletin, kBulletinInPlace},
-};
+/// The drop file of each kind the BBS-type table holds that is written back,
+/// on a sample board of its kind, then the game's files.
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  std::vector<const door::DropFileKind*> seen;
+  for (const door::BbsType& type : door::BbsTypes()) {
+    if (!type.kind->written_back || std::find(seen.begin(), seen.end(), type.kind) != seen.end()) continue;
+    seen.push_back(type.kind);
+    std::optional<testing_support::ExampleBoard> board = testing_support::ExampleOf(type);
+    if (!board) continue;  // told by the test of the samples
+    rows.push_back({std::string(type.key) + " " + type.kind->name, Target::kDropFile, SampleOf(*board),
+                    type.kind->is_record() ? kInPlace : kTextDropFile});
+  }
+  const Sample local = Local();
+  rows.push_back({"a new player file", Target::kNewPlayerFile, local, kNewFile});
+  rows.push_back({"a player file", Target::kPlayerFile, local, kInPlace});
+  rows.push_back({"a new bulletin", Target::kNewBulletin, local, kNewFile});
+  rows.push_back({"the bulletin", Target::kBulletin, local, kBulletinInPlace});
+  return rows;
+}
 
-std::string Message(Target target, const char* why) {
-  Setup s = SetupFor(target);
-  if (IsDropFile(target)) return std::string("Could not write back ( NODE1\\") + s.drop_file + " ): " + why + "!";
-  return "Could not write ( " + NameOf(TargetPath(target)) + " ): " + why + "!";
+std::string Message(Target target, const Sample& s, const char* why) {
+  if (target == Target::kDropFile) return "Could not write back ( NODE1\\" + s.board.drop_file + " ): " + why + "!";
+  return "Could not write ( " + NameOf(TargetPath(target, s)) + " ): " + why + "!";
 }
 
 TEST(FileFaults, EachFileIsWholeOrAsItWasAndEachFailureIsToldWhileTheVisitGoesOn) {
-  for (const Row& row : kRows) {
+  for (const Row& row : Rows()) {
     FakeFileSystem before;
-    Seed(before, row.target);
-    const std::optional<std::string> old = before.ReadFile(TargetPath(row.target));
-    const Visit clean = Play(row.target, std::nullopt);
+    Seed(before, row.target, row.setup);
+    const std::optional<std::string> old = before.ReadFile(TargetPath(row.target, row.setup));
+    const Visit clean = Play(row.target, row.setup, std::nullopt);
     ASSERT_EQ(clean.status, 0) << row.what;
     ASSERT_TRUE(clean.faults.empty()) << row.what << ": " << clean.faults.front();
     ASSERT_TRUE(clean.target && clean.target != old) << row.what << ": the visit writes the file";
@@ -228,12 +227,12 @@ TEST(FileFaults, EachFileIsWholeOrAsItWasAndEachFailureIsToldWhileTheVisitGoesOn
     for (size_t i = 0; i < std::size(kFaults); ++i) {
       SCOPED_TRACE(std::string(row.what) + ", " + kFaultNames[i]);
       const Outcome& expected = row.by_fault[i];
-      const Visit v = Play(row.target, kFaults[i]);
+      const Visit v = Play(row.target, row.setup, kFaults[i]);
       EXPECT_EQ(v.status, 0);
       EXPECT_TRUE(v.reached_the_end);
       EXPECT_EQ(v.target, expected.written ? clean.target : old);
       std::vector<std::string> messages;
-      for (const char* why : expected.whys) messages.push_back(Message(row.target, why));
+      for (const char* why : expected.whys) messages.push_back(Message(row.target, row.setup, why));
       EXPECT_EQ(v.faults, messages);
       EXPECT_TRUE(v.not_on_screen.empty()) << v.not_on_screen.front();
       EXPECT_TRUE(v.left_beside.empty()) << v.left_beside.front();
@@ -246,10 +245,10 @@ TEST(FileFaults, EachFileIsWholeOrAsItWasAndEachFailureIsToldWhileTheVisitGoesOn
 // and the bulletin keeps the total the file holds instead of a 0.
 TEST(FileFaults, AFileThatCannotBeOpenedForWritingIsStillRead) {
   FakeFileSystem fs;
-  Seed(fs, Target::kPlayerFile);
-  Apply(fs, Target::kPlayerFile, Fault::kOpen);
+  Seed(fs, Target::kPlayerFile, Local());
+  Apply(fs, Target::kPlayerFile, Local(), Fault::kOpen);
   testing_support::TestBbs bbs(fs, kGames);
-  QuitAtOnce(bbs);
+  game_test::QuitAtOnce(bbs);
   ASSERT_EQ(bbs.RunGame(), 0);
   EXPECT_TRUE(bbs.Saw("Welcome Back To Lorvo Trivia JANE DOE!"));
   EXPECT_TRUE(bbs.Saw("Your Previous High Score Was  120"));
@@ -258,19 +257,93 @@ TEST(FileFaults, AFileThatCannotBeOpenedForWritingIsStillRead) {
   EXPECT_EQ(game::ParseBulletinRecord(bulletin->substr(game::kBulletinRecordLength)).score, 120);
 }
 
+/// How the player file's lock stood over a visit, from the file system's
+/// log: each stretch from a read of the total under the lock to the store of
+/// a total in the bulletin, and what broke one.
+struct LockSpans {
+  int spans = 0;         // stretches that reached the bulletin's store
+  int total_writes = 0;  // writes of the total inside one
+  std::vector<std::string> breaks;
+};
+
+LockSpans SpansOf(const FakeFileSystem& fs, const std::string& player, const std::string& bulletin) {
+  using Op = FakeFileSystem::Access::Op;
+  constexpr uint64_t kTotalAt = 2 * game::kPlayerRecordLength;  // record 3
+  auto covers_total = [&](const FakeFileSystem::Access& a) {
+    return a.offset <= kTotalAt && a.offset + a.size >= kTotalAt + game::kPlayerRecordLength;
+  };
+  LockSpans out;
+  int held = 0;  // the descriptor whose lock this process holds on the player file
+  int span = 0;  // the lock a stretch began under; 0 outside one
+  for (const FakeFileSystem::Access& a : fs.accesses()) {
+    const std::string step = std::to_string(&a - fs.accesses().data());
+    if (a.path == player) {
+      if (a.op == Op::kLock) held = a.fd;
+      if (a.op == Op::kUnlock) held = 0;
+      if (span != 0 && (a.op == Op::kLock || a.op == Op::kUnlock || a.lock_fd != span)) {
+        out.breaks.push_back("step " + step + (a.op == Op::kUnlock ? ": the lock went" : ": the lock changed hands") +
+                             " before the total was stored");
+        span = 0;
+      }
+      if (a.op == Op::kRead && covers_total(a) && a.lock_fd != 0) span = a.lock_fd;
+      if (a.op == Op::kWrite && covers_total(a) && span != 0) ++out.total_writes;
+    } else if (a.op == Op::kWrite && a.path.rfind(bulletin, 0) == 0 && span != 0) {
+      if (held == span)
+        ++out.spans;
+      else
+        out.breaks.push_back("step " + step + ": the total went into the bulletin after the lock had gone");
+      span = 0;
+    }
+  }
+  return out;
+}
+
+// The player file's lock is held from the read of the total to its write
+// and until the new total is stored in the bulletin, so that two nodes of one
+// player never lose an update: at a returning player's start (his total read
+// and posted) and at the closing (read, added to, written, posted). Locks
+// are the process's, as fcntl's: a descriptor of the file that closes lets
+// the lock go, whichever took it.
+TEST(PlayerFileLock, IsHeldFromTheReadOfTheTotalUntilItIsStoredInTheBulletin) {
+  const Sample s = Local();
+  FakeFileSystem fs;
+  Seed(fs, Target::kPlayerFile, s);
+  testing_support::TestBbs bbs(fs, kGames, kStart);
+  game_test::QuitAtOnce(bbs);
+  ASSERT_EQ(bbs.RunGame(s.board.Tail()), 0) << bbs.screen().Dump();
+  ASSERT_TRUE(bbs.door().faults().empty()) << bbs.door().faults().front();
+  const LockSpans spans = SpansOf(fs, TargetPath(Target::kPlayerFile, s), TargetPath(Target::kBulletin, s));
+  EXPECT_TRUE(spans.breaks.empty()) << spans.breaks.front();
+  EXPECT_EQ(spans.spans, 2);  // the start's and the closing's
+  EXPECT_EQ(spans.total_writes, 1);
+}
+
 /// The time of day on the machine's clock, in seconds.
 double Now(testing_support::TestBbs& bbs) { return bbs.clock.SecondsSinceMidnight(); }
+
+// A question file the door's user may not read (made by another user with
+// no read bit for it): the caller hears that it is missing or cannot be
+// read, and the sysop why.
+TEST(FileFaults, AQuestionFileThatMayNotBeReadIsToldWithItsCause) {
+  FakeFileSystem fs;
+  Seed(fs, Target::kDropFile, Local());
+  fs.ChangeMode(std::string(kGames) + "/LORVO.DAT", 0200);
+  testing_support::TestBbs bbs(fs, kGames, kStart);
+  ASSERT_EQ(bbs.RunGame(), 0);
+  EXPECT_TRUE(bbs.Saw("Sorry, The Question File LORVO.DAT Is Missing Or Cannot Be Read!"));
+  EXPECT_EQ(bbs.door().faults(), std::vector<std::string>{"Could not read ( LORVO.DAT ): it may not be read!"});
+}
 
 // Another node holds the player file locked and never lets go: the door
 // waits for it for 30 seconds, then goes on without it, says so, and posts
 // no total it could not read (the bulletin keeps the caller's 120).
 TEST(FileFaults, ALockHeldElsewhereIsWaitedForAndThenGivenUp) {
   FakeFileSystem fs;
-  Seed(fs, Target::kPlayerFile);
-  const std::string player = TargetPath(Target::kPlayerFile);
+  Seed(fs, Target::kPlayerFile, Local());
+  const std::string player = TargetPath(Target::kPlayerFile, Local());
   fs.HoldLock(player);
   testing_support::TestBbs bbs(fs, kGames, kStart);
-  QuitAtOnce(bbs);
+  game_test::QuitAtOnce(bbs);
   double waited_from = 0, waited_until = 0;
   bbs.OnIdle([&] {
     if (waited_from == 0 && bbs.Saw("Good Luck And Enjoy")) waited_from = Now(bbs);
@@ -294,13 +367,15 @@ TEST(FileFaults, ALockWaitEndsOnAHangUpOrAShutdown) {
   for (bool shutdown : {false, true}) {
     SCOPED_TRACE(shutdown ? "shutdown" : "hang-up");
     FakeFileSystem fs;
-    Seed(fs, Target::kPlayerFile);
-    fs.HoldLock(TargetPath(Target::kPlayerFile));
+    Seed(fs, Target::kPlayerFile, Local());
+    fs.HoldLock(TargetPath(Target::kPlayerFile, Local()));
     testing_support::TestBbs bbs(fs, kGames, kStart);
-    QuitAtOnce(bbs);
+    game_test::QuitAtOnce(bbs);
     double signalled = 0;
+    // The bulletin's heading goes out right before the wait for the lock
+    // (a hang-up sooner would end this local call in the pause before it).
     bbs.OnIdle([&] {
-      if (signalled != 0 || !bbs.Saw("Good Luck And Enjoy")) return;
+      if (signalled != 0 || !bbs.Saw("*****")) return;
       signalled = Now(bbs);
       if (shutdown)
         bbs.machine.RequestShutdown();
@@ -323,6 +398,7 @@ TEST(FileFaults, ALockWaitEndsOnAHangUpOrAShutdown) {
       EXPECT_TRUE(bbs.door().faults().empty());
       EXPECT_FALSE(bbs.Saw("Press Enter To Exit Lorvo Trivia!"));
     } else {
+      ASSERT_FALSE(bbs.door().faults().empty());
       EXPECT_EQ(bbs.door().faults().front(),
                 "Could not write ( JANOE.DAT ): a hang-up ended the wait for another node's lock!");
     }
@@ -335,7 +411,7 @@ TEST(FileFaults, ALockWaitEndsOnAHangUpOrAShutdown) {
 // names and new; a live node's stay, and so does every other file.
 TEST(FileFaults, WhatAnInterruptedNodeLeftBesideGoesAtTheNextStart) {
   FakeFileSystem fs;
-  Seed(fs, Target::kDoorSys);
+  Seed(fs, Target::kDropFile, Local());
   constexpr int kLive = 4242;
   fs.Runs(kLive);
   const std::string live = "Lorvo.Win.lvtmp" + std::to_string(kLive) + ".00112233445566aa";

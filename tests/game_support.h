@@ -46,6 +46,13 @@ inline void LocalCaller(door::Door& d, const std::string& name = "JOHN SMITH", f
   ctx.LogoffMinute = std::fmod(now + minutes, 1440.0f);
 }
 
+/// The caller's part of a visit: start playing, quit at the first question, leave at the closing.
+inline void QuitAtOnce(testing_support::TestBbs& bbs) {
+  bbs.When("Press Enter To Start Playing", "\r");
+  bbs.When("This Is Question Number", "5\r");
+  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+}
+
 /// The first row whose text holds `text`, or 0.
 inline int RowOf(const pc::Screen& screen, const std::string& text) {
   for (int row = 1; row <= pc::Screen::kRows; ++row)

@@ -82,10 +82,6 @@ std::string ExpectedBulletin(After after, const Seed& seed, int score) {
   return {};
 }
 
-std::string FileOrAbsent(const Board& board, const std::string& name) {
-  return testing_support::FileExistsOnHost(board.Path(name)) ? board.Read(name) : "(absent)";
-}
-
 /// DOOR.SYS came back whole: 30 lines, the caller's, with the seconds left
 /// sixty times the minutes left, neither of them the 9999 written before.
 void ExpectDoorSysWrittenBack(const Board& board, const std::string& what) {
@@ -226,11 +222,38 @@ TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
     EXPECT_LT(seconds, 5);
     EXPECT_EQ(call.door->status(), 0) << call.door->Stderr();
     ExpectDoorSysWrittenBack(board, hc.moment);
-    EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kPlayerFile)),
+    EXPECT_EQ(MaskRecentDates(board.ReadOrAbsent(kPlayerFile)),
               MaskRecentDates(ExpectedPlayerFile(hc.player_after, seed, hc.score)));
-    EXPECT_EQ(MaskRecentDates(FileOrAbsent(board, kBulletin)),
+    EXPECT_EQ(MaskRecentDates(board.ReadOrAbsent(kBulletin)),
               MaskRecentDates(ExpectedBulletin(hc.bulletin_after, seed, hc.score)));
   });
+}
+
+TEST(HangUps, AHangUpOfTheConsoleEndsALocalCallInOrder) {
+  // A local call (COM0) has the console for its line: the sysop's terminal
+  // closing, or SIGHUP, ends it as a lost carrier ends a caller's, logged.
+  for (bool sighup : {false, true}) {
+    SCOPED_TRACE(sighup ? "SIGHUP" : "the terminal closed");
+    testing_support::SampleBbs bbs;
+    testing_support::WriteFile(bbs.Path("DOOR.SYS"),
+                               testing_support::CrLf(testing_support::DoorSysLines({"COM0:", "0", 1, "JANE DOE", "9999", 60})));
+    PtyConsole console;
+    DoorOptions options;
+    options.local = console.device();
+    options.env = PtyConsole::Environment();
+    testing_support::DoorProcess door(bbs.path(), options);
+    ASSERT_TRUE(console.WaitFor("Press Enter To Start Playing")) << door.Stderr();
+    if (sighup)
+      door.Signal(SIGHUP);
+    else
+      console.HangUp();
+    ASSERT_TRUE(door.WaitExit(5)) << "the door holds the node";  // a hang guard: five minutes before
+    EXPECT_EQ(door.status(), 0) << door.Stderr();
+    EXPECT_EQ(CallEndLine(door.Stderr()), "lorvo: node 1, JANE DOE, # minutes left: console hung up");
+    std::vector<std::string> drop = TextLines(testing_support::ReadFile(bbs.Path("DOOR.SYS")));
+    ASSERT_EQ(drop.size(), 30u);
+    EXPECT_NE(drop[17], "9999") << "written back";
+  }
 }
 
 // --- signals ---

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -75,10 +76,44 @@ bool FileLocked(const std::string& path) {
   return locked;
 }
 
+std::vector<std::string> TraceEvents(const std::string& path) {
+  std::vector<std::string> events;
+  std::string text = ReadFile(path);
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    std::string line = text.substr(at, end - at);
+    events.push_back(line.substr(line.find("] ") + 2));
+  }
+  return events;
+}
+
 std::string CrLf(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& line : lines) out += line + "\r\n";
   return out;
+}
+
+std::string BulletinBytes(const std::string& name, double score, const std::string& date) {
+  std::string bytes = name.substr(0, 25);
+  bytes.resize(25, ' ');
+  char score_bytes[8];
+  std::memcpy(score_bytes, &score, 8);  // little-endian on the hosts we build for
+  bytes.append(score_bytes, 8);
+  std::string d = date.substr(0, 10);
+  d.resize(10, ' ');
+  return bytes + d;
+}
+
+std::string PlayerFileBytes(const std::vector<std::string>& texts) {
+  std::string bytes;
+  for (const std::string& text : texts) {
+    std::string record(128, '\0');
+    record[0] = static_cast<char>(text.size() & 0xFF);
+    record[1] = static_cast<char>(text.size() >> 8);
+    record.replace(2, text.size(), text);
+    bytes += record;
+  }
+  return bytes;
 }
 
 void PrepareLocalCall(door::Door& d, const std::string& caller, float minutes) {

@@ -42,8 +42,15 @@ bool FileExistsOnHost(const std::string& path);
 /// True while some process holds a lock on the file (an open file
 /// description lock conflicts even with this process's own record locks).
 bool FileLocked(const std::string& path);
+/// The events of a trace file (host/trace.h), each line without its date,
+/// time and process: `COM1 out "Hi"`.
+std::vector<std::string> TraceEvents(const std::string& path);
 /// Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
+/// A bulletin record's 43 bytes and a player file's 128-byte records, laid
+/// out by the tests' own hand (the formats as the door must keep them).
+std::string BulletinBytes(const std::string& name, double score, const std::string& date);
+std::string PlayerFileBytes(const std::vector<std::string>& texts);
 
 /// What a 30-line DOOR.SYS says of a call; the rest is as a board writes it.
 struct DoorSysCall {

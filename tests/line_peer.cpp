@@ -1,5 +1,7 @@
 #include "line_peer.h"
 
+#include <algorithm>
+
 namespace host {
 
 LinePeer::LinePeer(LineOptions options) : LineEndpoint(options) {}
@@ -18,6 +20,11 @@ bool LinePeer::Transmit(uint8_t byte) {
   if (stalled_ && carrier()) return false;
   // A paced terminal holds no more than it takes in one pump.
   if (pace_ > 0 && carrier() && PendingOutput().size() >= pace_) return false;
+  if (clock_ && carrier()) {
+    const double now = clock_->SecondsSinceMidnight();
+    if (now < line_free_at_) return false;
+    line_free_at_ = std::max(now, line_free_at_) + seconds_per_byte_;
+  }
   return LineEndpoint::Transmit(byte);
 }
 
@@ -91,6 +98,7 @@ void LinePeer::WireOutputAdded() {
 }
 
 void LinePeer::Pump() {
+  if (clock_) Notify();  // the UART offers the byte it holds again, as time went by
   Deliver(pace_ == 0 ? PendingOutput().size() : pace_);
   CheckSteps();
   FeedTyped();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/line_endpoint.h"
+#include "pc/clock.h"
 
 namespace host {
 
@@ -41,6 +42,12 @@ class LinePeer : public LineEndpoint {
 
   /// The caller's terminal takes at most this many bytes per pump (0: any).
   void SetPace(size_t bytes_per_pump) { pace_ = bytes_per_pump; }
+  /// A line of `bits_per_second` (ten bits a character, as 8N1): a byte
+  /// leaves the UART only once the one before has gone by `clock`.
+  void ModelSpeed(pc::Clock& clock, int bits_per_second) {
+    clock_ = &clock;
+    seconds_per_byte_ = 10.0 / bits_per_second;
+  }
   /// A stalled line takes no byte from the UART (flow held off) until released.
   void SetStalled(bool stalled);
   /// DTR and RTS as the UART drives them, and the line format it set.
@@ -93,6 +100,9 @@ class LinePeer : public LineEndpoint {
   uint8_t lcr_ = 0;
   std::vector<Step> steps_;
   size_t next_step_ = 0;
+  pc::Clock* clock_ = nullptr;
+  double seconds_per_byte_ = 0;
+  double line_free_at_ = 0;  ///< when the last byte taken has gone by
 };
 
 }  // namespace host

@@ -5,18 +5,27 @@
 
 namespace door {
 
+// The kinds the rows name, each defined in a file of its own. A new kind is
+// one more row here, with its name below, and the file of its DropFileKind.
+extern const DropFileKind kPcb14;
+extern const DropFileKind kPcb12;
+extern const DropFileKind kDoorSys;
+extern const DropFileKind kDorInfo;
+extern const DropFileKind kCallInfo;
+extern const DropFileKind kDoor32;
+
 namespace {
 
 constexpr BbsType kTypes[] = {
     // PCBoard 14 is what a PCBOARD.SYS is read as unless a PCBoard 12 key says otherwise.
-    {"PCB14", &kPcb14, "PCBOARD.SYS", false},
-    {"PCB121", &kPcb12, nullptr, true},
-    {"PCB122", &kPcb12, nullptr, true},
-    {"DOORSYS", &kDoorSys, "DOOR.SYS", true},
+    {"PCB14", &kPcb14, "PCBOARD.SYS", false, nullptr},
+    {"PCB121", &kPcb12, nullptr, true, "PCBOARD.SYS of PCBoard 12, the caller on COM1"},
+    {"PCB122", &kPcb12, nullptr, true, "PCBOARD.SYS of PCBoard 12, the caller on COM2"},
+    {"DOORSYS", &kDoorSys, "DOOR.SYS", true, "DOOR.SYS"},
     // DORINFOx.DEF: x is the node (1 to 9, then A for node 10 and on, as Synchronet names them).
-    {"RBBS", &kDorInfo, "DORINFO?.DEF", true},
-    {"WILDCAT", &kCallInfo, "CALLINFO.BBS", true},
-    {"DOOR32", &kDoor32, "DOOR32.SYS", true},
+    {"RBBS", &kDorInfo, "DORINFO?.DEF", true, "DORINFOx.DEF"},
+    {"WILDCAT", &kCallInfo, "CALLINFO.BBS", true, "CALLINFO.BBS of Wildcat"},
+    {"DOOR32", &kDoor32, "DOOR32.SYS", true, "DOOR32.SYS"},
 };
 
 bool EndsWithName(std::string_view path, std::string_view name) {
@@ -39,6 +48,8 @@ std::string Joined(bool names) {
 }
 
 }  // namespace
+
+std::span<const BbsType> BbsTypes() { return kTypes; }
 
 const BbsType* TypeByName(std::string_view path) {
   for (const BbsType& type : kTypes)

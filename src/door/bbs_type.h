@@ -1,9 +1,12 @@
 #pragma once
-// The BBS types: one table for the type choice at start-up, the reader, and
-// the write-back at exit. Each type is a key (what BbsType holds and the
-// command line may give), the drop-file kind it reads and writes back, and
-// the drop-file name that chooses it by itself.
+// The BBS types: the one table of the drop-file kinds the door knows. The
+// type choice at start-up, the reader, the write-back at exit, the host's
+// look at the line a board handed over, the door's --help and the tests all
+// go by it. Each type is a key (what BbsType holds and the command line may
+// give), the drop-file kind it reads and writes back, and the drop-file name
+// that chooses it by itself.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,7 +24,13 @@ struct BbsType {
   const char* name;
   /// True when the key chooses the type from the command line.
   bool command_key;
+  /// What the key chooses, in a few words, for the door's --help; null for a
+  /// type no key chooses.
+  const char* help;
 };
+
+/// Every type, in the table's order (of two keys in a command tail, the later one's wins).
+std::span<const BbsType> BbsTypes();
 
 /// The type a drop file's path names by its ending, whatever its case; null for none.
 const BbsType* TypeByName(std::string_view path);

@@ -3,7 +3,6 @@
 // and every line after it as they were, so the board keeps its lines and the
 // file can be read again.
 
-#include "door/door.h"
 #include "door/drop_file.h"
 #include "door/drop_text.h"
 
@@ -94,7 +93,8 @@ constexpr TextLine kLines[] = {
 
 }  // namespace
 
-const DropFileKind kCallInfo{
+// Named by its row of the BBS-type table (bbs_type.cpp).
+extern const DropFileKind kCallInfo{
     .name = "CALLINFO.BBS",
     .fields = kFields,
     .reread = 7,
@@ -106,8 +106,5 @@ const DropFileKind kCallInfo{
         },
     .remaining = NoFlagsOnNodeOne,
 };
-
-void Door::ReadCallInfo() { ReadDropFile(kCallInfo); }
-void Door::WriteCallInfo() { WriteDropFile(kCallInfo); }
 
 }  // namespace door

@@ -8,13 +8,14 @@
 
 namespace {
 
-using door::kCallInfo;
 using testing_support::CrLf;
 using testing_support::Fixture;
 using testing_support::Parse;
 using testing_support::SplitLines;
 using testing_support::With;
 using testing_support::WriteBack;
+
+const door::DropFileKind& kCallInfo = testing_support::KindOf("WILDCAT");
 
 /// A local caller's CALLINFO.BBS.
 const std::vector<std::string> kLocal = {

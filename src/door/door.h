@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ enum class EndReason {
   kSysop,         ///< the sysop's F8
   kSignal,        ///< an orderly end asked from outside: a signal, ^C at the console
   kCannotPlay,    ///< the game could not be played: its files are missing
+  kConsoleHungUp, ///< a local call's console hung up (its terminal closed, SIGHUP)
+  kOutOfMemory,   ///< memory ran out during the call
 };
 /// The largest configuration or drop file the door reads (each holds a few
 /// dozen lines): a larger one is refused before it fills memory.
@@ -93,7 +96,7 @@ class Door {
   /// in UtilityResult; UtilityOp comes back in capitals.
   void DoorUtility();
   /// DOS find-first through interrupt 21h: 0 or the DOS error number.
-  int FindFirst(const std::string& name, int attribute_mask);
+  [[nodiscard]] int FindFirst(const std::string& name, int attribute_mask);
 
   // --- time bank and small services (time_bank.cpp) ---
   /// Whole minutes until LogoffMinute, across midnight.
@@ -110,15 +113,7 @@ class Door {
   /// -1 when DOS finds a matching entry, else 0.
   float FileExists(const std::string& name);
 
-  // --- drop-file readers (drop files, one file per kind) ---
-  /// Each reads its drop file into the context (caller, line, time, flags), opens the port
-  /// when a caller is on line and starts the time bank; a missing or short file ends the
-  /// program with a local message.
-  void ReadPcb12();
-  void ReadPcb14();
-  void ReadDoorSys();
-  void ReadCallInfo();
-  void ReadDorInfo();
+  // --- the caller's port (open_comm_port.cpp) ---
   /// Opens the caller's port at the connect speed and line format; returns only when it is open.
   void OpenCommPort();
 
@@ -128,7 +123,7 @@ class Door {
   /// ends the call in order through EndDoor, the drop file written back;
   /// memory running out before the call has started ends it as a start-up
   /// error, and running out in the ending itself gives kOutOfMemoryStatus.
-  int RunCall(const std::function<void()>& visit);
+  [[nodiscard]] int RunCall(const std::function<void()>& visit);
   /// Shows the closing lines, writes the drop file back, restores the sharing retries, closes
   /// a caller's port and ends the program.
   [[noreturn]] void EndDoor();
@@ -136,13 +131,6 @@ class Door {
   /// ending runs; the first cause counts (a carrier lost during the closing
   /// of a time-up ending leaves it time up). EndDoor notes kLeft.
   void NoteEnding(EndReason reason);
-  /// Each writes its drop file back with the caller's time left and the flags as they stand;
-  /// a write that fails is reported (ReportFault), never fatal.
-  void WritePcb12();
-  void WritePcb14();
-  void WriteDoorSys();
-  void WriteCallInfo();
-  void WriteDorInfo();
 
   // --- caller output (terminal/output.cpp) ---
   /// Shows the text on both screens in the colour, runs the time check, then the bell and the
@@ -180,11 +168,33 @@ class Door {
   /// nothing for a minute meanwhile is a lost carrier.
   void WaitForLine(int16_t below);
 
+  /// Waits until everything sent has left the port: the transmit ring empty
+  /// and the UART's transmitter empty; the same checks as WaitForLine.
+  void WaitUntilSent();
+
   // --- caller input (terminal/input.cpp) ---
   /// Shows the prompt in the colour and reads the reply, ended by Enter, into CallerAnswer
   /// (`limit` characters at most, 0 for no limit), serving the sysop's keys and chat; ends the
   /// call on carrier loss, inactivity or time up.
   void AskCaller(const std::string& prompt, int limit, float colour);
+  /// What a timed answer came to.
+  struct TimedAnswer {
+    bool in_time = false;  ///< ended by Enter before the time ran out
+    int seconds_left = 0;  ///< the whole seconds the count showed then (0 when out of time)
+    uint32_t clock_start = 0;  ///< the tick the clock started at
+  };
+  /// The widest count a timed answer shows, in seconds.
+  static constexpr int kMostAnswerSeconds = 99;
+  /// AskCaller with `seconds` (1 to kMostAnswerSeconds) to answer in. The
+  /// clock starts once the prompt's last byte has left the port, so a slow
+  /// line costs the caller nothing. A count "[20]" stands before the prompt on
+  /// the local screen and an ANSI caller's, rewritten in place as each second
+  /// passes, waking once a second; a plain caller gets no count (the game
+  /// tells him the limit). The sysop's chat stops the clock while it lasts.
+  /// Out of time, the line is ended and CallerAnswer keeps what was typed.
+  /// With `clock_start` (a TimedAnswer's) the clock of an earlier prompt goes on.
+  TimedAnswer AskCallerTimed(const std::string& prompt, int limit, float colour, int seconds,
+                             std::optional<uint32_t> clock_start = std::nullopt);
   /// Writes the text on the local screen without a line end and sends it to the caller.
   void EchoText(const std::string& text);
   /// Drops the last character of `text`, when there is one, and rubs it out on both screens.
@@ -241,10 +251,16 @@ class Door {
 
  private:
   struct AskState;
-  // Steps common to every drop-file reader and write-back (drop_common.cpp).
+  // Every drop-file kind is read and written back through its table
+  // (drop_file.h), chosen by its row of the BBS-type table (drop_common.cpp).
   void CheckDropFileExists();
   void OpenPortIfCaller();
+  /// Reads the drop file into the context (caller, line, time, flags), opens
+  /// the port when a caller is on line and starts the time bank; a missing or
+  /// short file ends the program with a local message.
   void ReadDropFile(const DropFileKind& kind);
+  /// Writes the drop file back with the caller's time left and the flags as
+  /// they stand; a write that fails is reported (ReportFault), never fatal.
   void WriteDropFile(const DropFileKind& kind);
   // AskCaller's parts.
   void ShowPromptAndAnswer(AskState& ask);
@@ -257,6 +273,14 @@ class Door {
   /// is the source's own memory of its last character.
   static bool RestOfEnter(bool& after_enter, const std::string& c);
   void AnswerComplete(AskState& ask);
+  /// A timed answer's clock: ends the wait once the time is out, redraws the
+  /// count as each second passes and asks to be woken at the next.
+  void RunAnswerClock(AskState& ask);
+  void DrawAnswerCount(AskState& ask, int seconds_left);
+  /// The caller's port is still sending (ring or UART).
+  bool StillSending();
+  /// The pass of every transmit wait, while `sending` says the line has more to take.
+  void WaitWhileSending(const std::function<bool()>& sending);
   void StartChat(AskState& ask);
   void EndChat(AskState& ask);
   void NewChatLine(AskState& ask);

@@ -3,7 +3,6 @@
 // descriptor the board hands over) besides who he is. No board reads it
 // back, so the door writes nothing into it at exit.
 
-#include "door/door.h"
 #include "door/drop_file.h"
 #include "pc/text.h"
 
@@ -47,19 +46,19 @@ void CallOnCom1(DoorContext& c, const KeptValues& kept) {
   c.ComPortNumber = 1;
 }
 
+int CommType(const KeptValues& kept) { return WholeNumber(kept.at(kCommLine).number); }
+
 }  // namespace
 
-int Door32CommType(const KeptValues& kept) { return WholeNumber(kept.at(kCommLine).number); }
-int Door32Handle(const KeptValues& kept) { return WholeNumber(kept.at(kHandleLine).number); }
-
-const DropFileKind kDoor32{
+// Named by its row of the BBS-type table (bbs_type.cpp).
+extern const DropFileKind kDoor32{
     .name = "DOOR32.SYS",
     .fields = kFields,
     .work_out =
         [](DoorContext& c, const KeptValues& kept) {
           std::string name(pc::Trimmed(kept.at(kRealNameLine).text));
           c.CallerName = name.empty() ? std::string(pc::Trimmed(kept.at(kAliasLine).text)) : name;
-          if (Door32CommType(kept) == 0) {
+          if (CommType(kept) == 0) {
             MakeLocal(c);
           } else {
             CallOnCom1(c, kept);
@@ -68,6 +67,10 @@ const DropFileKind kDoor32{
     // Comm type 0 is also what a board that runs its doors on stdio writes:
     // with a line cabled to COM1, the caller is there.
     .com1_cabled = CallOnCom1,
+    .handed_line =
+        [](const KeptValues& kept) {
+          return HandedLine{CommType(kept), WholeNumber(kept.at(kHandleLine).number)};
+        },
     .written_back = false,
 };
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-using door::kDoor32;
 using testing_support::CrLf;
 using testing_support::Fixture;
 using testing_support::Lf;
@@ -18,6 +17,8 @@ using testing_support::Parse;
 using testing_support::StartAndEnd;
 using testing_support::TestBbs;
 using testing_support::With;
+
+const door::DropFileKind& kDoor32 = testing_support::KindOf("DOOR32");
 
 const std::vector<std::string> kTelnet = {"2", "7", "57600", "Mystic BBS 1.12", "12", "JOHN SMITH", "JOHNNY",
                                           "100", "60", "1", "4"};
@@ -41,8 +42,9 @@ TEST(Door32Read, TheCommTypeSaysWhetherACallerIsOnTheLine) {
     ASSERT_EQ(p.fault, "") << c.comm;
     EXPECT_EQ(p.ctx.ConnectSpeed, c.speed) << c.comm << " " << c.baud;
     EXPECT_EQ(p.ctx.ComPortNumber, c.port) << c.comm;
-    EXPECT_EQ(door::Door32CommType(p.kept), std::stoi(c.comm));
-    EXPECT_EQ(door::Door32Handle(p.kept), std::stoi(c.handle));
+    door::HandedLine handed = kDoor32.handed_line(p.kept);
+    EXPECT_EQ(handed.comm_type, std::stoi(c.comm));
+    EXPECT_EQ(handed.handle, std::stoi(c.handle));
   }
 }
 

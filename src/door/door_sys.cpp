@@ -6,7 +6,6 @@
 // a field would change what the board reads back. A value the door changed
 // is written in the form its line had (Y/N stays Y/N, " 45 " stays spaced).
 
-#include "door/door.h"
 #include "door/drop_file.h"
 #include "door/drop_text.h"
 
@@ -117,7 +116,8 @@ constexpr TextLine kLines[] = {
 
 }  // namespace
 
-const DropFileKind kDoorSys{
+// Named by its row of the BBS-type table (bbs_type.cpp).
+extern const DropFileKind kDoorSys{
     .name = "DOOR.SYS",
     .fields = kFields,
     .reread = 5,
@@ -126,8 +126,5 @@ const DropFileKind kDoorSys{
     // The line format is read again at exit, into DataBits.
     .at_exit = [](const ExitFacts& f) { f.ctx.DataBits = static_cast<float>(f.now[2].number); },
 };
-
-void Door::ReadDoorSys() { ReadDropFile(kDoorSys); }
-void Door::WriteDoorSys() { WriteDropFile(kDoorSys); }
 
 }  // namespace door

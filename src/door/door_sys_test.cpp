@@ -8,7 +8,6 @@
 
 namespace {
 
-using door::kDoorSys;
 using testing_support::CrLf;
 using testing_support::Fixture;
 using testing_support::Lf;
@@ -16,6 +15,8 @@ using testing_support::Parse;
 using testing_support::SplitLines;
 using testing_support::With;
 using testing_support::WriteBack;
+
+const door::DropFileKind& kDoorSys = testing_support::KindOf("DOORSYS");
 
 /// A local caller's DOOR.SYS as a board writes it.
 const std::vector<std::string> kLocal = {

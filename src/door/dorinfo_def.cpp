@@ -1,7 +1,6 @@
 // DORINFO1.DEF of RBBS and many other boards: 12 text lines, one value to a
 // line. Other boards add lines (a 13th "-1"); those go back as they were.
 
-#include "door/door.h"
 #include "door/drop_file.h"
 #include "door/drop_text.h"
 
@@ -52,7 +51,8 @@ void WorkOutLine(DoorContext& c, const std::string& line) {
 
 }  // namespace
 
-const DropFileKind kDorInfo{
+// Named by its row of the BBS-type table (bbs_type.cpp).
+extern const DropFileKind kDorInfo{
     .name = "DORINFO1.DEF",
     .fields = kFields,
     .reread = 10,
@@ -66,8 +66,5 @@ const DropFileKind kDorInfo{
         },
     .remaining = NoFlagsOnNodeOne,
 };
-
-void Door::ReadDorInfo() { ReadDropFile(kDorInfo); }
-void Door::WriteDorInfo() { WriteDropFile(kDorInfo); }
 
 }  // namespace door

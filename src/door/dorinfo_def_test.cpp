@@ -8,7 +8,6 @@
 
 namespace {
 
-using door::kDorInfo;
 using testing_support::CrLf;
 using testing_support::Fixture;
 using testing_support::Lf;
@@ -16,6 +15,8 @@ using testing_support::Parse;
 using testing_support::SplitLines;
 using testing_support::With;
 using testing_support::WriteBack;
+
+const door::DropFileKind& kDorInfo = testing_support::KindOf("RBBS");
 
 const std::vector<std::string> kRemote = {"TEST BBS", "SAM", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN",
                                           "SMITH", "SPRINGFIELD, IL", "1", "10", "45"};

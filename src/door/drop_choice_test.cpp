@@ -1,13 +1,14 @@
 // Through the whole door: the type choice picks the reader and the
 // write-back, and every bundled example starts and is written back.
 
-#include <bit>
-#include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "door/bbs_type.h"
 #include "door/drop_file.h"
 #include "drop_files.h"
+#include "pc/little_endian.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ using testing_support::TestBbs;
 
 std::string Example(const std::string& folder, const std::string& name) {
   return ReadFile(SourcePath("examples/" + folder + "/" + name));
-}
-
-float RealAt(const std::string& bytes, size_t offset) {
-  uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
-  return std::bit_cast<float>(bits);
 }
 
 struct ChoiceCase {
@@ -53,7 +48,7 @@ TEST_P(TypeChoice, SelectsTheReaderAndTheWriteBack) {
 
 void Pcb12Written(const std::string& bytes, const door::DoorContext& ctx) {
   ASSERT_EQ(bytes.size(), 128u);
-  EXPECT_EQ(RealAt(bytes, 76), 3600);  // the hour, written back as seconds
+  EXPECT_EQ(pc::GetLittleEndian<float>(bytes, 76), 3600);  // the hour, written back as seconds
   EXPECT_EQ(ctx.TimeLeft, 60);
 }
 
@@ -110,9 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
 // A table's line k is line k of its file, and the write-back refers only to
 // lines the reader takes: a new or changed table that breaks this fails here.
 TEST(DropFileTables, AreConsistent) {
-  for (const door::DropFileKind* kind :
-       {&door::kPcb12, &door::kPcb14, &door::kDoorSys, &door::kCallInfo, &door::kDorInfo, &door::kDoor32}) {
-    SCOPED_TRACE(kind->name);
+  for (const door::BbsType& type : door::BbsTypes()) {
+    const door::DropFileKind* kind = type.kind;
+    SCOPED_TRACE(type.key);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(door::TypeOfKey(type.key), &type);        // keys are not given twice
+    EXPECT_EQ(type.command_key, type.help != nullptr);  // --help tells of each key the command line takes
+    if (type.name) {
+      EXPECT_EQ(door::TypeByName(std::string("NODE1/") + type.name), &type);  // no earlier row takes its name
+    }
     EXPECT_NE(kind->fields.empty(), kind->record_fields.empty());
     for (size_t i = 0; i < kind->fields.size(); ++i) EXPECT_EQ(kind->fields[i].line, static_cast<int>(i + 1));
     EXPECT_LE(static_cast<size_t>(kind->reread), kind->fields.size());
@@ -135,21 +136,33 @@ TEST(DropFileTables, AreConsistent) {
 
 TEST(Examples, EachStartsLocallyAndIsWrittenBack) {
   int seen = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(SourcePath("examples"))) {
-    std::string folder = entry.path().filename().string();
-    SCOPED_TRACE(folder);
+  for (const testing_support::ExampleBoard& board : testing_support::ExampleBoards()) {
+    SCOPED_TRACE(board.folder);
     TestBbs bbs;
-    std::string config = Example(folder, "DOORCONF.CFG");
-    std::string drop = SplitLines(config).at(0);
-    bbs.Write("DOORCONF.CFG", config);
-    bbs.Write(drop, Example(folder, drop));
-    std::string args = SplitLines(Example(folder, "ARGS") + "\n").at(0);
-    EXPECT_EQ(StartAndEnd(bbs, "DOORCONF.CFG " + args), 0) << bbs.screen().Dump();
+    bbs.Write("DOORCONF.CFG", board.File("DOORCONF.CFG"));
+    bbs.Write(board.drop_file, board.File(board.drop_file));
+    EXPECT_EQ(StartAndEnd(bbs, board.Tail()), 0) << bbs.screen().Dump();
+    ASSERT_NE(board.type, nullptr);
+    EXPECT_EQ(bbs.door().ctx().BbsType, board.type->key);
     EXPECT_EQ(bbs.door().ctx().ConnectSpeed, 1);
     EXPECT_FALSE(bbs.Saw("Could not")) << bbs.screen().Dump();
     ++seen;
   }
   EXPECT_GE(seen, 10);
+}
+
+// Every type of the BBS-type table has a sample board, which the file-fault
+// visits and the fuzzing start from, and the manual page tells of its key.
+TEST(Examples, EveryTypeHasASampleBoardAndItsKeyIsInTheManualPage) {
+  const std::string manual = ReadFile(SourcePath("man/lorvo.1.scd"));
+  for (const door::BbsType& type : door::BbsTypes()) {
+    SCOPED_TRACE(type.key);
+    std::optional<testing_support::ExampleBoard> board = testing_support::ExampleOf(type);
+    ASSERT_TRUE(board) << "add a sample board of this type under examples/";
+    EXPECT_EQ(board->type->kind, type.kind);
+    if (!type.command_key) continue;
+    EXPECT_NE(manual.find(std::string("*") + type.key + "*"), std::string::npos);
+  }
 }
 
 TEST(RemoteCaller, StartOpensThePortBeforeTheTimeBank) {

@@ -3,7 +3,7 @@
 // its reader takes (a line per value for the text files, offsets in one record
 // for PCBOARD.SYS) with what each one sets, the working out after the read,
 // and the lines or fields its write-back puts back at exit. Adding a kind is
-// one more table file and one more line in the BBS-type table (bbs_type.cpp).
+// one more table file and one more row in the BBS-type table (bbs_type.cpp).
 //
 // Parsing and formatting work on bytes only, so that tests and fuzzers run
 // them without a disk; the Door reads and writes the files around them.
@@ -92,6 +92,12 @@ struct RecordPut {
   ReadValue (*make)(const ExitFacts&);
 };
 
+/// The line a board handed the caller over on, as its drop file tells it.
+struct HandedLine {
+  int comm_type = -1;  ///< 0 local, 1 serial, 2 telnet
+  int handle = -1;     ///< the comm or socket descriptor
+};
+
 struct DropFileKind {
   /// The file as messages name it.
   const char* name;
@@ -114,33 +120,27 @@ struct DropFileKind {
   void (*at_exit)(const ExitFacts&) = nullptr;
   /// Working out again when a host setting has cabled a line to COM1.
   void (*com1_cabled)(DoorContext&, const KeptValues&) = nullptr;
+  /// The line the file says the board handed over, for the host's line
+  /// defaults (DOOR32.SYS); null for a kind that names none.
+  HandedLine (*handed_line)(const KeptValues&) = nullptr;
   /// False for a file no board reads back: nothing is written at exit.
   bool written_back = true;
 
   bool is_record() const { return !record_fields.empty(); }
 };
 
-extern const DropFileKind kPcb12;
-extern const DropFileKind kPcb14;
-extern const DropFileKind kDoorSys;
-extern const DropFileKind kCallInfo;
-extern const DropFileKind kDorInfo;
-extern const DropFileKind kDoor32;
-
-/// DOOR32.SYS: the comm type (0 local, 1 serial, 2 telnet) and the handle, as read.
-int Door32CommType(const KeptValues& kept);
-int Door32Handle(const KeptValues& kept);
-
 /// Reads a drop file's bytes and works out the call into `ctx` (which holds
 /// the door's start-up state) and `kept`. Empty when all went well, else what
 /// is missing, for the sysop's message.
-std::string ParseDropFile(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx, KeptValues& kept);
+[[nodiscard]] std::string ParseDropFile(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx,
+                                        KeptValues& kept);
 
 /// The drop file's new bytes, from its bytes at exit. A record kind changes the
 /// first kRecordLength bytes and keeps the rest. nullopt, with what is missing
 /// in `fault`, when the bytes at exit are too short to take the values back.
-std::optional<std::string> FormatDropFile(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx,
-                                          const KeptValues& kept, float minutes_left, std::string& fault);
+[[nodiscard]] std::optional<std::string> FormatDropFile(const DropFileKind& kind, std::string_view bytes,
+                                                        DoorContext& ctx, const KeptValues& kept, float minutes_left,
+                                                        std::string& fault);
 
 /// A value written as a number: its NumberText and one blank.
 std::string AsNumber(float value);

@@ -29,9 +29,10 @@ DropLine PeekDropLine(const pc::DosFiles& files, const std::string& command_tail
   if (type->kind->remaining) type->kind->remaining(ctx);
   line.port = ctx.ConnectSpeed == 1 ? 0 : WholeNumber(ctx.ComPortNumber);
   line.node = WholeNumber(ctx.NodeNumber);
-  if (type->kind == &kDoor32) {
-    line.comm_type = Door32CommType(kept);
-    line.handle = Door32Handle(kept);
+  if (type->kind->handed_line) {
+    HandedLine handed = type->kind->handed_line(kept);
+    line.comm_type = handed.comm_type;
+    line.handle = handed.handle;
   }
   return line;
 }

@@ -15,9 +15,10 @@ namespace door {
 struct DropLine {
   /// 1 or 2: a caller is on that port; 0: local use.
   int port = 0;
-  /// DOOR32.SYS: the comm type (0 local, 1 serial, 2 telnet); else -1.
+  /// The line the drop file says the board handed over (DOOR32.SYS): the
+  /// comm type (0 local, 1 serial, 2 telnet); else -1.
   int comm_type = -1;
-  /// DOOR32.SYS: the comm or socket handle; else -1.
+  /// The comm or socket handle it names; else -1.
   int handle = -1;
   /// The node the drop file names; 0 when it names none.
   int node = 0;

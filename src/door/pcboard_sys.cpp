@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "door/door.h"
 #include "door/drop_file.h"
 #include "door/drop_text.h"
 #include "pc/text.h"
@@ -117,7 +116,8 @@ constexpr RecordPut kPcb14Puts[] = {
 
 }  // namespace
 
-const DropFileKind kPcb12{
+// Named by its row of the BBS-type table (bbs_type.cpp).
+extern const DropFileKind kPcb12{
     .name = "PCBOARD.SYS",
     .record_fields = kPcb12Fields,
     .record_puts = kPcb12Puts,
@@ -134,7 +134,8 @@ const DropFileKind kPcb12{
     .at_exit = [](const ExitFacts& f) { f.ctx.TimeLeft = f.minutes_left < 0 ? 0 : f.minutes_left; },
 };
 
-const DropFileKind kPcb14{
+// Named by its row of the BBS-type table (bbs_type.cpp).
+extern const DropFileKind kPcb14{
     .name = "PCBOARD.SYS",
     .record_fields = kPcb14Fields,
     .record_puts = kPcb14Puts,
@@ -148,10 +149,5 @@ const DropFileKind kPcb14{
           SetPortNumber(c);
         },
 };
-
-void Door::ReadPcb12() { ReadDropFile(kPcb12); }
-void Door::WritePcb12() { WriteDropFile(kPcb12); }
-void Door::ReadPcb14() { ReadDropFile(kPcb14); }
-void Door::WritePcb14() { WriteDropFile(kPcb14); }
 
 }  // namespace door

@@ -8,14 +8,16 @@
 
 #include "door/drop_file.h"
 #include "drop_files.h"
+#include "pc/little_endian.h"
 
 namespace {
 
-using door::kPcb12;
-using door::kPcb14;
 using testing_support::Fixture;
 using testing_support::Parse;
 using testing_support::WriteBack;
+
+const door::DropFileKind& kPcb12 = testing_support::KindOf("PCB121");
+const door::DropFileKind& kPcb14 = testing_support::KindOf("PCB14");
 
 /// A record of blanks with texts put at offsets.
 std::string Record(std::initializer_list<std::pair<int, std::string>> texts, size_t length = 128) {
@@ -30,12 +32,6 @@ std::string Real(float v) {
   return {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
           static_cast<char>(bits >> 24)};
 }
-float RealAt(const std::string& record, size_t offset) {
-  uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<uint8_t>(record[offset + static_cast<size_t>(i)]);
-  return std::bit_cast<float>(bits);
-}
-
 /// A PCBoard 14 caller on COM1 at 2400, 30 minutes, node 1.
 std::string Pcb14(std::initializer_list<std::pair<int, std::string>> changes = {}) {
   std::string record = Record({{4, "-1"}, {6, "0 "}, {11, "Y"}, {13, "2400 "}, {18, "2400 "}, {40, "PASSWORD1234"},
@@ -173,7 +169,7 @@ TEST(Pcb12Write, SecondsLeftFlagsInPlace) {
     p.ctx.ExitToDosFlag = c.exit_to_dos;
     std::string written = WriteBack(kPcb12, p, original, c.minutes_left);
     ASSERT_EQ(written.size(), 128u);
-    EXPECT_EQ(RealAt(written, 76), c.seconds);
+    EXPECT_EQ(pc::GetLittleEndian<float>(written, 76), c.seconds);
     EXPECT_EQ(p.ctx.TimeLeft, c.seconds / 60);
     EXPECT_EQ(written.substr(4, 6), c.flags);
     std::string expected = original;

@@ -124,12 +124,12 @@ template <typename Each>
 void ForEachRecord(const pc::RecordFile& file, Each each) {
   constexpr uint32_t kBlock = 1024;
   const uint32_t count = file.RecordCount();
-  size_t position = 0;
   for (uint32_t first = 1; first <= count; first += kBlock) {
-    const std::string block = file.ReadRecords(first, std::min(kBlock, count - first + 1));
-    for (size_t at = 0; at + kBulletinRecordLength <= block.size(); at += kBulletinRecordLength)
-      if (!each(position++, std::string_view(block).substr(at, kBulletinRecordLength))) return;
-    if (block.size() < static_cast<size_t>(std::min(kBlock, count - first + 1)) * kBulletinRecordLength) return;
+    const uint32_t asked = std::min(kBlock, count - first + 1);
+    const std::string block = file.ReadRecords(first, asked);
+    if (!ForEachBulletinRecord(block, each, first - 1)) return;
+    // A file cut short meanwhile ends the walk where it ends.
+    if (block.size() < size_t{asked} * kBulletinRecordLength) return;
   }
 }
 
@@ -159,18 +159,30 @@ BulletinListing RankFile(const pc::RecordFile& file, std::optional<size_t> own, 
   return ranking.Finish();
 }
 
+/// A walk's step that parses each record onto the end of `table`.
+auto ParsedInto(std::vector<BulletinRecord>& table) {
+  return [&table](size_t, std::string_view bytes) {
+    table.push_back(ParseBulletinRecord(bytes));
+    return true;
+  };
+}
+
 /// Loads every whole record of an open bulletin.
 std::vector<BulletinRecord> LoadRecords(const pc::RecordFile& file) {
   std::vector<BulletinRecord> table;
   table.reserve(file.RecordCount());
-  ForEachRecord(file, [&](size_t, std::string_view bytes) {
-    table.push_back(ParseBulletinRecord(bytes));
-    return true;
-  });
+  ForEachRecord(file, ParsedInto(table));
   return table;
 }
 
 }  // namespace
+
+std::vector<BulletinRecord> ParseBulletinRecords(std::string_view bytes) {
+  std::vector<BulletinRecord> table;
+  table.reserve(bytes.size() / kBulletinRecordLength);
+  ForEachBulletinRecord(bytes, ParsedInto(table));
+  return table;
+}
 
 std::string_view BulletinNameKey(std::string_view name) { return pc::Trimmed(name.substr(0, kBulletinNameLength)); }
 
@@ -257,12 +269,14 @@ std::string BulletinFault(std::string_view bytes) {
   if (bytes.size() % kBulletinRecordLength != 0)
     return "its length, " + std::to_string(bytes.size()) + " bytes, is not a whole number of " +
            std::to_string(kBulletinRecordLength) + "-byte records";
-  for (size_t k = 0; k * kBulletinRecordLength < bytes.size(); ++k) {
-    BulletinRecord record = ParseBulletinRecord(bytes.substr(k * kBulletinRecordLength, kBulletinRecordLength));
-    if (!std::isfinite(record.score) || !IsDate(record.date))
-      return "record " + std::to_string(k + 1) + " holds no score and date";
-  }
-  return {};
+  std::string fault;
+  ForEachBulletinRecord(bytes, [&](size_t position, std::string_view bytes_of_record) {
+    BulletinRecord record = ParseBulletinRecord(bytes_of_record);
+    if (std::isfinite(record.score) && IsDate(record.date)) return true;
+    fault = "record " + std::to_string(position + 1) + " holds no score and date";
+    return false;
+  });
+  return fault;
 }
 
 void Trivia::ShowBulletinHeading() {

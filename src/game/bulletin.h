@@ -41,6 +41,19 @@ struct BulletinRecord {
 std::string BulletinRecordBytes(const BulletinRecord& record);
 BulletinRecord ParseBulletinRecord(std::string_view bytes);
 
+/// Calls `each(position, record)` for every whole record of the bytes, in file
+/// order, the first at `first_position`, while it returns true; a record cut
+/// short at the end is not given. False when `each` stopped the walk.
+template <typename Each>
+bool ForEachBulletinRecord(std::string_view bytes, Each each, size_t first_position = 0) {
+  for (size_t at = 0; bytes.size() - at >= kBulletinRecordLength; at += kBulletinRecordLength)
+    if (!each(first_position + at / kBulletinRecordLength, bytes.substr(at, kBulletinRecordLength))) return false;
+  return true;
+}
+
+/// Every whole record of the bytes, in file order.
+std::vector<BulletinRecord> ParseBulletinRecords(std::string_view bytes);
+
 /// A record and its place in the ranking, from 1.
 struct RankedRecord {
   BulletinRecord record;
@@ -142,6 +155,6 @@ std::string BulletinLine(const BulletinRecord& record);
 
 /// Why the bytes are not a bulletin the door wrote, or empty when they are:
 /// whole 43-byte records, each with a finite score and an MM-DD-YYYY date.
-std::string BulletinFault(std::string_view bytes);
+[[nodiscard]] std::string BulletinFault(std::string_view bytes);
 
 }  // namespace game

@@ -26,7 +26,7 @@ using testing_support::TestBbs;
 using testing_support::WriteFile;
 
 std::string RecordBytes(const std::string& name, double score, const std::string& date = "11-01-2026") {
-  return game::BulletinRecordBytes(BulletinRecord{name, score, date});
+  return testing_support::BulletinBytes(name, score, date);
 }
 
 std::string NameOf(const BulletinRecord& r) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "door/number_text.h"
+#include "game/season.h"
 #include "pc/little_endian.h"
 
 namespace game {
@@ -111,6 +112,20 @@ int PlayerFile::CreatePlayerFile(const pc::DosFiles& files, const std::string& f
   return Open(files, file_name);
 }
 
+int PlayerFile::OpenToPost(const pc::DosFiles& files, const std::string& file_name, const std::string& date) {
+  // A reset killed again while this one waited leaves its mark anew: a few
+  // rounds, then the total is not posted.
+  constexpr int kRounds = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    int error = Open(files, file_name, false, true);
+    if (error != pc::doserr::kNone || !ResetMarked(files)) return error;
+    Close();
+    std::optional<ResetOutcome> finished = FinishLeftReset(files, date);
+    if (finished && finished->error != pc::doserr::kNone) return finished->error;
+  }
+  return pc::doserr::kLockViolation;
+}
+
 std::string PlayerFile::ReadPlayerRecord(uint32_t k) const {
   if (!file_.is_open()) return {};
   return PlayerRecordText(file_.Read(k));
@@ -126,13 +141,13 @@ float AddToPlayerTotal(const pc::DosFiles& files, const std::string& file_name, 
                        float visit_score, const std::string& date, const std::function<void(float total)>& post,
                        int* error) {
   PlayerFile file;
-  int failure = file.Open(files, file_name, false, true);
+  int failure = file.OpenToPost(files, file_name, date);
   if (failure == pc::doserr::kFileNotFound) {
     // Gone since the visit began, or never made: made anew, whole, then
     // updated under the lock as any player file is.
     failure = files.CreateNewFile(file_name, PlayerRecordBytes(name) + PlayerRecordBytes(date));
     if (failure == pc::doserr::kNone || failure == pc::doserr::kFileExists)
-      failure = file.Open(files, file_name, false, true);
+      failure = file.OpenToPost(files, file_name, date);
   }
   if (!file.is_open()) {
     if (error) *error = failure;

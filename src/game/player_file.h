@@ -42,7 +42,7 @@ std::string PlayerFileNameBeside(const std::string& name, int n);
 /// filler and the later records are not looked at: names carry any byte, and
 /// files from older versions hold other filler. The door and the sysop's
 /// tool both go by this.
-std::string PlayerFileFault(std::string_view bytes);
+[[nodiscard]] std::string PlayerFileFault(std::string_view bytes);
 /// True when PlayerFileFault finds nothing.
 bool IsPlayerFileBytes(std::string_view bytes);
 
@@ -75,19 +75,26 @@ bool IsDate(std::string_view text);
 class PlayerFile {
  public:
   /// Opens the player file (creating it when asked). Returns the DOS error.
-  int Open(const pc::DosFiles& files, const std::string& file_name, bool create = false,
-           bool exclusive_lock = false);
+  [[nodiscard]] int Open(const pc::DosFiles& files, const std::string& file_name, bool create = false,
+                         bool exclusive_lock = false);
   /// Creates the file with record 1 = name and record 2 = date and leaves it
   /// open so that the records can be read back. The file appears whole or not
   /// at all; one that another node made meanwhile is opened as it is. Returns
   /// the DOS error.
-  int CreatePlayerFile(const pc::DosFiles& files, const std::string& file_name, const std::string& name,
-                       const std::string& date);
+  [[nodiscard]] int CreatePlayerFile(const pc::DosFiles& files, const std::string& file_name, const std::string& name,
+                                     const std::string& date);
+  /// Opens the file under its lock for its total to be read and posted: a
+  /// reset of the season that a killed run left unfinished is finished first
+  /// (this file let go meanwhile, as the reset takes every player file before
+  /// the bulletin), so that no total from before it is posted. `date` names
+  /// the bulletin's copy if the reset's mark names none. Returns the DOS
+  /// error.
+  [[nodiscard]] int OpenToPost(const pc::DosFiles& files, const std::string& file_name, const std::string& date);
   /// The text of record k; empty for a record beyond the end of the file.
   std::string ReadPlayerRecord(uint32_t k) const;
   /// Writes records from `first` on, one text each, in one write, so that
   /// nothing can part them. Returns the DOS error.
-  int WritePlayerRecords(uint32_t first, const std::vector<std::string>& texts);
+  [[nodiscard]] int WritePlayerRecords(uint32_t first, const std::vector<std::string>& texts);
   void Close() { file_.Close(); }
   bool is_open() const { return file_.is_open(); }
 

@@ -26,6 +26,10 @@ struct QuestionRecord {
   std::string correctKey;   ///< the key of the right choice, compared as it stands
 };
 
+/// A question of two choices (true or false, say): its second choice line is
+/// empty, and only 1 and 2 answer it.
+bool IsTwoChoice(const QuestionRecord& record);
+
 /// The largest question file read: its bytes stay in memory for the visit.
 inline constexpr size_t kQuestionFileLimit = 16 << 20;
 
@@ -43,7 +47,7 @@ class QuestionFile {
  public:
   /// Reads the file. Returns 0, or the DOS error when it cannot be read
   /// (kInsufficientMemory for a file over kQuestionFileLimit).
-  int Open(const pc::DosFiles& files, std::string_view dos_name);
+  [[nodiscard]] int Open(const pc::DosFiles& files, std::string_view dos_name);
   /// Takes the file's bytes directly.
   void Load(std::string bytes);
   /// Forgets the file; the next Open starts from its first record.

@@ -22,11 +22,16 @@ PlayOutcome Trivia::PlayQuestions() {
     // nothing more to ask, which ends play as a quit would.
     if (!questions_.Search(visit_.wantedNumber)) return PlayOutcome::QuitChosen;
     const QuestionRecord record = questions_.Current();
+    const bool two_choice = IsTwoChoice(record);
     bool search_on = false;
     while (!search_on) {
       if (!ShowQuestion(record)) return PlayOutcome::TimeSpent;
       const std::string& reply = door_.ctx().CallerAnswer;
-      if (reply == record.correctKey) {
+      // A two-choice question offers no 3 or 4: they are replies like any other.
+      const bool offered = !(two_choice && (reply == "3" || reply == "4"));
+      if (!offered) {
+        door_.ClearScreens();  // the same question again
+      } else if (reply == record.correctKey) {
         Right();
         search_on = true;
       } else if (reply == "5") {
@@ -43,24 +48,33 @@ PlayOutcome Trivia::PlayQuestions() {
   }
 }
 
-void Trivia::OpenQuestions() {
-  int error = questions_.Open(door_.machine().files(), kQuestionFileName);
+void Trivia::OpenQuestions() { OpenQuestionsOrEnd(door_, questions_); }
+
+void OpenQuestionsOrEnd(door::Door& door, QuestionFile& questions) {
+  int error = questions.Open(door.machine().files(), kQuestionFileName);
   if (error == pc::doserr::kNone) return;
   // Without questions there is no game: tell both ends and hand the caller
   // back to the BBS with nothing changed.
-  door_.NoteEnding(door::EndReason::kCannotPlay);
-  door::DoorContext& ctx = door_.ctx();
-  const char* why = error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "it is missing"
-                    : error == pc::doserr::kInsufficientMemory                               ? "it is over 16 MB"
-                                                                                             : "it cannot be read";
-  door_.KeepFault("Could not read ( " + std::string(kQuestionFileName) + " ): " + why + "!");
-  door_.ClearScreens();
-  door_.BlankLines(9);
-  Centred("Sorry, The Question File " + std::string(kQuestionFileName) + " Is Missing Or Cannot Be Read!", 12);
-  Centred("Please Let Your Sysop " + ctx.SysopName + " Know.", 12);
-  door_.BlankLines(1);
-  door_.TimedPause(3);
-  door_.EndDoor();
+  door.NoteEnding(door::EndReason::kCannotPlay);
+  door::DoorContext& ctx = door.ctx();
+  // The sysop hears why: missing, too large, or the cause the host gave
+  // (not readable by the door's user, a folder, a disk fault).
+  const std::string why = error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? "it is missing"
+                          : error == pc::doserr::kInsufficientMemory ? "it is over 16 MB"
+                                                                     : pc::WriteFailureText(error);
+  door.KeepFault("Could not read ( " + std::string(kQuestionFileName) + " ): " + why + "!");
+  door.ClearScreens();
+  door.BlankLines(9);
+  ShowCentred(door, "Sorry, The Question File " + std::string(kQuestionFileName) + " Is Missing Or Cannot Be Read!", 12);
+  ShowCentred(door, "Please Let Your Sysop " + ctx.SysopName + " Know.", 12);
+  door.BlankLines(1);
+  door.TimedPause(3);
+  door.EndDoor();
+}
+
+void ShowWinBanner(door::Door& door) {
+  std::vector<std::string> banner = WinBanner();
+  for (size_t i = 0; i < banner.size(); ++i) ShowCentred(door, banner[i], kRightColours[i]);
 }
 
 bool Trivia::ShowQuestion(const QuestionRecord& record) {
@@ -93,8 +107,7 @@ void Trivia::Right() {
   door_.BlankLines(2);
   door_.AddMinutes(5);
   CountPlayed();
-  std::vector<std::string> banner = WinBanner();
-  for (size_t i = 0; i < banner.size(); ++i) Centred(banner[i], kRightColours[i]);
+  ShowWinBanner(door_);
   visit_.visitScore = std::fabs(visit_.visitScore + 10);
   visit_.wantedNumber = std::fabs(visit_.wantedNumber + 1);
   door_.ClearScreens();

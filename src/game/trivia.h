@@ -34,6 +34,18 @@ inline constexpr float GameTimeReserve = 6;
 /// The question file's name in the current directory.
 inline constexpr const char* kQuestionFileName = "LORVO.DAT";
 
+/// CentreNext, then ShowText with no bell and a line end: a text said to be centred.
+void ShowCentred(door::Door& door, std::string text, float colour);
+
+/// Starts the door and gives it the game's title, version and closing lines.
+void StartGameDoor(door::Door& door);
+/// The five centred lines of the WIN! banner in their colours.
+void ShowWinBanner(door::Door& door);
+
+/// Reads the question file into `questions`; when it cannot be read, tells
+/// both ends why and hands the caller back to the BBS (never returns then).
+void OpenQuestionsOrEnd(door::Door& door, QuestionFile& questions);
+
 class Trivia {
  public:
   explicit Trivia(door::Door& door);

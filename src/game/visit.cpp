@@ -40,10 +40,12 @@ constexpr size_t kBoxInside = 72;
 
 Trivia::Trivia(door::Door& door) : door_(door) {}
 
-void Trivia::Centred(std::string text, float colour) {
-  door_.CentreNext(text);
-  door_.ShowText(text, 0, 1, colour);
+void ShowCentred(door::Door& door, std::string text, float colour) {
+  door.CentreNext(text);
+  door.ShowText(text, 0, 1, colour);
 }
+
+void Trivia::Centred(std::string text, float colour) { ShowCentred(door_, std::move(text), colour); }
 
 void Trivia::ReportWriteFault(const std::string& file_name, int dos_error) {
   door_.ReportFault("Could not write ( " + file_name + " ): " + pc::WriteFailureText(dos_error) + "!");
@@ -62,9 +64,9 @@ void Trivia::RunTrivia() {
   Closing();
 }
 
-void Trivia::StartUp() {
-  door_.StartDoor();
-  door::DoorContext& ctx = door_.ctx();
+void StartGameDoor(door::Door& door) {
+  door.StartDoor();
+  door::DoorContext& ctx = door.ctx();
   ctx.DoorTitle = "Lorvo Trivia";
   ctx.DoorVersion = LORVO_VERSION;
   ctx.ShareLoaded = 1;
@@ -72,6 +74,10 @@ void Trivia::StartUp() {
   ctx.ExitLine2 = "RETURNING TO " + ctx.BbsName;
   ctx.ExitColour1 = 9;
   ctx.ExitColour2 = 9;
+}
+
+void Trivia::StartUp() {
+  StartGameDoor(door_);
   // Without questions there is no game: the caller hears so before anything else.
   OpenQuestions();
   door_.ClearScreens();
@@ -159,7 +165,9 @@ void Trivia::ReturningPlayer() {
   door_.ClearScreens();
   door_.BlankLines(4);
 
-  player_.Open(files, visit_.playerFile);
+  // A file that cannot be opened greets with empty records; the open under
+  // the lock below tells the sysop why.
+  static_cast<void>(player_.Open(files, visit_.playerFile));
   // Record 1 holds the name of whoever made the file: maybe another caller.
   Centred("Welcome Back To Lorvo Trivia " + ShownName(player_.ReadPlayerRecord(1)) + "!", 15);
   Centred("You Last Played Lorvo Trivia On " + player_.ReadPlayerRecord(2), 12);
@@ -177,7 +185,7 @@ void Trivia::ReturningPlayer() {
   // between the two; the listing goes out once both files are let go, so no
   // node waits on this caller's line.
   ShowBulletinHeading();
-  int error = player_.Open(files, visit_.playerFile, false, true);
+  int error = player_.OpenToPost(files, visit_.playerFile, visit_.today);
   visit_.previousTotal = static_cast<float>(door::TextValue(player_.ReadPlayerRecord(3)));
   BulletinListing listing;
   if (error == pc::doserr::kNone) {

@@ -23,14 +23,10 @@ namespace {
 
 using game_test::ExpectCentred;
 using game_test::ScreenLog;
+using testing_support::BulletinBytes;
 using testing_support::CrLf;
+using testing_support::PlayerFileBytes;
 using testing_support::TestBbs;
-
-std::string Record(const std::string& text) { return game::PlayerRecordBytes(text); }
-
-std::string WinRecord(const std::string& name, double score, const std::string& date) {
-  return game::BulletinRecordBytes({name, score, date});
-}
 
 /// The key of a question of the shipped file.
 std::string ShippedKey(TestBbs& bbs, float n) {
@@ -133,7 +129,7 @@ TEST_F(Visit, NewPlayerFromTitleToClosing) {
   EXPECT_EQ(b.RowTrimmed(21), "                 Press Enter To Start Playing Lorvo Trivia!");
   EXPECT_EQ(b.At(21, 18).fg, 12);
   // Records 1 and 2 were on file while the caller read the instructions.
-  EXPECT_EQ(player_file_at_start, Record("JOHN SMITH") + Record("11-30-2026"));
+  EXPECT_EQ(player_file_at_start, PlayerFileBytes({"JOHN SMITH", "11-30-2026"}));
 
   // The first question's number, one space after "Number", blinking light red.
   const ScreenLog::Shot* first = log.Find("You Will Start With Question Number");
@@ -147,8 +143,8 @@ TEST_F(Visit, NewPlayerFromTitleToClosing) {
   ASSERT_NE(closing, nullptr);
   ExpectCentred(closing->screen, 1, "TEST BBS LORVO TRIVIA WINNERS AS OF 11-30-2026", 15);
   EXPECT_EQ(closing->screen.RowTrimmed(3), std::string(14, ' ') + "JOHN SMITH" + std::string(15, ' ') + "    10");
-  EXPECT_EQ(bbs.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 10"));
-  EXPECT_EQ(bbs.Read("Lorvo.Win"), WinRecord("JOHN SMITH", 10, "11-30-2026"));
+  EXPECT_EQ(bbs.Read("JOHTH.DAT"), PlayerFileBytes({"JOHN SMITH", "11-30-2026", " 10"}));
+  EXPECT_EQ(bbs.Read("Lorvo.Win"), BulletinBytes("JOHN SMITH", 10, "11-30-2026"));
 
   // Door exit after ten blank lines: the two closing lines in colour 9.
   EXPECT_EQ(bbs.screen().RowTrimmed(11), "Thanks For Playing Lorvo Trivia");
@@ -167,10 +163,10 @@ TEST_F(Visit, NewPlayerFromTitleToClosing) {
 
 TEST_F(Visit, ReturningPlayerSeesHisRecordAndTheBulletinAtStartAndEnd) {
   bbs.WriteLocalDoorSys("JOHN SMITH", 60);
-  bbs.Write("JOHTH.DAT", Record("JOHN SMITH") + Record("11-01-2026") + Record(" 30"));
-  const std::string anne = WinRecord("ANNE", 50, "10-01-2026");
-  const std::string bob = WinRecord("BOB", 120, "10-02-2026");
-  bbs.Write("Lorvo.Win", anne + WinRecord("JOHN SMITH", 30, "11-01-2026") + bob);
+  bbs.Write("JOHTH.DAT", PlayerFileBytes({"JOHN SMITH", "11-01-2026", " 30"}));
+  const std::string anne = BulletinBytes("ANNE", 50, "10-01-2026");
+  const std::string bob = BulletinBytes("BOB", 120, "10-02-2026");
+  bbs.Write("Lorvo.Win", anne + BulletinBytes("JOHN SMITH", 30, "11-01-2026") + bob);
   std::string bulletin_at_start;
   bbs.OnIdle([&] {
     if (bulletin_at_start.empty() && bbs.screen().Contains("Press Enter To Start Playing"))
@@ -192,7 +188,7 @@ TEST_F(Visit, ReturningPlayerSeesHisRecordAndTheBulletinAtStartAndEnd) {
   ExpectCentred(s, 10, "Good Luck And Enjoy Lorvo Trivia!", 10 + 16);
 
   // The bulletin at the start: the date refreshed, the score as it was.
-  const std::string john_today = WinRecord("JOHN SMITH", 30, "11-30-2026");
+  const std::string john_today = BulletinBytes("JOHN SMITH", 30, "11-30-2026");
   EXPECT_EQ(bulletin_at_start, anne + john_today + bob);
   auto expect_listing = [](const pc::Screen& screen) {
     ExpectCentred(screen, 1, "TEST BBS LORVO TRIVIA WINNERS AS OF 11-30-2026", 15);
@@ -211,7 +207,7 @@ TEST_F(Visit, ReturningPlayerSeesHisRecordAndTheBulletinAtStartAndEnd) {
   const ScreenLog::Shot* end = log.Find("Press Enter To Exit Lorvo Trivia!");
   ASSERT_NE(end, nullptr);
   expect_listing(end->screen);
-  EXPECT_EQ(bbs.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 30"));
+  EXPECT_EQ(bbs.Read("JOHTH.DAT"), PlayerFileBytes({"JOHN SMITH", "11-30-2026", " 30"}));
   EXPECT_EQ(bbs.Read("Lorvo.Win"), anne + john_today + bob);
 }
 
@@ -240,14 +236,14 @@ TEST_F(Visit, TwoCallersWhoseNamesBuildTheSameFileShareIt) {
   ASSERT_NE(back, nullptr);
   ExpectCentred(back->screen, 5, "Welcome Back To Lorvo Trivia JOHN SMITH!", 15);
   ExpectCentred(back->screen, 7, "Your Previous High Score Was  0", 14);
-  EXPECT_EQ(second.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 0"));
+  EXPECT_EQ(second.Read("JOHTH.DAT"), PlayerFileBytes({"JOHN SMITH", "11-30-2026", " 0"}));
   EXPECT_EQ(second.Read("Lorvo.Win"),
-            WinRecord("JOHN SMITH", 0, "11-30-2026") + WinRecord("JOHNNY SMITH", 0, "11-30-2026"));
+            BulletinBytes("JOHN SMITH", 0, "11-30-2026") + BulletinBytes("JOHNNY SMITH", 0, "11-30-2026"));
 }
 
 TEST_F(Visit, AVisitThatNeverClosedLeavesAnEmptyScoreCountedAsZero) {
   bbs.WriteLocalDoorSys("JOHN SMITH", 60);
-  bbs.Write("JOHTH.DAT", Record("JOHN SMITH") + Record("11-01-2026"));
+  bbs.Write("JOHTH.DAT", PlayerFileBytes({"JOHN SMITH", "11-01-2026"}));
   bbs.When("Press Enter To Start Playing", "\r");
   bbs.When("This Is Question Number", "5\r");
   bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
@@ -255,23 +251,23 @@ TEST_F(Visit, AVisitThatNeverClosedLeavesAnEmptyScoreCountedAsZero) {
   const ScreenLog::Shot* back = log.Find("Welcome Back To Lorvo Trivia");
   ASSERT_NE(back, nullptr);
   ExpectCentred(back->screen, 7, "Your Previous High Score Was", 14);
-  EXPECT_EQ(bbs.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 0"));
+  EXPECT_EQ(bbs.Read("JOHTH.DAT"), PlayerFileBytes({"JOHN SMITH", "11-30-2026", " 0"}));
 }
 
 TEST_F(Visit, AVisitTheDoorEndsBeforeTheClosingChangesNoScore) {
   // The caller leaves the first question unanswered until the door's
   // inactivity limit ends the call: no closing, so no score is added.
   bbs.WriteLocalDoorSys("JOHN SMITH", 60);
-  const std::string player = Record("JOHN SMITH") + Record("11-01-2026") + Record(" 30");
+  const std::string player = PlayerFileBytes({"JOHN SMITH", "11-01-2026", " 30"});
   bbs.Write("JOHTH.DAT", player);
-  bbs.Write("Lorvo.Win", WinRecord("JOHN SMITH", 30, "11-01-2026"));
+  bbs.Write("Lorvo.Win", BulletinBytes("JOHN SMITH", 30, "11-01-2026"));
   bbs.When("Press Enter To Start Playing", "\r");
   ASSERT_EQ(bbs.RunGame(), 0);
   EXPECT_TRUE(bbs.Saw("keyboard time has expired!")) << bbs.screen().Dump();
   EXPECT_FALSE(log.Saw("Press Enter To Exit Lorvo Trivia!"));
   EXPECT_EQ(bbs.Read("JOHTH.DAT"), player);
   // The start of the visit refreshed the bulletin's date only.
-  EXPECT_EQ(bbs.Read("Lorvo.Win"), WinRecord("JOHN SMITH", 30, "11-30-2026"));
+  EXPECT_EQ(bbs.Read("Lorvo.Win"), BulletinBytes("JOHN SMITH", 30, "11-30-2026"));
 }
 
 TEST_F(Visit, OutOfTimeGoesToTheClosing) {
@@ -291,8 +287,8 @@ TEST_F(Visit, OutOfTimeGoesToTheClosing) {
   const ScreenLog::Shot* out = log.Find("You Ran Out Of Time");
   ASSERT_NE(out, nullptr);
   ExpectCentred(out->screen, 10, "Sorry JOHN SMITH You Ran Out Of Time In Lorvo Trivia", 12);
-  EXPECT_EQ(bbs.Read("JOHTH.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 0"));
-  EXPECT_EQ(bbs.Read("Lorvo.Win"), WinRecord("JOHN SMITH", 0, "11-30-2026"));
+  EXPECT_EQ(bbs.Read("JOHTH.DAT"), PlayerFileBytes({"JOHN SMITH", "11-30-2026", " 0"}));
+  EXPECT_EQ(bbs.Read("Lorvo.Win"), BulletinBytes("JOHN SMITH", 0, "11-30-2026"));
 }
 
 TEST_F(Visit, WithoutAReadableQuestionFileTheCallerIsToldBeforeAnyScreenAndNothingChanges) {
@@ -304,7 +300,7 @@ TEST_F(Visit, WithoutAReadableQuestionFileTheCallerIsToldBeforeAnyScreenAndNothi
   const std::vector<Case> cases = {
       {"no LORVO.DAT", [](TestBbs&) {}, "Could not read ( LORVO.DAT ): it is missing!"},
       {"LORVO.DAT is a directory", [](TestBbs& b) { ASSERT_EQ(mkdir(b.Path("LORVO.DAT").c_str(), 0755), 0); },
-       "Could not read ( LORVO.DAT ): it cannot be read!"},
+       "Could not read ( LORVO.DAT ): it is a folder, not a file!"},
       {"LORVO.DAT is over 16 MB",
        [](TestBbs& b) { b.Write("LORVO.DAT", std::string(game::kQuestionFileLimit + 1, '\n')); },
        "Could not read ( LORVO.DAT ): it is over 16 MB!"},
@@ -316,8 +312,8 @@ TEST_F(Visit, WithoutAReadableQuestionFileTheCallerIsToldBeforeAnyScreenAndNothi
     screens.Attach(b);
     b.WriteConfig();
     b.WriteLocalDoorSys("JOHN SMITH", 60);
-    const std::string player = Record("JOHN SMITH") + Record("11-01-2026") + Record(" 30");
-    const std::string bulletin = WinRecord("JOHN SMITH", 30, "11-01-2026");
+    const std::string player = PlayerFileBytes({"JOHN SMITH", "11-01-2026", " 30"});
+    const std::string bulletin = BulletinBytes("JOHN SMITH", 30, "11-01-2026");
     b.Write("JOHTH.DAT", player);
     b.Write("Lorvo.Win", bulletin);
     c.make(b);
@@ -351,9 +347,7 @@ TEST_F(Visit, WithoutAReadableQuestionFileTheCallerIsToldBeforeAnyScreenAndNothi
 /// A whole visit of a caller who quits at the first question.
 void QuitAtOnce(TestBbs& bbs, const std::string& caller) {
   bbs.WriteLocalDoorSys(caller, 60);
-  bbs.When("Press Enter To Start Playing", "\r");
-  bbs.When("This Is Question Number", "5\r");
-  bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
+  game_test::QuitAtOnce(bbs);
   ASSERT_EQ(bbs.RunGame(), 0);
   ASSERT_EQ(bbs.PendingSteps(), "");
 }
@@ -368,7 +362,7 @@ TEST_F(Visit, NamesWhoseFileWouldBeTheQuestionFilePlayBesideIt) {
     TestBbs b;
     b.WriteConfig();
     b.Write("LORVO.DAT", questions);
-    if (i > 0) b.Write("LORVO~1.DAT", Record("LORVO") + Record("11-01-2026") + Record(" 0"));
+    if (i > 0) b.Write("LORVO~1.DAT", PlayerFileBytes({"LORVO", "11-01-2026", " 0"}));
     ScreenLog screens;
     screens.Attach(b);
     QuitAtOnce(b, names[i]);
@@ -376,7 +370,7 @@ TEST_F(Visit, NamesWhoseFileWouldBeTheQuestionFilePlayBesideIt) {
     EXPECT_TRUE(b.door().faults().empty());
     if (i == 0) {
       EXPECT_TRUE(screens.Saw("Lorvo Trivia Welcomes LORVO As a new Player!"));
-      EXPECT_EQ(b.Read("LORVO~1.DAT"), Record("LORVO") + Record("11-30-2026") + Record(" 0"));
+      EXPECT_EQ(b.Read("LORVO~1.DAT"), PlayerFileBytes({"LORVO", "11-30-2026", " 0"}));
     } else {
       EXPECT_TRUE(screens.Saw("Welcome Back To Lorvo Trivia LORVO!"));
     }
@@ -389,8 +383,8 @@ TEST_F(Visit, AFileThatIsNotAPlayerFileIsNeverWrittenAndTheCallerPlaysBesideIt) 
   QuitAtOnce(bbs, "JOHN SMITH");
   EXPECT_EQ(bbs.Read("JOHTH.DAT"), foreign);
   EXPECT_TRUE(log.Saw("Lorvo Trivia Welcomes JOHN SMITH As a new Player!"));
-  EXPECT_EQ(bbs.Read("JOHTH~1.DAT"), Record("JOHN SMITH") + Record("11-30-2026") + Record(" 0"));
-  EXPECT_EQ(bbs.Read("Lorvo.Win"), WinRecord("JOHN SMITH", 0, "11-30-2026"));
+  EXPECT_EQ(bbs.Read("JOHTH~1.DAT"), PlayerFileBytes({"JOHN SMITH", "11-30-2026", " 0"}));
+  EXPECT_EQ(bbs.Read("Lorvo.Win"), BulletinBytes("JOHN SMITH", 0, "11-30-2026"));
   const std::string told = "Not a player file ( JOHTH.DAT ): JOHN SMITH plays from JOHTH~1.DAT!";
   EXPECT_EQ(bbs.door().faults(), std::vector<std::string>{told});
   const ScreenLog::Shot* welcome = log.Find(told);
@@ -431,7 +425,7 @@ TEST_F(Visit, ANameThatLooksLikeAPathMakesAFileInTheDoorsDirectory) {
   bbs.When("Press Enter To Exit Lorvo Trivia!", "\r");
   ASSERT_EQ(bbs.RunGame(), 0);
   ASSERT_EQ(bbs.PendingSteps(), "");
-  EXPECT_EQ(bbs.Read("____X.DAT"), Record("../../X") + Record("11-30-2026") + Record(" 0"));
+  EXPECT_EQ(bbs.Read("____X.DAT"), PlayerFileBytes({"../../X", "11-30-2026", " 0"}));
 }
 
 }  // namespace

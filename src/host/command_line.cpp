@@ -1,26 +1,29 @@
 #include "host/command_line.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace host {
 
 namespace {
 
-struct Option {
-  const char* name;
-  /// The environment variable it stands for; null for --drop-file.
-  const char* setting;
-};
+std::vector<const Option*> OptionsOf(SettingRows rows) {
+  std::vector<const Option*> options;
+  for (const HostSetting* row : rows) options.push_back(&row->option);
+  return options;
+}
 
-constexpr Option kValueOptions[] = {
-    {"--drop-file", nullptr},      {"--com1", "LORVO_COM1"},       {"--com2", "LORVO_COM2"},
-    {"--local", "LORVO_LOCAL"},    {"--charset", "LORVO_CHARSET"}, {"--log", "LORVO_LOG"},
-};
-
-const Option* FindOption(const std::string& name) {
-  for (const Option& option : kValueOptions)
-    if (name == option.name) return &option;
+const HostSetting* RowOf(SettingRows rows, const Option* option) {
+  for (const HostSetting* row : rows)
+    if (&row->option == option) return row;
   return nullptr;
+}
+
+/// The help text of a setting: its line, its variable, its values and what holds unset.
+std::string SettingHelp(const HostSetting& row) {
+  std::string text = row.option.help;
+  if (row.variable) text += std::string(" (") + row.variable + ")";
+  return text + ": " + row.values + "; unset: " + row.fallback;
 }
 
 }  // namespace
@@ -31,52 +34,19 @@ std::string CommandLine::Tail() const {
   return tail;
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+CommandLine ParseCommandLine(const std::vector<std::string>& args, SettingRows rows) {
+  ParsedOptions parsed = ParseOptions(args, OptionsOf(rows));
   CommandLine line;
-  auto fail = [&](const std::string& why) {
-    if (line.error.empty()) line.error = why + " (lorvo --help shows the usage)";
-  };
-  bool options_end = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_end || arg.rfind("--", 0) != 0) {
-      line.words.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_end = true;
-      continue;
-    }
-    if (arg == "--help") {
-      line.help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      line.version = true;
-      continue;
-    }
-    size_t equals = arg.find('=');
-    std::string name = arg.substr(0, equals);
-    const Option* option = FindOption(name);
-    if (!option) {
-      fail("unknown option " + name);
-      continue;
-    }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    }
-    if (value.empty()) {
-      fail(name + " wants a value");
-      continue;
-    }
-    if (option->setting) {
-      line.settings[option->setting] = value;
-    } else {
+  line.words = std::move(parsed.words);
+  line.help = parsed.Has(kHelpOption);
+  line.version = parsed.Has(kVersionOption);
+  if (!parsed.error.empty()) line.error = UsageFault(parsed.error, "lorvo --help");
+  for (const auto& [option, value] : parsed.given) {
+    const HostSetting* row = RowOf(rows, option);
+    if (row == &kDropFile)
       line.drop_file = value;
-    }
+    else if (row)
+      line.settings[row->variable] = row->option.value ? value : kFlagOn;
   }
   return line;
 }
@@ -91,7 +61,11 @@ Setting SettingsFrom(const CommandLine& line, Setting fallback) {
 
 std::string VersionText() { return std::string("Lorvo Trivia ") + LORVO_VERSION + "\n"; }
 
-std::string UsageText() {
+std::string UsageText(SettingRows rows, const std::string& drop_file_names, const std::vector<HelpRow>& type_keys) {
+  std::vector<HelpRow> options;
+  for (const HostSetting* row : rows) options.push_back({OptionRow(row->option).label, SettingHelp(*row)});
+  options.push_back(OptionRow(kHelpOption));
+  options.push_back(OptionRow(kVersionOption));
   return VersionText() +
          "A multiple-choice trivia door for bulletin board systems.\n"
          "\n"
@@ -99,29 +73,15 @@ std::string UsageText() {
          "\n"
          "DOORCONF.CFG holds four lines: the drop file's path, the BBS name, and the\n"
          "sysop's first and last name. The drop file's kind comes from its name, in any\n"
-         "case: PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, DORINFOx.DEF; or from a\n"
-         "type key after DOORCONF.CFG:\n"
-         "  PCB121, PCB122    PCBOARD.SYS of PCBoard 12, the caller on COM1 or COM2\n"
-         "  DOORSYS           DOOR.SYS\n"
-         "  DOOR32            DOOR32.SYS\n"
-         "  WILDCAT           CALLINFO.BBS of Wildcat\n"
-         "  RBBS              DORINFOx.DEF\n"
+         "case:\n"
+         "  " +
+         drop_file_names +
          "\n"
-         "Options, before or after DOORCONF.CFG (each wins over its environment variable):\n"
-         "  --drop-file PATH  the drop file, instead of line 1 of DOORCONF.CFG\n"
-         "  --com1 SPEC       COM1's line (LORVO_COM1): stdio, fd:N, fd:N,telnet,\n"
-         "                    listen:[ADDR:]PORT or a device path such as /dev/ttyS0\n"
-         "  --com2 SPEC       COM2's line (LORVO_COM2), the same forms\n"
-         "  --local SPEC      the sysop's console (LORVO_LOCAL): tty, none or a terminal\n"
-         "  --charset SET     the caller's character set (LORVO_CHARSET): cp437 or utf8\n"
-         "  --log FILE        the sysop's messages go to FILE (LORVO_LOG)\n"
-         "  --help            this text\n"
-         "  --version         the title and version\n"
+         "or from a type key after DOORCONF.CFG:\n" +
+         HelpTable(type_keys) +
          "\n"
-         "With no line set, a caller the drop file puts on a port is on stdin and stdout\n"
-         "(DOOR32.SYS: on the descriptor it names, when that is open), and the console is\n"
-         "then none. With the caller on stdio the sysop's messages go to syslog (or the\n"
-         "--log file), never to the caller; otherwise they go to stderr.\n";
+         "Options, before or after DOORCONF.CFG (each wins over its environment variable):\n" +
+         HelpTable(options);
 }
 
 }  // namespace host

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "host/cp437.h"
+#include "host/trace.h"
 #include "pc/machine.h"
 #include "pc/unique_fd.h"
 
@@ -126,7 +127,20 @@ std::unique_ptr<Console> Console::Open(pc::Machine& machine, const Settings& set
 }
 
 bool Console::Start(const Settings& settings, std::string& error) {
-  const std::string& device = settings.device;
+  if (!OpenTerminal(settings.device, error) || !TakeLocale(settings.locale, error)) return false;
+  std::string type = TerminalType(settings);
+  if (type.empty()) {
+    error = "the terminal type is not set (TERM is empty)";
+    return false;
+  }
+  if (!StartCurses(type, error)) return false;
+  TakeModes();
+  SetUpColours();
+  SetUpGlyphs();
+  return true;
+}
+
+bool Console::OpenTerminal(const std::string& device, std::string& error) {
   // O_NONBLOCK also keeps open() from waiting for a serial line's carrier.
   pc::UniqueFd reader(open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!reader) {
@@ -153,23 +167,24 @@ bool Console::Start(const Settings& settings, std::string& error) {
     error = "cannot use " + device + ": " + ErrnoText();
     return false;
   }
+  return true;
+}
 
+bool Console::TakeLocale(const std::string& locale, std::string& error) {
   saved_locale_ = std::setlocale(LC_CTYPE, nullptr);
-  if (!std::setlocale(LC_CTYPE, settings.locale.c_str())) {
-    if (!settings.locale.empty()) {
-      error = "the locale " + settings.locale + " is not available";
+  if (!std::setlocale(LC_CTYPE, locale.c_str())) {
+    if (!locale.empty()) {
+      error = "the locale " + locale + " is not available";
       return false;
     }
     // The environment asks for a UTF-8 locale this host lacks: its character set is still there.
     if (EnvironmentWantsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
   }
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  return true;
+}
 
-  std::string type = TerminalType(settings);
-  if (type.empty()) {
-    error = "the terminal type is not set (TERM is empty)";
-    return false;
-  }
+bool Console::StartCurses(const std::string& type, std::string& error) {
   // Left to itself ncurses takes whatever size the terminal, or LINES and
   // COLUMNS, claim: newterm gets the clamped size, and ncurses does not follow
   // SIGWINCH itself (the console follows the size on its own, clamped).
@@ -189,7 +204,10 @@ bool Console::Start(const Settings& settings, std::string& error) {
     return false;
   }
   alternate_screen_ = HasTerminfoString("smcup");
+  return true;
+}
 
+void Console::TakeModes() {
   cbreak();  // keys come at once
   noecho();
   nonl();
@@ -208,10 +226,6 @@ bool Console::Start(const Settings& settings, std::string& error) {
     tcsetattr(write_fd_, TCSANOW, &modes);
     def_prog_mode();
   }
-
-  SetUpColours();
-  SetUpGlyphs();
-  return true;
 }
 
 void Console::SetUpColours() {
@@ -359,10 +373,12 @@ void Console::FinishWait(const std::vector<pollfd>& fds) {
       got_bytes = true;
       last_input_ = Clock::now();
       std::vector<std::string> keys;
-      decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), keys);
+      std::string_view read_bytes(bytes, static_cast<size_t>(n));
+      decoder_.Feed(read_bytes, keys);
+      if (trace_) trace_->ConsoleRead(read_bytes, keys, decoder_.Pending());
       TakeKeys(keys);
-    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      Lose();
+    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      Lose();  // EOF, EIO: the terminal is gone
       return;
     }
   }
@@ -373,6 +389,7 @@ void Console::FinishWait(const std::vector<pollfd>& fds) {
   if (!got_bytes && decoder_.Pending() && Clock::now() - last_input_ >= kEscapeTimeout) {
     std::vector<std::string> keys;
     decoder_.Flush(keys);
+    if (trace_) trace_->ConsoleRead({}, keys, false);
     TakeKeys(keys);
   }
   DeliverKeys();
@@ -392,14 +409,23 @@ void Console::DeliverKeys() {
 }
 
 void Console::Lose() {
-  // The sysop's terminal hung up: the door goes on for the caller, unseen.
+  // The sysop's terminal hung up: the door goes on for a caller on a line,
+  // unseen, and a local call ends as a lost carrier ends a call.
   lost_ = true;
   keys_.clear();
+  machine_.NoteConsoleHungUp();
 }
 
 void Console::Shutdown() {
   if (ended_) return;
   Paint();
+  // A terminal whose alternate screen is off keeps the door's screen, which
+  // the program shows again after the end: clear it, so it shows once.
+  if (term_ && !lost_ && alternate_screen_) {
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
   EndCurses();
   ended_ = true;
 }

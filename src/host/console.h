@@ -35,6 +35,8 @@ class Machine;
 
 namespace host {
 
+class Trace;
+
 class Console : public pc::HostPart {
  public:
   struct Settings {
@@ -49,11 +51,11 @@ class Console : public pc::HostPart {
   /// Opens the terminal and takes it over. Returns null, with the reason in
   /// `error`, when the device cannot be opened, is not a terminal, or its type
   /// is unknown or cannot address the cursor.
-  static std::unique_ptr<Console> Open(pc::Machine& machine, const Settings& settings,
-                                       std::string& error);
+  [[nodiscard]] static std::unique_ptr<Console> Open(pc::Machine& machine, const Settings& settings,
+                                                     std::string& error);
   /// Checks, without taking the terminal over, what Open will need: the device
   /// opens, is a terminal, and its type is known and can place the cursor.
-  static bool Check(const Settings& settings, std::string& error);
+  [[nodiscard]] static bool Check(const Settings& settings, std::string& error);
   ~Console() override;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -64,10 +66,13 @@ class Console : public pc::HostPart {
   /// Paints a last time and gives the terminal back as it was found.
   void Shutdown() override;
   /// After Shutdown: the terminal, when giving it back wiped the door's screen
-  /// from it (the terminal has an alternate screen), so that the program can
-  /// show the last screen there once more; null otherwise, or when the
-  /// terminal went away.
+  /// from it (the terminal type has an alternate screen), so that the program
+  /// can show the last screen there once more; null otherwise, or when the
+  /// terminal went away. Where the terminal's alternate screen is off, the
+  /// door's screen was cleared before the end, so it shows once all the same.
   std::FILE* WipedTerminal() const;
+  /// The terminal's rows, as last seen.
+  int rows() const { return rows_; }
 
   /// The most rows and columns the console tells ncurses of, whatever the
   /// terminal reports: beyond any real terminal, well within ncurses' limits.
@@ -82,6 +87,9 @@ class Console : public pc::HostPart {
   /// every process in its foreground, or to none of the door's).
   void OnInterrupt(std::function<void()> listener) { on_interrupt_ = std::move(listener); }
 
+  /// Tells `trace` of each read from the terminal and the keys decoded from it.
+  void TraceTo(Trace* trace) { trace_ = trace; }
+
   /// Paints what changed, if anything did (everything after a resize).
   void Paint();
   /// True when glyphs go out as UTF-8, false for the ASCII look-alikes.
@@ -92,7 +100,15 @@ class Console : public pc::HostPart {
   using Clock = std::chrono::steady_clock;
 
   explicit Console(pc::Machine& machine);
-  bool Start(const Settings& settings, std::string& error);
+  [[nodiscard]] bool Start(const Settings& settings, std::string& error);
+  /// Opens the terminal twice: for reading without waiting, and for painting.
+  [[nodiscard]] bool OpenTerminal(const std::string& device, std::string& error);
+  /// The locale whose character set chooses between UTF-8 and ASCII glyphs.
+  [[nodiscard]] bool TakeLocale(const std::string& locale, std::string& error);
+  /// ncurses on the terminal, of a type that can place the cursor.
+  [[nodiscard]] bool StartCurses(const std::string& type, std::string& error);
+  /// The terminal's modes for the door: keys at once, no echo, no signal keys.
+  void TakeModes();
   /// The terminal type the settings name, else TERM's; empty when neither does.
   static std::string TerminalType(const Settings& settings);
   /// True when the terminal set up last has that terminfo string (console_check.cpp).
@@ -137,6 +153,7 @@ class Console : public pc::HostPart {
   KeyDecoder decoder_;
   std::deque<std::string> keys_;  // decoded, waiting for room in the keyboard buffer
   std::function<void()> on_interrupt_;
+  Trace* trace_ = nullptr;  // null: no trace
   Clock::time_point last_input_{};
   size_t poll_index_ = SIZE_MAX;  // our entry in the poll set, if we asked to be woken
 };

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
+#include "host/trace.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -247,6 +249,30 @@ TEST_F(PtyConsole, TypedKeysReachTheKeyboardDecoded) {
   EXPECT_EQ(TakeKeys(1), std::vector<std::string>{"\x1b"});
 }
 
+// What a sysop needs when a key does nothing: the bytes his terminal sent and
+// the keys they became (a Shift-F8 is no key the door takes).
+TEST_F(PtyConsole, TheTraceTellsEachReadAndTheKeysItGave) {
+  testing_support::TempDir dir;
+  const std::string path = dir.path() + "/trace.log";
+  std::string error;
+  std::unique_ptr<Trace> trace = Trace::Open(path, error);
+  ASSERT_TRUE(trace) << error;
+  OpenConsole("C.UTF-8");
+  console_->TraceTo(trace.get());
+  Type("\x1b[19~");
+  EXPECT_EQ(TakeKeys(1), std::vector<std::string>{pc::ExtendedKey(pc::scan::kF8)});
+  Type("\x1b[19;2~");
+  WaitPass();
+  Type("\x1b");
+  EXPECT_EQ(TakeKeys(1), std::vector<std::string>{"\x1b"});
+  EXPECT_EQ(testing_support::TraceEvents(path), (std::vector<std::string>{
+                                                    R"(console in "\e[19~" keys F8)",
+                                                    R"(console in "\e[19;2~" keys none)",
+                                                    R"(console in "\e" keys none, more awaited)",
+                                                    "console time-out keys Esc",
+                                                }));
+}
+
 TEST_F(PtyConsole, KeysWaitWhileTheKeyboardBufferIsFull) {
   OpenConsole("C.UTF-8");
   std::string many(pc::KeyboardBuffer::kCapacity + 5, 'k');
@@ -313,6 +339,7 @@ TEST_F(PtyConsole, OffersTheTerminalAfterTheEndWhereItsScreenWasWiped) {
       master_ = -1;
       WaitPass();
     }
+    EXPECT_EQ(machine_.console_hung_up(), c.hang_up) << "the machine knows its console is gone";
     console_->Shutdown();
     std::FILE* terminal = console_->WipedTerminal();
     EXPECT_EQ(terminal != nullptr, c.offered);

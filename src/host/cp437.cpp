@@ -1,7 +1,11 @@
 #include "host/cp437.h"
 
+#include <langinfo.h>
+
 #include <algorithm>
 #include <array>
+#include <clocale>
+#include <cstring>
 #include <utility>
 
 #include "host/utf8.h"
@@ -133,6 +137,11 @@ std::string Cp437ToDisplay(std::string_view bytes, bool utf8) {
       out += Cp437ToAscii(byte);
   }
   return out;
+}
+
+bool Utf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 }  // namespace host

@@ -32,6 +32,10 @@ uint8_t UnicodeToCp437(char32_t code_point);
 /// smiley) as '?', since it is text, not ESC, Enter or Backspace.
 uint8_t TypedCp437(char32_t code_point);
 
+/// True when the environment's locale writes UTF-8 (LC_CTYPE is set from it):
+/// whether text for stdout and stderr goes out as UTF-8 glyphs.
+bool Utf8Locale();
+
 /// CP437 bytes as text for a terminal: UTF-8 glyphs, or the ASCII look-alikes.
 /// No control character survives.
 std::string Cp437ToDisplay(std::string_view bytes, bool utf8);

@@ -16,6 +16,7 @@
 #include "host/listen_line.h"
 #include "host/serial_device_line.h"
 #include "host/signal_watch.h"
+#include "host/trace.h"
 
 namespace {
 
@@ -112,7 +113,36 @@ TEST_F(SocketLine, ATelnetLineSpeaksTelnet) {
   EXPECT_EQ(ReadAvailable(caller_fd()), "\xFF\xFF");
   WriteAll(caller_fd(), "\xFF\xFD\x01" "3\r\n\x7F");
   bench.Idle();
-  EXPECT_EQ(bench.Received(), "3\r\n\b");  // the door takes CR LF as one Enter
+  EXPECT_EQ(bench.Received(), "3\r\n\x7F");  // the door takes CR LF as one Enter, DEL as a rub-out
+}
+
+// The trace tells each read as it came off the wire and as the UART got it,
+// each write as it went out, and the hang-up.
+TEST_F(SocketLine, ATracedLineTellsWhatCameAndWent) {
+  testing_support::TempDir dir;
+  const std::string path = dir.path() + "/trace.log";
+  std::string error;
+  std::unique_ptr<host::Trace> trace = host::Trace::Open(path, error);
+  ASSERT_TRUE(trace) << error;
+  LineBench bench(
+      std::make_unique<host::FdLine>(door_fd(), door_fd(), true, host::LineOptions{true, host::Charset::kUtf8}));
+  bench.line->TraceTo(trace.get(), "COM1");
+  bench.Idle();
+  ReadAvailable(caller_fd());
+  WriteAll(caller_fd(), "\xFF\xFD\x01\xC3\xA9\r\n");  // DO ECHO, then é and Enter
+  bench.Idle();
+  EXPECT_EQ(bench.Received(), "\x82\r\n");
+  bench.Send("\x82");
+  bench.Idle();
+  ReadAvailable(caller_fd());
+  CloseCaller();
+  bench.Idle();
+  EXPECT_EQ(testing_support::TraceEvents(path), (std::vector<std::string>{
+                                                    R"(COM1 out "\xff\xfb\x01\xff\xfb\x03")",
+                                                    R"(COM1 in "\xff\xfd\x01\xc3\xa9\r\n" gives "\x82\r\n")",
+                                                    R"(COM1 out "\xc3\xa9")",
+                                                    "COM1 hung up",
+                                                }));
 }
 
 TEST_F(SocketLine, EndOfFileDropsTheCarrier) {

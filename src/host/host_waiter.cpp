@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+#include "host/signal_watch.h"
+
 namespace host {
 
 int HostWaiter::TimeoutMs(double seconds) {
@@ -24,6 +26,14 @@ void HostWaiter::Wait(const std::vector<pc::HostPart*>& parts, uint32_t until, b
   if (rc <= 0)
     for (pollfd& p : fds_) p.revents = 0;
   for (pc::HostPart* part : parts) part->FinishWait(fds_);
+}
+
+int HostWaiter::WaitInCall(const std::function<int()>& call, uint32_t until) {
+  // The timer runs on the host's own time, which a clock made to run faster
+  // (faketime) does not follow: a second at most, so the machine looks at
+  // its clock (and at the console's keys) at least once a second.
+  constexpr double kLongestSleep = 1.0;
+  return RunInterruptibly(call, std::min(clock_.SecondsUntilTick(until), kLongestSleep));
 }
 
 }  // namespace host

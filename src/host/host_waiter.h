@@ -16,6 +16,9 @@ class HostWaiter : public pc::Waiter {
  public:
   explicit HostWaiter(pc::Clock& clock) : clock_(clock) {}
   void Wait(const std::vector<pc::HostPart*>& parts, uint32_t until, bool look_only) override;
+  /// Through the signal watch's RunInterruptibly: a signal the watch takes,
+  /// the clock reaching `until`, or a second passing cuts the call short.
+  int WaitInCall(const std::function<int()>& call, uint32_t until) override;
 
   /// The poll() timeout for a wait of `seconds`: rounded up, and a millisecond
   /// more, so that the wake comes after the moment and not just before it.

@@ -20,7 +20,7 @@ enum class Charset {
 };
 
 /// Reads a LORVO_CHARSET value: "cp437" (or empty) or "utf8".
-std::optional<Charset> ParseCharset(std::string_view text);
+[[nodiscard]] std::optional<Charset> ParseCharset(std::string_view text);
 
 /// Appends the UTF-8 form of one CP437 byte.
 void AppendCp437AsUtf8(uint8_t cp437, std::string& out);

@@ -1,6 +1,7 @@
 #include "host/line_endpoint.h"
 
 #include "host/telnet_codec.h"
+#include "host/trace.h"
 
 namespace host {
 
@@ -53,6 +54,7 @@ void LineEndpoint::EncodeOut(uint8_t byte) {
 void LineEndpoint::HangUp() {
   if (!carrier_) return;
   carrier_ = false;
+  if (trace_) trace_->LineHungUp(trace_name_);
   input_.clear();
   wire_out_.clear();
   wire_out_start_ = 0;
@@ -77,13 +79,13 @@ void LineEndpoint::FromWire(std::string_view bytes) {
     if (PendingOutput().size() > 0) WireOutputAdded();
     data = scratch_;
   }
+  std::string decoded;
   if (options_.charset == Charset::kUtf8) {
-    std::string decoded;
     for (char c : data) utf8_.Feed(static_cast<uint8_t>(c), decoded);
-    for (char c : decoded) input_.push_back(static_cast<uint8_t>(c));
-  } else {
-    for (char c : data) input_.push_back(static_cast<uint8_t>(c));
+    data = decoded;
   }
+  for (char c : data) input_.push_back(static_cast<uint8_t>(c));
+  if (trace_) trace_->LineRead(trace_name_, bytes, data);
   Notify();
 }
 
@@ -101,6 +103,7 @@ std::string_view LineEndpoint::PendingOutput() const {
 
 void LineEndpoint::OutputDone(size_t count) {
   if (count == 0) return;
+  if (trace_) trace_->LineSent(trace_name_, PendingOutput().substr(0, count));
   wire_out_start_ += count;
   if (wire_out_start_ >= wire_out_.size()) {
     wire_out_.clear();

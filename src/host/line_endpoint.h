@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/line_charset.h"
 #include "pc/host_part.h"
@@ -25,6 +26,7 @@
 namespace host {
 
 class TelnetCodec;
+class Trace;
 
 /// How the bytes on a line are coded.
 struct LineOptions {
@@ -49,7 +51,7 @@ class LineEndpoint : public pc::UartLine, public pc::HostPart {
   // --- the UART's side ---
   uint8_t ModemInputs() override;
   bool NextReceived(uint8_t& byte) override;
-  bool Transmit(uint8_t byte) override;
+  [[nodiscard]] bool Transmit(uint8_t byte) override;
   void Connected(pc::Uart& uart) override { uart_ = &uart; }
 
   /// True while the caller is there.
@@ -57,6 +59,11 @@ class LineEndpoint : public pc::UartLine, public pc::HostPart {
   /// The caller is gone (EOF, reset, a hang-up signal): DCD drops, waiting
   /// input is forgotten and output goes nowhere from now on.
   virtual void HangUp();
+  /// Tells `trace` of each read, write and the hang-up, as `name`'s (COM1).
+  void TraceTo(Trace* trace, std::string name) {
+    trace_ = trace;
+    trace_name_ = std::move(name);
+  }
 
  protected:
   /// The call begins: carrier rises, and a telnet line makes its offers.
@@ -92,6 +99,8 @@ class LineEndpoint : public pc::UartLine, public pc::HostPart {
   std::string scratch_;
   bool carrier_ = false;
   pc::Uart* uart_ = nullptr;
+  Trace* trace_ = nullptr;  // null: no trace
+  std::string trace_name_;
 };
 
 }  // namespace host

@@ -18,8 +18,8 @@ class ListenLine : public FdLine {
   /// Binds `address` and `port`. Returns null, with the reason in `error`,
   /// when it cannot. `wake_fd`, when not -1, ends the wait for a caller when
   /// readable.
-  static std::unique_ptr<ListenLine> Listen(const std::string& address, const std::string& port,
-                                            LineOptions options, int wake_fd, std::string& error);
+  [[nodiscard]] static std::unique_ptr<ListenLine> Listen(const std::string& address, const std::string& port,
+                                                          LineOptions options, int wake_fd, std::string& error);
 
   /// When the wake descriptor is readable, `ends` decides whether the wait
   /// for a caller ends (without it, it always does).
@@ -46,6 +46,6 @@ class ListenLine : public FdLine {
 };
 
 /// Splits "[ADDR:]PORT" (ADDR may be [v6]); false when malformed.
-bool SplitListenAddress(const std::string& text, std::string& address, std::string& port);
+[[nodiscard]] bool SplitListenAddress(const std::string& text, std::string& address, std::string& port);
 
 }  // namespace host

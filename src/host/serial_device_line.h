@@ -19,7 +19,8 @@ class SerialDeviceLine : public FdLine {
 
   /// Opens the device. Returns null, with the reason in `error`, when it
   /// cannot be opened or is not a terminal.
-  static std::unique_ptr<SerialDeviceLine> Open(const std::string& path, LineOptions options, std::string& error);
+  [[nodiscard]] static std::unique_ptr<SerialDeviceLine> Open(const std::string& path, LineOptions options,
+                                                              std::string& error);
 
   uint8_t ModemInputs() override;
   void ControlLines(uint8_t dtr_rts) override;

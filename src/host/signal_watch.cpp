@@ -1,7 +1,9 @@
 #include "host/signal_watch.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +16,28 @@ namespace host {
 
 namespace {
 
-// The self-pipe the handlers write to. Process-wide by nature, as signals are.
+// The self-pipe the handlers write to, and the timer that cuts a sleep in
+// the kernel short (with whether one is running). Process-wide by nature, as
+// signals are.
 int g_pipe[2] = {-1, -1};
+timer_t g_call_timer{};
+bool g_call_timer_made = false;
+volatile sig_atomic_t g_in_call = 0;
+
+/// How soon, and how often after, the timer fires once a signal came during
+/// a sleep in the kernel: again and again, so that a signal that came just
+/// before the sleep began still cuts it short.
+constexpr long kNudgeNs = 1000000;
+
+/// Starts the call timer at `first_ns`, repeating every `every_ns` (0: once);
+/// 0 and 0 stop it. Safe in a signal handler.
+void SetCallTimer(long long first_ns, long every_ns) {
+  itimerspec spec{};
+  spec.it_value.tv_sec = static_cast<time_t>(first_ns / 1000000000);
+  spec.it_value.tv_nsec = static_cast<long>(first_ns % 1000000000);
+  spec.it_interval.tv_nsec = every_ns;
+  timer_settime(g_call_timer, 0, &spec, nullptr);
+}
 
 void NoteSignal(int signo) {
   int saved = errno;
@@ -24,11 +46,15 @@ void NoteSignal(int signo) {
     ssize_t rc = write(g_pipe[1], &byte, 1);
     (void)rc;
   }
+  if (g_in_call && signo != SIGWINCH) SetCallTimer(kNudgeNs, kNudgeNs);
   errno = saved;
 }
 
+/// SIGALRM only cuts a sleep in the kernel short.
+void CutCallShort(int) {}
+
 constexpr int kNoted[] = {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGWINCH};
-constexpr int kWatched[] = {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGWINCH, SIGPIPE, SIGXFSZ};
+constexpr int kWatched[] = {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGWINCH, SIGPIPE, SIGXFSZ, SIGALRM};
 // The dispositions found before the watch, put back when it goes.
 struct sigaction g_saved[std::size(kWatched)];
 
@@ -42,20 +68,43 @@ const char* EndCause(int signo) {
   }
 }
 
-void Install(int signo, void (*handler)(int)) {
+void Install(int signo, void (*handler)(int), int flags = SA_RESTART) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
+  sa.sa_flags = flags;
   sigaction(signo, &sa, nullptr);
 }
 
+/// True when a signal is noted in the pipe and not yet taken.
+bool SignalWaiting() {
+  pollfd p{g_pipe[0], POLLIN, 0};
+  return poll(&p, 1, 0) != 0;  // an interrupted look counts as one
+}
+
 }  // namespace
+
+int RunInterruptibly(const std::function<int()>& call, double seconds) {
+  if (!g_call_timer_made || g_pipe[0] < 0) return EAGAIN;
+  g_in_call = 1;
+  const double ns = seconds > 0 ? std::min(seconds, 86400.0) * 1e9 : 0;
+  SetCallTimer(std::max(1LL, static_cast<long long>(ns)), 0);
+  const int result = SignalWaiting() ? EINTR : call();
+  g_in_call = 0;
+  SetCallTimer(0, 0);
+  return result;
+}
 
 SignalWatch::SignalWatch(pc::Machine& machine) : machine_(machine) {
   if (g_pipe[0] < 0 && pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_pipe[0] = g_pipe[1] = -1;
   for (size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], nullptr, &g_saved[i]);
   for (int signo : kNoted) Install(signo, NoteSignal);
+  // Not restarted: its one task is to end a sleep in the kernel.
+  Install(SIGALRM, CutCallShort, 0);
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGALRM;
+  g_call_timer_made = timer_create(CLOCK_MONOTONIC, &event, &g_call_timer) == 0;
   // A caller gone from a socket or pipe must show as a lost carrier, not kill the door.
   Install(SIGPIPE, SIG_IGN);
   // A file grown past the host's size limit must fail its write, not kill the door.
@@ -63,6 +112,8 @@ SignalWatch::SignalWatch(pc::Machine& machine) : machine_(machine) {
 }
 
 SignalWatch::~SignalWatch() {
+  if (g_call_timer_made) timer_delete(g_call_timer);
+  g_call_timer_made = false;
   for (size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &g_saved[i], nullptr);
 }
 

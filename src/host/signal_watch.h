@@ -23,6 +23,15 @@ class Machine;
 
 namespace host {
 
+/// Runs a call that sleeps in the kernel (a wait for a file's lock) so that
+/// a signal the watch takes, or `seconds` passing, cuts it short with EINTR
+/// even where the signal's handler would have the kernel restart it: while
+/// the call runs, a noted signal starts a timer whose own signal (SIGALRM,
+/// caught without restarting) interrupts it. A signal noted before the call
+/// keeps it from being made. Without a watch it makes no call and answers
+/// EAGAIN at once.
+int RunInterruptibly(const std::function<int()>& call, double seconds);
+
 class SignalWatch : public pc::HostPart {
  public:
   /// Seconds an orderly end may take before the lines are hung up: a caller

@@ -24,7 +24,7 @@ namespace {
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-bool ParseFd(const std::string& digits, int& fd) {
+[[nodiscard]] bool ParseFd(const std::string& digits, int& fd) {
   if (digits.empty() || digits.size() > 6) return false;
   for (char c : digits)
     if (c < '0' || c > '9') return false;
@@ -32,12 +32,13 @@ bool ParseFd(const std::string& digits, int& fd) {
   return true;
 }
 
-constexpr const char* kLineForms = "stdio, fd:N, fd:N,telnet, listen:[ADDR:]PORT or a device path";
+/// The settings of COM1 and COM2, by port.
+constexpr const HostSetting* kPorts[] = {&kCom1, &kCom2};
 
 /// Makes the line for one setting; nullptr with `error` set when it cannot.
-std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::string& value, LineOptions options,
-                                       Wiring& wiring, std::string& error) {
-  std::string where = name + "=" + value + ": ";
+[[nodiscard]] std::unique_ptr<LineEndpoint> MakeLine(const HostSetting& row, const std::string& value,
+                                                     LineOptions options, Wiring& wiring, std::string& error) {
+  std::string where = Assignment(row, value) + ": ";
   if (value == "stdio") return std::make_unique<FdLine>(STDIN_FILENO, STDOUT_FILENO, false, options);
   if (StartsWith(value, "fd:")) {
     std::string rest = value.substr(3);
@@ -79,7 +80,7 @@ std::unique_ptr<LineEndpoint> MakeLine(const std::string& name, const std::strin
     if (!line) error = where + error;
     return line;
   }
-  error = where + "not a line setting (use " + kLineForms + ")";
+  error = where + "not a line setting (use " + kCom1.values + ")";
   return nullptr;
 }
 
@@ -119,14 +120,13 @@ bool IsCallersTerminal(const Wiring& wiring, const std::string& device) {
   return false;
 }
 
-/// LORVO_LOCAL: the sysop's console on the controlling terminal (`tty`), on
+/// --local: the sysop's console on the controlling terminal (`tty`), on
 /// another terminal (a device path), or none at all (`none`). Unset, it is
 /// `tty` when stdout is a terminal that no line uses. The console never
 /// shares a terminal with the caller's line. The console is checked here and
 /// opened only once the door has started.
-bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
-  const char* value = setting("LORVO_LOCAL");
-  std::string local = value ? value : "";
+[[nodiscard]] bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
+  std::string local = ValueOf(setting, kLocal);
   bool given = !local.empty();
   if (!given) {
     bool free_terminal = isatty(STDOUT_FILENO) && !CallerOnStdio(setting) && !IsCallersTerminal(wiring, "/dev/tty");
@@ -140,18 +140,31 @@ bool CheckLocalConsole(Wiring& wiring, const Setting& setting) {
   } else if (local.find('/') != std::string::npos) {
     settings.device = local;
   } else {
-    wiring.error = "LORVO_LOCAL=" + local + " is not tty, none or a terminal device path";
+    wiring.error = Assignment(kLocal, local) + " is not " + kLocal.values;
     return false;
   }
-  std::string setting_text = "LORVO_LOCAL=" + local + (given ? "" : " (the default)");
+  std::string setting_text = Assignment(kLocal, local) + (given ? "" : " (the default)");
   std::string error;
   if (IsCallersTerminal(wiring, settings.device)) error = "that terminal is the caller's line";
   if (!error.empty() || !Console::Check(settings, error)) {
-    wiring.error = setting_text + ": " + error + "; LORVO_LOCAL=none runs the door without the console";
+    wiring.error =
+        setting_text + ": " + error + "; " + Assignment(kLocal, "none") + " runs the door without the console";
     return false;
   }
   wiring.console_settings = settings;
   return true;
+}
+
+/// --trace: the sysop's trace, opened before anything else is wired.
+[[nodiscard]] bool OpenTrace(Wiring& wiring, const Setting& setting) {
+  std::string path = ValueOf(setting, kTrace);
+  if (path.empty()) return true;
+  std::string error;
+  wiring.trace = Trace::Open(path, error);
+  if (wiring.trace) return true;
+  wiring.ok = false;
+  wiring.error = Assignment(kTrace, path) + ": " + error;
+  return false;
 }
 
 std::string HandleLine(const DropFacts& drop) {
@@ -166,18 +179,18 @@ std::string HandleLine(const DropFacts& drop) {
 }  // namespace
 
 bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting) {
-  const char* charset_text = setting("LORVO_CHARSET");
-  std::optional<Charset> charset = ParseCharset(charset_text ? charset_text : "");
+  std::string charset_text = ValueOf(setting, kCharset);
+  std::optional<Charset> charset = ParseCharset(charset_text);
   if (!charset) {
     wiring.ok = false;
-    wiring.error = std::string("LORVO_CHARSET=") + charset_text + ": use cp437 or utf8";
+    wiring.error = Assignment(kCharset, charset_text) + ": use " + kCharset.values;
     return false;
   }
-  const char* settings[2] = {setting("LORVO_COM1"), setting("LORVO_COM2")};
-  if (!(settings[0] && *settings[0]) && !(settings[1] && *settings[1])) return true;
-  if (settings[0] && settings[1] && std::string(settings[0]) == "stdio" && std::string(settings[1]) == "stdio") {
+  const std::string values[2] = {ValueOf(setting, kCom1), ValueOf(setting, kCom2)};
+  if (values[0].empty() && values[1].empty()) return true;
+  if (values[0] == "stdio" && values[1] == "stdio") {
     wiring.ok = false;
-    wiring.error = "LORVO_COM2=stdio: stdin and stdout are already LORVO_COM1's line";
+    wiring.error = Assignment(kCom2, "stdio") + ": stdin and stdout are already " + kCom1.variable + "'s line";
     return false;
   }
 
@@ -185,17 +198,18 @@ bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting) {
   std::signal(SIGPIPE, SIG_IGN);
 
   for (int port = 1; port <= 2; ++port) {
-    const char* value = settings[port - 1];
-    if (!value || !*value) continue;
+    const std::string& value = values[port - 1];
+    if (value.empty()) continue;
     std::string error;
-    std::string name = "LORVO_COM" + std::to_string(port);
-    std::unique_ptr<LineEndpoint> line = MakeLine(name, value, LineOptions{false, *charset}, wiring, error);
+    std::unique_ptr<LineEndpoint> line =
+        MakeLine(*kPorts[port - 1], value, LineOptions{false, *charset}, wiring, error);
     if (!line) {
       wiring.ok = false;
       wiring.error = error;
       return false;
     }
     machine.InstallUart(port, *line);
+    line->TraceTo(wiring.trace.get(), "COM" + std::to_string(port));
     // SIGHUP is the BBS saying the caller has gone.
     if (wiring.signals) wiring.signals->OnHangup([l = line.get()] { l->HangUp(); });
     wiring.parts.push_back(std::move(line));
@@ -203,13 +217,9 @@ bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting) {
   return true;
 }
 
-const char* Environment(const char* name) { return std::getenv(name); }
-
 bool CallerOnStdio(const Setting& setting) {
-  for (const char* port : {"LORVO_COM1", "LORVO_COM2"}) {
-    const char* value = setting(port);
-    if (value && std::string(value) == "stdio") return true;
-  }
+  for (const HostSetting* port : kPorts)
+    if (ValueOf(setting, *port) == "stdio") return true;
   return false;
 }
 
@@ -222,13 +232,10 @@ bool CallerSeesStderr(const Setting& setting, const Wiring* wiring) {
 }
 
 Setting WithLineDefaults(Setting setting, const DropFacts& drop) {
-  auto given = [&setting](const char* name) {
-    const char* value = setting(name);
-    return value && *value;
-  };
-  if (given("LORVO_COM1") || given("LORVO_COM2") || (drop.port != 1 && drop.port != 2)) return setting;
+  bool given = !ValueOf(setting, kCom1).empty() || !ValueOf(setting, kCom2).empty();
+  if (given || (drop.port != 1 && drop.port != 2)) return setting;
   std::string line = drop.comm_type > 0 ? HandleLine(drop) : "stdio";
-  std::string name = "LORVO_COM" + std::to_string(drop.port);
+  std::string name = kPorts[drop.port - 1]->variable;
   return [setting = std::move(setting), name, line](const char* asked) -> const char* {
     return asked == name ? line.c_str() : setting(asked);
   };
@@ -236,6 +243,7 @@ Setting WithLineDefaults(Setting setting, const DropFacts& drop) {
 
 std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting) {
   auto wiring = std::make_unique<Wiring>();
+  if (!OpenTrace(*wiring, setting)) return wiring;
   auto signals = std::make_unique<SignalWatch>(machine);
   wiring->signals = signals.get();
   wiring->parts.push_back(std::move(signals));
@@ -257,6 +265,7 @@ bool OpenConsole(pc::Machine& machine, Wiring& wiring) {
     wiring.error = "the console on " + wiring.console_settings->device + ": " + error;
     return false;
   }
+  console->TraceTo(wiring.trace.get());
   // ^C at the console ends the call as SIGINT does.
   if (SignalWatch* signals = wiring.signals) console->OnInterrupt([signals] { signals->RequestEnd("^C at the console"); });
   wiring.console = console.get();

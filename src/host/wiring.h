@@ -1,9 +1,9 @@
 #pragma once
-// Wires a machine to the real host from its settings (the command line, then
-// the environment), as a PC is cabled: LORVO_LOCAL chooses the sysop's
-// console, LORVO_COM1 and LORVO_COM2 the lines. With neither line set, the
-// drop file's facts give the defaults: a caller on a port is on stdio, or on
-// the descriptor DOOR32.SYS names.
+// Wires a machine to the real host from its settings (host/settings.h: the
+// command line, then the environment), as a PC is cabled: --local chooses the
+// sysop's console, --com1 and --com2 the lines, --trace the trace. With
+// neither line set, the drop file's facts give the defaults: a caller on a
+// port is on stdio, or on the descriptor DOOR32.SYS names.
 
 #include <functional>
 #include <memory>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "host/console.h"
+#include "host/settings.h"
+#include "host/trace.h"
 #include "pc/host_part.h"
 
 namespace pc {
@@ -29,6 +31,8 @@ class Wiring {
   /// False, with a message, when a setting could not be honoured.
   bool ok = true;
   std::string error;
+  /// The sysop's trace, or null; it outlives the parts that write to it.
+  std::unique_ptr<Trace> trace;
   /// The host parts, owned here, attached to the machine.
   std::vector<std::unique_ptr<pc::HostPart>> parts;
   /// The watch on SIGTERM, SIGINT, SIGQUIT and SIGHUP (one of the parts).
@@ -38,13 +42,6 @@ class Wiring {
   /// The sysop's console once it is open (one of the parts), or null.
   Console* console = nullptr;
 };
-
-/// A getter of host settings (nullptr when unset), so tests can wire from a
-/// table of their own.
-using Setting = std::function<const char*(const char* name)>;
-
-/// The environment's settings.
-const char* Environment(const char* name);
 
 /// True when the settings (the defaults included) put a caller on stdio.
 bool CallerOnStdio(const Setting& setting);
@@ -63,23 +60,22 @@ struct DropFacts {
   int handle = -1;
 };
 
-/// The settings with the lines' defaults: when neither LORVO_COM1 nor
-/// LORVO_COM2 is set, the port the drop file puts a caller on gets `stdio`,
-/// or for DOOR32.SYS the handle it names when that is an open descriptor
+/// The settings with the lines' defaults: when neither line is set, the port the drop file puts a caller on gets
+/// `stdio`, or for DOOR32.SYS the handle it names when that is an open descriptor
 /// (`fd:N,telnet` for a socket of comm type 2, else `fd:N`).
 Setting WithLineDefaults(Setting setting, const DropFacts& drop);
 
-/// Attaches the signal watch and the lines to the machine and checks the
-/// console the settings ask for, without taking its terminal yet.
-std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting = Environment);
+/// Opens the trace, attaches the signal watch and the lines to the machine
+/// and checks the console the settings ask for, without taking its terminal yet.
+[[nodiscard]] std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting = Environment);
 
 /// Takes the checked console's terminal and attaches it; false, with
 /// wiring.error set, when it cannot be opened after all.
-bool OpenConsole(pc::Machine& machine, Wiring& wiring);
+[[nodiscard]] bool OpenConsole(pc::Machine& machine, Wiring& wiring);
 
-/// The caller lines: LORVO_COM1, LORVO_COM2 and LORVO_CHARSET. Each wired
+/// The caller lines, from --com1, --com2 and --charset. Each wired
 /// port gets a UART and its BIOS data area address; an unwired one keeps 0.
 /// False, with wiring.error set, on an invalid setting.
-bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting);
+[[nodiscard]] bool WireLines(pc::Machine& machine, Wiring& wiring, const Setting& setting);
 
 }  // namespace host

@@ -62,9 +62,37 @@ double HostClock::SecondsUntilTick(uint32_t tick) {
   return at - now;
 }
 
-ManualClock::ManualClock(double seconds_since_midnight, std::string date)
-    : date_(std::move(date)) {
+int64_t DaysFromCivil(int year, unsigned month, unsigned day) {
+  // Counted from 1 March, so that the leap day ends a year (H. Hinnant's days_from_civil).
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const auto year_of_era = static_cast<unsigned>(year - era * 400);
+  const unsigned day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + static_cast<int64_t>(day_of_era) - 719468;
+}
+
+int64_t HostClock::RealSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec);
+}
+
+ManualClock::ManualClock(double seconds_since_midnight, std::string date) {
+  SetDate(std::move(date));
   Set(seconds_since_midnight);
+}
+
+void ManualClock::SetDate(std::string date) {
+  date_ = std::move(date);
+  days_on_ = 0;
+}
+
+int64_t ManualClock::RealSeconds() {
+  unsigned month = 0, day = 0;
+  int year = 0;
+  if (std::sscanf(date_.c_str(), "%2u-%2u-%4d", &month, &day, &year) != 3) month = day = 1, year = 1970;
+  return (DaysFromCivil(year, month, day) + days_on_) * 86400 + WholeSeconds();
 }
 
 // A test that sets 23:59:58 means the clock shows 23:59:58: take the first
@@ -77,7 +105,11 @@ static uint32_t FirstTickFrom(double seconds) {
 
 void ManualClock::Set(double seconds_since_midnight) { tick_ = FirstTickFrom(seconds_since_midnight); }
 
-void ManualClock::Advance(uint32_t ticks) { tick_ = (tick_ + ticks) % kTicksPerDay; }
+void ManualClock::Advance(uint32_t ticks) {
+  uint64_t to = uint64_t{tick_} + ticks;
+  days_on_ += static_cast<int64_t>(to / kTicksPerDay);
+  tick_ = static_cast<uint32_t>(to % kTicksPerDay);
+}
 
 double ManualClock::SecondsUntilTick(uint32_t tick) {
   return TickSeconds(tick) - TickSeconds(tick_);

@@ -32,6 +32,9 @@ class Clock {
   virtual std::string Date() = 0;
   /// Host seconds until the given tick of the day begins (may be negative).
   virtual double SecondsUntilTick(uint32_t tick) = 0;
+  /// The real time, in whole seconds since 1970-01-01 00:00 UTC: what a day
+  /// in another zone than the board's is told from.
+  virtual int64_t RealSeconds() = 0;
 
   /// Seconds since midnight, quantised to the tick.
   double SecondsSinceMidnight() { return TickSeconds(TickOfDay()); }
@@ -47,6 +50,7 @@ class HostClock : public Clock {
   uint32_t TickOfDay() override;
   std::string Date() override;
   double SecondsUntilTick(uint32_t tick) override;
+  int64_t RealSeconds() override;
 
  private:
   /// Host seconds since local midnight, with fraction.
@@ -58,7 +62,9 @@ class HostClock : public Clock {
   double cached_seconds_of_day_ = 0;
 };
 
-/// A clock that tests set and advance by hand.
+/// A clock that tests set and advance by hand. Its real time is its date and
+/// time of day taken as UTC, and goes on into the next day across midnight
+/// (the date text stays as set).
 class ManualClock : public Clock {
  public:
   explicit ManualClock(double seconds_since_midnight = 12 * 3600.0, std::string date = "11-30-2026");
@@ -66,17 +72,24 @@ class ManualClock : public Clock {
   uint32_t TickOfDay() override { return tick_; }
   std::string Date() override { return date_; }
   double SecondsUntilTick(uint32_t tick) override;
+  int64_t RealSeconds() override;
 
   /// Sets the time to the tick that holds the given moment.
   void Set(double seconds_since_midnight);
-  void SetDate(std::string date) { date_ = std::move(date); }
+  /// Sets the date (MM-DD-YYYY); the real time starts from its midnight.
+  void SetDate(std::string date);
   /// Moves on by a number of ticks, across midnight if need be.
   void Advance(uint32_t ticks = 1);
 
  private:
   uint32_t tick_ = 0;
   std::string date_;
+  /// Midnights passed since the date was set.
+  int64_t days_on_ = 0;
 };
+
+/// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int year, unsigned month, unsigned day);
 
 /// The tick that holds a moment given in seconds since midnight.
 uint32_t TickAt(double seconds_since_midnight);

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "pc/rewrite_journal.h"
 #include "pc/text.h"
 
 namespace pc {
@@ -40,9 +42,13 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-/// What marks a new file beside another: the other's name, this, the
-/// writing process's number, a dot and random hex digits.
-constexpr std::string_view kTemporaryMark = ".lvtmp";
+/// Removes a new file beside another that is not wanted, as far as it can:
+/// one that stays is swept at a later start (RemoveStaleTemporaries).
+void Discard(FileSystem& file_system, const std::string& path) { static_cast<void>(file_system.Remove(path)); }
+
+/// Removes a journal whose rewrite is over, as far as it can: one that stays
+/// tells of the file as it now stands, and its next opener takes it away.
+void DropJournal(FileSystem& file_system, const std::string& path) { static_cast<void>(file_system.Remove(path)); }
 
 /// A new file beside `host_path` for bytes that go into place whole. Nobody
 /// can guess the name, so nobody can plant a link under it beforehand.
@@ -265,12 +271,12 @@ std::string DosFiles::MatchInDirectory(const std::string& dir, const std::string
   // A long name or one with bytes past ASCII: the folder is read, a name at a
   // time, for one that strcasecmp takes as the same.
   std::string match;
-  file_system_.ForEachName(dir.empty() ? "." : dir, [&](std::string_view name) {
+  int unread = file_system_.ForEachName(dir.empty() ? "." : dir, [&](std::string_view name) {
     if (name.size() != component.size() || strncasecmp(name.data(), component.data(), name.size()) != 0) return true;
     match = name;
     return false;
   });
-  return match;
+  return unread == 0 ? match : std::string{};
 }
 
 std::optional<std::string> DosFiles::MatchByCase(const std::string& dir, const std::string& component) const {
@@ -358,16 +364,19 @@ int DosFiles::FindFirst(std::string_view dos_name, uint8_t attribute_mask, Found
     if (found) *found = FoundEntry{pattern, a, 0};
     return doserr::kNone;
   }
-  std::vector<std::string> names;
-  if (file_system_.ListDirectory(dir, names) != 0) return doserr::kPathNotFound;
-  for (const std::string& name : names) {
-    if (!WildcardMatch(pattern, name)) continue;
-    uint8_t a = AttributesOf(Join(dir, name), name);
-    if (!AttributesAdmitted(a, attribute_mask)) continue;
-    if (found) *found = FoundEntry{name, a, 0};
-    return doserr::kNone;
-  }
-  return doserr::kNoMoreFiles;
+  std::optional<FoundEntry> first;
+  int unread = file_system_.ForEachName(dir, [&](std::string_view name) {
+    if (!WildcardMatch(pattern, name)) return true;
+    std::string entry(name);
+    uint8_t a = AttributesOf(Join(dir, entry), entry);
+    if (!AttributesAdmitted(a, attribute_mask)) return true;
+    first = FoundEntry{entry, a, 0};
+    return false;
+  });
+  if (unread != 0) return doserr::kPathNotFound;
+  if (!first) return doserr::kNoMoreFiles;
+  if (found) *found = *first;
+  return doserr::kNone;
 }
 
 std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* error, size_t max_bytes) const {
@@ -377,6 +386,7 @@ std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* er
   };
   Resolved r = Resolve(dos_name);
   if (r.error != doserr::kNone) return fail(r.error);
+  if (int torn = SettleRewrite(r.host_path)) return fail(torn);
   FileSystem::Opened opened = file_system_.Open(r.host_path, O_RDONLY, 0);
   if (!opened.file) return fail(ReadError(opened.error));
   FileStatus status;
@@ -412,7 +422,7 @@ int DosFiles::WriteFresh(const std::string& host_path, uint32_t create_mode, std
   }
   int closed = file.Close();
   if (failure == 0) failure = closed;
-  if (failure != 0) file_system_.Remove(host_path);
+  if (failure != 0) Discard(file_system_, host_path);
   return failure;
 }
 
@@ -426,26 +436,155 @@ int DosFiles::WriteBeside(const std::string& host_path, std::string_view bytes, 
   return failure;
 }
 
+/// A journal put in place by MakeJournal, open and locked while its rewrite
+/// runs: a process that finds it locked leaves it alone.
+struct HeldJournal {
+  std::string path;
+  std::unique_ptr<File> file;
+};
+
+namespace {
+
+/// Writes `bytes` over a file and cuts it to their length, then syncs. 0 or the errno.
+int WriteWhole(File& file, std::string_view bytes, uint64_t size_before) {
+  int failure = WriteAllAt(file, bytes, 0);
+  if (failure == 0 && bytes.size() < size_before) failure = file.Truncate(bytes.size());
+  if (failure == 0) failure = file.Sync();
+  return failure;
+}
+
+/// Errors of a folder that takes no new name (no permission, a sticky one).
+bool FolderRefuses(int error_number) { return error_number == EACCES || error_number == EPERM; }
+
+/// A journal to be acted on was made by a user who may write the file
+/// himself: root, its owner, a member of its group when the group may write
+/// it, anyone when all may. Another's could put any bytes in the file.
+bool MayHaveWritten(const FileStatus& journal, const FileStatus& file) {
+  return journal.owner == 0 || journal.owner == file.owner ||
+         (journal.group == file.group && (file.mode & 020) != 0) || (file.mode & 002) != 0;
+}
+
+}  // namespace
+
+std::vector<std::string> DosFiles::JournalPaths(const std::string& host_path, const FileStatus& status) const {
+  return {host_path + std::string(kJournalMark),
+          Join(current_directory_, NameOf(host_path) + "." + std::to_string(status.device) + "." +
+                                       std::to_string(status.inode) + std::string(kJournalMark))};
+}
+
+int DosFiles::PlaceJournal(const std::string& host_path, const std::string& journal_path, const std::string& bytes,
+                           HeldJournal& journal) const {
+  // Made whole under a name nobody can guess and locked before anyone can
+  // see it under the journal's name.
+  const std::string temp = TemporaryBeside(Join(FolderOf(journal_path), NameOf(host_path)));
+  FileSystem::Opened opened = file_system_.Open(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (!opened.file) return opened.error;
+  int failure = opened.file->TryLock(true);
+  if (failure == 0) failure = WriteAllAt(*opened.file, bytes, 0);
+  if (failure == 0) failure = opened.file->Sync();
+  // Renamed into place: the file's lock is held, so no other rewrite's
+  // journal can be there (one an earlier process left has been settled).
+  if (failure == 0) failure = file_system_.Rename(temp, journal_path);
+  if (failure != 0) {
+    Discard(file_system_, temp);
+    return failure;
+  }
+  if ((failure = file_system_.SyncDirectory(FolderOf(journal_path))) != 0) {
+    DropJournal(file_system_, journal_path);
+    return failure;
+  }
+  journal = HeldJournal{journal_path, std::move(opened.file)};
+  return 0;
+}
+
+int DosFiles::MakeJournal(const std::string& host_path, const FileStatus& status, std::string_view old_bytes,
+                          std::string_view new_bytes, HeldJournal& journal) const {
+  const std::string bytes =
+      JournalBytes({status.device, status.inode, std::string(old_bytes), std::string(new_bytes)});
+  int failure = EACCES;
+  for (const std::string& path : JournalPaths(host_path, status)) {
+    failure = PlaceJournal(host_path, path, bytes, journal);
+    if (!FolderRefuses(failure)) break;
+  }
+  return failure;
+}
+
 int DosFiles::RewriteInPlace(const std::string& host_path, std::string_view bytes) const {
   FileSystem::Opened opened = file_system_.Open(host_path, O_RDWR | O_NOFOLLOW, 0);
   if (!opened.file) return opened.error;
   File& file = *opened.file;
+  // Under the file's lock, as another writer of it (the sysop's tool, a
+  // door settling a rewrite) takes it; what an earlier rewrite left
+  // unfinished is settled first.
+  if (int ended = LockFile(file, true)) return ended;
+  if (int torn = SettleRewrite(host_path, &file)) return torn;
   FileStatus status;
   std::string old;
-  if (int failure = file.Status(status)) return failure;
-  if (int failure = ReadAllAt(file, static_cast<size_t>(status.size), 0, old)) return failure;
-  // One write, so no signal can part it; a disk that fills up part way, a
-  // cut that fails or a sync that fails put the old bytes back.
-  int failure = WriteAllAt(file, bytes, 0);
-  if (failure == 0 && bytes.size() < old.size()) failure = file.Truncate(bytes.size());
-  if (failure == 0) failure = file.Sync();
-  if (failure != 0) {
-    WriteAllAt(file, old, 0);
-    file.Truncate(old.size());
-    file.Sync();
+  if (int failure = file.Status(status)) return WriteError(failure);
+  if (int failure = ReadAllAt(file, static_cast<size_t>(status.size), 0, old)) return ReadError(failure);
+  if (old == bytes) return WriteError(file.Close());
+  HeldJournal journal;
+  if (int failure = MakeJournal(host_path, status, old, bytes, journal)) return FolderError(failure);
+  // A disk that fills up part way, a cut that fails or a sync that fails put
+  // the old bytes back; a kill anywhere leaves the journal for the next opener.
+  int failure = WriteWhole(file, bytes, old.size());
+  if (failure != 0 && WriteWhole(file, old, std::max<uint64_t>(old.size(), bytes.size())) != 0)
+    return WriteError(failure);
+  DropJournal(file_system_, journal.path);
+  return WriteError(failure != 0 ? failure : file.Close());
+}
+
+int DosFiles::SettleRewrite(const std::string& host_path, File* held) const {
+  std::string target;
+  if (file_system_.ResolveLinks(host_path, target) != 0) return doserr::kNone;
+  FileStatus status;
+  if (file_system_.Status(target, status) != 0 || status.type != FileType::kRegular) return doserr::kNone;
+  for (const std::string& path : JournalPaths(target, status))
+    if (int failure = SettleJournal(path, target, status, held)) return WriteError(failure);
+  return doserr::kNone;
+}
+
+int DosFiles::SettleJournal(const std::string& journal_path, const std::string& host_path, const FileStatus& status,
+                            File* held) const {
+  FileStatus found;
+  if (file_system_.Status(journal_path, found, false) != 0) return 0;
+  if (found.type != FileType::kRegular || found.links != 1 || !MayHaveWritten(found, status)) return 0;
+  FileSystem::Opened opened = file_system_.Open(journal_path, O_RDONLY | O_NOFOLLOW, 0);
+  if (!opened.file || opened.file->TryLock(false) == EAGAIN) return 0;  // its writer is at work
+  std::string bytes;
+  if (ReadAllAt(*opened.file, static_cast<size_t>(found.size), 0, bytes) != 0) return 0;
+  std::optional<RewriteJournal> journal = ParseJournal(bytes);
+  int failure = 0;
+  if (journal && journal->device == status.device && journal->inode == status.inode &&
+      !FinishRewrite(host_path, *journal, held, failure))
     return failure;
+  // Gone, unless the name is another's by now.
+  FileStatus still;
+  if (file_system_.Status(journal_path, still, false) == 0 && still.inode == found.inode)
+    DropJournal(file_system_, journal_path);
+  return 0;
+}
+
+bool DosFiles::FinishRewrite(const std::string& host_path, const RewriteJournal& journal, File* held,
+                             int& failure) const {
+  failure = 0;
+  std::unique_ptr<File> own;
+  if (!held) {
+    FileSystem::Opened opened = file_system_.Open(host_path, O_RDWR | O_NOFOLLOW, 0);
+    // One who may not write the file cannot settle it; one who can will.
+    if (!opened.file || LockFile(*opened.file, true) != doserr::kNone) return false;
+    own = std::move(opened.file);
+    held = own.get();
   }
-  return file.Close();
+  FileStatus status;
+  std::string now;
+  if ((failure = held->Status(status)) != 0) return false;
+  if (status.device != journal.device || status.inode != journal.inode) return true;
+  if ((failure = ReadAllAt(*held, static_cast<size_t>(status.size), 0, now)) != 0) return false;
+  if (!CaughtMidway(now, journal)) return true;
+  failure = WriteWhole(*held, journal.new_bytes, now.size());
+  if (failure != 0) failure = WriteWhole(*held, journal.old_bytes, std::max(now.size(), journal.new_bytes.size()));
+  return failure == 0;
 }
 
 int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) const {
@@ -470,16 +609,19 @@ int DosFiles::ReplaceFile(std::string_view dos_name, std::string_view bytes) con
     if (int failure = file_system_.CheckWritable(target)) return WriteError(failure);
     // Renaming over a file with other names would part them: the others
     // would keep the old bytes.
-    if (status.links > 1) return WriteError(RewriteInPlace(target, bytes));
+    if (status.links > 1) return RewriteInPlace(target, bytes);
   }
   std::string temp;
-  int failure = WriteBeside(target, bytes, 0600, exists ? &status : nullptr, temp);
+  // A new file gets what a shell's redirect gives (0666 less the umask); a
+  // replaced one its own mode, owner and group, once its bytes are in (till
+  // then it is the door's alone: a drop file holds a password).
+  int failure = WriteBeside(target, bytes, exists ? 0600 : 0666, exists ? &status : nullptr, temp);
   if (failure == 0) {
     failure = file_system_.Rename(temp, target);
-    if (failure != 0) file_system_.Remove(temp);
+    if (failure != 0) Discard(file_system_, temp);
   }
   if (failure == 0) return WriteError(file_system_.SyncDirectory(FolderOf(target)));
-  if (exists && RewriteInPlaceAfter(failure)) return WriteError(RewriteInPlace(target, bytes));
+  if (exists && RewriteInPlaceAfter(failure)) return RewriteInPlace(target, bytes);
   return FolderError(failure);
 }
 
@@ -492,7 +634,7 @@ int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) c
   if (failure == 0) {
     // link() never replaces: a file another node made meanwhile stays.
     failure = file_system_.Link(temp, r.host_path);
-    file_system_.Remove(temp);
+    Discard(file_system_, temp);
     // A file system without hard links (FAT): make the file exclusively and
     // write it there; one whose bytes do not all go is taken back.
     if (failure == EPERM || failure == ENOTSUP || failure == ENOSYS)
@@ -507,7 +649,7 @@ void DosFiles::SweepTemporaries(const std::string& host_folder, const std::strin
   // The stale ones are noted while the folder is read and removed after, so
   // the folder is never changed under its own reading.
   std::vector<std::string> stale;
-  file_system_.ForEachName(host_folder, [&](std::string_view name) {
+  int unread = file_system_.ForEachName(host_folder, [&](std::string_view name) {
     int owner = TemporaryOwner(name);
     if (owner == 0 || name.compare(0, prefix.size(), prefix) != 0) return true;
     // This process writes none while it starts: one under its number is an
@@ -516,11 +658,12 @@ void DosFiles::SweepTemporaries(const std::string& host_folder, const std::strin
     stale.emplace_back(name);
     return true;
   });
+  if (unread != 0) return;
   for (const std::string& name : stale) {
     std::string path = Join(host_folder, name);
     FileStatus status;
     if (file_system_.Status(path, status, false) == 0 && status.type != FileType::kDirectory)
-      file_system_.Remove(path);
+      Discard(file_system_, path);
   }
 }
 
@@ -534,12 +677,20 @@ void DosFiles::RemoveStaleTemporariesBeside(std::string_view dos_name) const {
   SweepTemporaries(FolderOf(target), NameOf(target) + std::string(kTemporaryMark));
 }
 
-int DosFiles::WaitForLock(int tries) const {
-  if (lock_wait_) return lock_wait_(tries);
+int DosFiles::WaitForLock(File& file, bool exclusive) const {
+  if (lock_wait_) return lock_wait_(file, exclusive);
   constexpr int kNapMs = 20;
-  if (tries >= kLockWaitSeconds * 1000 / kNapMs) return doserr::kLockViolation;
-  usleep(kNapMs * 1000);
-  return doserr::kNone;
+  for (int tries = 0; tries < kLockWaitSeconds * 1000 / kNapMs; ++tries) {
+    usleep(kNapMs * 1000);
+    if (file.TryLock(exclusive) != EAGAIN) return doserr::kNone;
+  }
+  return doserr::kLockViolation;
+}
+
+int DosFiles::LockFile(File& file, bool exclusive) const {
+  // Locked, or a file system without locks: on without one.
+  if (file.TryLock(exclusive) != EAGAIN) return doserr::kNone;
+  return WaitForLock(file, exclusive);
 }
 
 }  // namespace pc

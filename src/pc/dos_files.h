@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/file_system.h"
 
@@ -45,6 +46,10 @@ inline constexpr int kWaitEnded = 0x106;     ///< a lock wait cut short by a han
 inline constexpr int kHostError = 0x1000;
 }  // namespace doserr
 
+/// What marks a new file beside another in its name: the other's name, this,
+/// the writing process's number, a dot and random hex digits.
+inline constexpr std::string_view kTemporaryMark = ".lvtmp";
+
 /// Seconds a lock held by another process is waited for.
 inline constexpr int kLockWaitSeconds = 30;
 
@@ -53,12 +58,12 @@ inline constexpr int kLockWaitSeconds = 30;
 std::string WriteFailureText(int dos_error);
 
 /// The DOS error for a host call on a file that failed with `error_number`.
-int WriteError(int error_number);
+[[nodiscard]] int WriteError(int error_number);
 /// The same for a read: no permission is kNotReadable, an I/O error a read fault.
-int ReadError(int error_number);
+[[nodiscard]] int ReadError(int error_number);
 /// The same for a call that makes, renames or removes a name in a folder:
 /// no permission there is the folder's (kCannotMake), not the file's.
-int FolderError(int error_number);
+[[nodiscard]] int FolderError(int error_number);
 
 /// DOS directory-entry attributes.
 namespace attr {
@@ -84,6 +89,9 @@ struct FoundEntry {
   uint32_t size = 0;
 };
 
+struct RewriteJournal;
+struct HeldJournal;
+
 /// True when a DOS wildcard pattern (* and ?) matches a name, case-insensitively.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
@@ -100,18 +108,18 @@ class DosFiles {
 
   /// Finds the host path of a DOS name. The last component need not exist
   /// (then it is taken as given); every directory before it must.
-  Resolved Resolve(std::string_view dos_name) const;
+  [[nodiscard]] Resolved Resolve(std::string_view dos_name) const;
 
   /// Find-first: 0 and the entry when one matches the name (which may hold
   /// wildcards in its last component) and the attribute mask; otherwise 2 (no
   /// such file), 3 (no such path) or 18 (no entry matches the wildcards).
-  int FindFirst(std::string_view dos_name, uint8_t attribute_mask, FoundEntry* found = nullptr) const;
+  [[nodiscard]] int FindFirst(std::string_view dos_name, uint8_t attribute_mask, FoundEntry* found = nullptr) const;
 
   /// Reads a whole file. nullopt and the error when it cannot be read; a file
   /// of more than `max_bytes` is not read at all and gives kInsufficientMemory,
   /// DOS's answer when a program asks for more memory than there is.
-  std::optional<std::string> ReadFile(std::string_view dos_name, int* error = nullptr,
-                                      size_t max_bytes = std::numeric_limits<size_t>::max()) const;
+  [[nodiscard]] std::optional<std::string> ReadFile(std::string_view dos_name, int* error = nullptr,
+                                                    size_t max_bytes = std::numeric_limits<size_t>::max()) const;
 
   /// Replaces a file's contents. The file a symbolic link names is the one
   /// rewritten (the link stays). The bytes go to a new file beside it (made
@@ -119,17 +127,34 @@ class DosFiles {
   /// put on the disk, given the old file's owner, group and permissions and
   /// renamed over it; then the folder is put on the disk. Where that cannot
   /// be (a file with more than one name, a folder the process may not write,
-  /// an owner the process may not give) the file is rewritten in place, whole:
-  /// a write that fails puts the old bytes back. On failure the old file is
+  /// an owner the process may not give, a mount point) the file is rewritten
+  /// in place, whole, under its lock, with a journal of the rewrite on the
+  /// disk first (beside the file, or in the current directory when its
+  /// folder takes no new name; no journal, no rewrite): a write that fails
+  /// puts the old bytes back, and a rewrite cut short by a kill is settled by
+  /// whoever opens the file next (SettleRewrite). A new file gets 0666 less
+  /// the umask, as a shell's redirect makes one. On failure the old file is
   /// intact and the DOS error is returned.
-  int ReplaceFile(std::string_view dos_name, std::string_view bytes) const;
+  [[nodiscard]] int ReplaceFile(std::string_view dos_name, std::string_view bytes) const;
+
+  /// Settles a rewrite in place that a process which no longer runs left
+  /// unfinished on the file at `host_path` (the file a link names): a file
+  /// caught part way gets the new bytes (the old ones when the new cannot
+  /// go), under its lock; a file found as it was, as it was meant to be, or
+  /// written since by someone else is left alone. The journal then goes. A
+  /// journal whose writer is still at work, or that was made by a user who
+  /// may not write the file, is left alone. `held` is the file open for
+  /// writing under this process's exclusive lock, when the caller has it so;
+  /// otherwise the file is opened and locked for the while. Returns the DOS
+  /// error of a file left torn because it could not be written, else 0.
+  [[nodiscard]] int SettleRewrite(const std::string& host_path, File* held = nullptr) const;
 
   /// Makes a new file holding `bytes`, only when no file of that name exists
   /// (then kFileExists). The bytes go to a new file beside it that is linked
   /// into place whole, so the file appears complete or not at all, and of two
   /// nodes making it at once one wins and the other finds it there. The file
   /// and its folder are on the disk when it returns.
-  int CreateNewFile(std::string_view dos_name, std::string_view bytes) const;
+  [[nodiscard]] int CreateNewFile(std::string_view dos_name, std::string_view bytes) const;
 
   /// Removes the new files beside others that an interrupted write left:
   /// those whose process no longer runs (a live node's are left alone). In
@@ -138,13 +163,17 @@ class DosFiles {
   void RemoveStaleTemporaries() const;
   void RemoveStaleTemporariesBeside(std::string_view dos_name) const;
 
-  /// How a wait for a lock another process holds passes its time: called
-  /// after each refused try (`tries` from 0), it waits a little and answers 0
-  /// to try again or the DOS error that ends the wait. Without one the wait
-  /// sleeps and gives up after kLockWaitSeconds.
-  using LockWait = std::function<int(int tries)>;
+  /// How a wait for a lock another process holds on an open file passes its
+  /// time: it answers 0 once it holds the lock (for writing when
+  /// `exclusive`), or the DOS error that ended the wait. Without one the wait
+  /// tries again every 20 ms and gives up after kLockWaitSeconds.
+  using LockWait = std::function<int(File& file, bool exclusive)>;
   void SetLockWait(LockWait wait) { lock_wait_ = std::move(wait); }
-  int WaitForLock(int tries) const;
+  [[nodiscard]] int WaitForLock(File& file, bool exclusive) const;
+  /// Locks an open file whole, waiting through WaitForLock while another
+  /// process holds it: 0, or the DOS error that ended the wait. A file
+  /// system without locks goes on without one.
+  [[nodiscard]] int LockFile(File& file, bool exclusive) const;
 
   /// DOS's read-only attribute: a file nobody may write, whoever the process
   /// is (root's bypass of permissions does not make it writable here).
@@ -173,14 +202,31 @@ class DosFiles {
   /// Makes a file afresh (never through a link or over a file), writes
   /// `bytes` and puts them on the disk, and gives it `like`'s owner, group
   /// and permissions when given. 0, or the errno with the file taken back.
-  int WriteFresh(const std::string& host_path, uint32_t create_mode, std::string_view bytes,
-                 const FileStatus* like) const;
+  [[nodiscard]] int WriteFresh(const std::string& host_path, uint32_t create_mode, std::string_view bytes,
+                               const FileStatus* like) const;
   /// WriteFresh under a new name beside `host_path`, which goes to `temp`.
-  int WriteBeside(const std::string& host_path, std::string_view bytes, uint32_t create_mode, const FileStatus* like,
-                  std::string& temp) const;
-  /// Rewrites a file's bytes where it stands; the old bytes go back when a
-  /// step fails. 0 or the errno.
-  int RewriteInPlace(const std::string& host_path, std::string_view bytes) const;
+  [[nodiscard]] int WriteBeside(const std::string& host_path, std::string_view bytes, uint32_t create_mode,
+                                const FileStatus* like, std::string& temp) const;
+  /// Rewrites a file's bytes where it stands, under its lock and its
+  /// journal; the old bytes go back when a step fails. The DOS error.
+  [[nodiscard]] int RewriteInPlace(const std::string& host_path, std::string_view bytes) const;
+  /// Where a rewrite of the file journals: beside it, then in the current
+  /// directory under a name its device and inode make.
+  std::vector<std::string> JournalPaths(const std::string& host_path, const FileStatus& status) const;
+  /// Puts the journal of a rewrite on the disk, whole, under the first of
+  /// JournalPaths that takes it, and keeps it open and locked in `journal`
+  /// (its lock tells others that its writer is at work). 0 or the errno.
+  [[nodiscard]] int MakeJournal(const std::string& host_path, const FileStatus& status, std::string_view old_bytes,
+                                std::string_view new_bytes, HeldJournal& journal) const;
+  [[nodiscard]] int PlaceJournal(const std::string& host_path, const std::string& journal_path,
+                                 const std::string& bytes, HeldJournal& journal) const;
+  /// One journal of SettleRewrite's: 0 when it went or was left alone as it
+  /// should, or the errno of a file it could not make whole.
+  [[nodiscard]] int SettleJournal(const std::string& journal_path, const std::string& host_path,
+                                  const FileStatus& status, File* held) const;
+  /// Makes a file the journal caught part way whole again: true when the
+  /// journal may go; `failure` gets the errno of a file left torn.
+  bool FinishRewrite(const std::string& host_path, const RewriteJournal& journal, File* held, int& failure) const;
   void SweepTemporaries(const std::string& host_folder, const std::string& prefix) const;
 
   std::unique_ptr<FileSystem> own_file_system_;  // the host's, when none was given

@@ -276,8 +276,10 @@ TEST(DosFilesFaults, ReplaceAndCreateAreWholeOrNothing) {
        doserr::kWriteFault},
       {"read-only file", [](auto& fs) { fs.ChangeMode("/bbs/DOOR.SYS", 0444); }, doserr::kAccessDenied,
        doserr::kNone},
-      // The file itself is writable: it is rewritten in place; a new one has no room to be made.
-      {"unwritable folder", [](auto& fs) { fs.ChangeMode("/bbs", 0555); }, doserr::kNone, doserr::kCannotMake},
+      // The file itself is writable, but neither its folder nor the current
+      // directory (the same) takes the journal a rewrite in place needs: it
+      // stays as it was rather than risk a torn one; a new one has no room.
+      {"unwritable folder", [](auto& fs) { fs.ChangeMode("/bbs", 0555); }, doserr::kCannotMake, doserr::kCannotMake},
       {"too many open files", [](auto& fs) { fs.Fail(Step::kOpen, "", EMFILE, 0); }, doserr::kTooManyOpenFiles,
        doserr::kTooManyOpenFiles},
       {"rename", [](auto& fs) { fs.Fail(Step::kRename, "", EIO, 0); }, doserr::kGeneralFailure, doserr::kNone},
@@ -308,8 +310,10 @@ TEST(DosFilesFaults, ReplaceAndCreateAreWholeOrNothing) {
 }
 
 // Where the file cannot be replaced (its owner cannot be given, its folder
-// takes no new name) it is rewritten in place, whole: a write that cannot go
-// in whole leaves the old bytes.
+// takes no new name) it is rewritten in place, whole, its journal beside it
+// or, where its folder takes no name, in the current directory (the door's
+// own): a write that cannot go in whole leaves the old bytes, and no journal
+// stays. With no place for a journal the file is not touched.
 TEST(DosFilesFaults, InPlaceRewritesAreWholeOrNothing) {
   using testing_support::FakeFileSystem;
   struct Case {
@@ -327,23 +331,37 @@ TEST(DosFilesFaults, InPlaceRewritesAreWholeOrNothing) {
          fs.FullFor("DOOR.SYS");
        },
        "longer bytes", doserr::kWriteFault},
-      {"unwritable folder, a failed write",
+      {"unwritable folder, the journal's write fails",
        [](FakeFileSystem& fs) {
          fs.ChangeMode("/bbs", 0555);
          fs.Fail(FakeFileSystem::Step::kWrite, "DOOR.SYS", EIO, 1);
        },
        "x", doserr::kGeneralFailure},
+      {"unwritable folder, the file's write fails",
+       [](FakeFileSystem& fs) {
+         fs.ChangeMode("/bbs", 0555);
+         fs.Fail(FakeFileSystem::Step::kWrite, "DOOR.SYS", EIO, 2);
+       },
+       "x", doserr::kGeneralFailure},
+      {"no folder takes a journal",
+       [](FakeFileSystem& fs) {
+         fs.ChangeMode("/bbs", 0555);
+         fs.ChangeMode("/door", 0555);
+       },
+       "x", doserr::kCannotMake},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeFileSystem fs;
     fs.MakeDirectory("/bbs");
+    fs.MakeDirectory("/door");
     fs.WriteFile("/bbs/DOOR.SYS", "old", 0666);
     c.setup(fs);
-    DosFiles files(fs, "/bbs");
-    EXPECT_EQ(files.ReplaceFile("DOOR.SYS", c.bytes), c.error);
+    DosFiles files(fs, "/door");
+    EXPECT_EQ(files.ReplaceFile("/bbs/DOOR.SYS", c.bytes), c.error);
     EXPECT_EQ(fs.ReadFile("/bbs/DOOR.SYS"), c.error == 0 ? c.bytes : "old");
     EXPECT_EQ(fs.Names("/bbs"), std::vector<std::string>{"DOOR.SYS"});
+    EXPECT_EQ(fs.Names("/door"), std::vector<std::string>{});
     FileStatus status;
     ASSERT_EQ(fs.Status("/bbs/DOOR.SYS", status), 0);
     EXPECT_EQ(status.mode, 0666u);

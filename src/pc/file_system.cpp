@@ -17,11 +17,11 @@ namespace pc {
 namespace {
 
 /// 0, or the errno of a call that answered -1.
-int Outcome(int rc) { return rc == 0 ? 0 : errno; }
+[[nodiscard]] int Outcome(int rc) { return rc == 0 ? 0 : errno; }
 
 /// A byte count, or minus the errno; an interrupted call is made again.
 template <class Call>
-int64_t Transfer(Call call) {
+[[nodiscard]] int64_t Transfer(Call call) {
   for (;;) {
     ssize_t n = call();
     if (n >= 0) return n;
@@ -75,19 +75,25 @@ class HostFile : public File {
   }
   int Sync() override { return Outcome(fsync(fd_.get())); }
   int TryLock(bool exclusive) override {
-    struct flock lock {};
-    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    lock.l_whence = SEEK_SET;  // length 0: the whole file, however long it grows
     int rc;
     do {
-      rc = fcntl(fd_.get(), F_SETLK, &lock);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0 && errno == EACCES) return EAGAIN;  // some systems say so for a held lock
-    return Outcome(rc);
+      rc = SetLock(F_SETLK, exclusive);
+    } while (rc == EINTR);
+    if (rc == EACCES) return EAGAIN;  // some systems say so for a held lock
+    return rc;
   }
+  int WaitLock(bool exclusive) override { return SetLock(F_SETLKW, exclusive); }
   int Close() override { return fd_.Close(); }
 
  private:
+  /// The whole file's write or read lock, by F_SETLK or F_SETLKW.
+  int SetLock(int command, bool exclusive) {
+    struct flock lock {};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;  // length 0: the whole file, however long it grows
+    return Outcome(fcntl(fd_.get(), command, &lock));
+  }
+
   UniqueFd fd_;
 };
 

@@ -27,7 +27,7 @@ class KeyboardBuffer {
   static constexpr size_t kCapacity = 15;
 
   /// Adds a key (one character, or 0 and a scan code). Returns false when the buffer is full.
-  bool Push(std::string key) {
+  [[nodiscard]] bool Push(std::string key) {
     if (keys_.size() >= kCapacity) return false;
     keys_.push_back(std::move(key));
     return true;

@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "pc/program_end.h"
 
@@ -11,11 +12,6 @@ namespace {
 /// every tick of the longest sleep a waiting loop asks for is, but a host
 /// that was suspended for a day does not replay them all.
 constexpr auto kMaxTicksPerWake = static_cast<uint32_t>(3600 * kTicksPerSecond);
-/// Ticks between two tries at a lock another process holds: one at first,
-/// as another node holds one for milliseconds, growing to two for a node that
-/// holds it longer, so a waiting door wakes at most about ten times a second.
-constexpr uint32_t kLockNapTicks = 1;
-constexpr uint32_t kLongestLockNapTicks = 2;
 }  // namespace
 
 Machine::Machine(Clock& clock, Waiter& waiter, std::string current_directory)
@@ -45,24 +41,31 @@ void Machine::PowerOn() {
   dos_.Install();
   last_tick_ = clock_.TickOfDay();
   memory_.Write32(Bios::kTickCount, last_tick_);
-  files_.SetLockWait([this](int tries) { return WaitForLock(tries); });
+  files_.SetLockWait([this](File& file, bool exclusive) { return WaitForLock(file, exclusive); });
 }
 
-int Machine::WaitForLock(int tries) {
-  uint32_t now = clock_.TickOfDay();
-  if (tries == 0) lock_wait_from_ = now;
-  // A short nap, not Idle()'s sleep to the next whole second: another node
-  // holds a lock for milliseconds, and doors that all woke at each second
-  // would take their turns at it a second apart. A signal cuts it short: a
-  // SIGTERM or SIGINT makes Idle() throw ShutdownRequest, which ends the call
-  // in order; a SIGHUP ends the wait here.
-  uint32_t nap = std::min(kLockNapTicks * static_cast<uint32_t>(tries + 1), kLongestLockNapTicks);
-  WakeAt(now + nap);
+int Machine::WaitForLock(File& file, bool exclusive) {
+  const uint32_t from = clock_.TickOfDay();
+  const auto limit = static_cast<uint32_t>(kLockWaitSeconds * kTicksPerSecond);
+  // A look first, so that what the door has shown goes out and a signal
+  // already noted counts, before the door may sleep in the kernel.
+  WakeAt(from);
   Idle();
-  if (hung_up_) return doserr::kWaitEnded;
-  uint32_t waited = TicksBetween(lock_wait_from_, clock_.TickOfDay());
-  if (waited >= static_cast<uint32_t>(kLockWaitSeconds * kTicksPerSecond)) return doserr::kLockViolation;
-  return doserr::kNone;
+  for (;;) {
+    if (hung_up_) return doserr::kWaitEnded;
+    if (file.TryLock(exclusive) != EAGAIN) return doserr::kNone;
+    if (TicksBetween(from, clock_.TickOfDay()) >= limit) return doserr::kLockViolation;
+    // The kernel hands the lock over the moment its holder lets go. A signal
+    // or the waiter's bound cuts the sleep short: a look then takes what the
+    // signal brought (a SIGTERM or SIGINT throws ShutdownRequest in Idle(),
+    // which ends the call in order; a SIGHUP ends the wait here). A wait that
+    // came back at once (a waiter that cannot sleep in a call, a circle of
+    // waits) naps a tick before the next try.
+    const int slept = waiter_.WaitInCall([&] { return file.WaitLock(exclusive); }, (from + limit) % kTicksPerDay);
+    if (slept == 0) return doserr::kNone;
+    WakeAt(clock_.TickOfDay() + (slept == EINTR ? 0 : 1));
+    Idle();
+  }
 }
 
 void Machine::AddHostPart(HostPart& part) { host_parts_.push_back(&part); }

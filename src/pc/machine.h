@@ -81,6 +81,11 @@ class Machine {
   /// The host hung the lines up (a SIGHUP): waits that no line ends, such as
   /// one for another node's lock, end too.
   void NoteHangUp() { hung_up_ = true; }
+  /// The sysop's console lost its terminal (EOF, EIO, a hang-up on it).
+  void NoteConsoleHungUp() { console_hung_up_ = true; }
+  /// True once the console's terminal or the host hung up: a local call has
+  /// lost the only line it had.
+  bool console_hung_up() const { return console_hung_up_ || hung_up_; }
 
   /// Flushes and releases every host part; called once when the program ends.
   void Shutdown();
@@ -95,9 +100,11 @@ class Machine {
   /// Ticks from `now` to the asked moment; 0 once it has come.
   uint32_t WakeTicksLeft(uint32_t now) const;
   void DeliverTicks();
-  /// DOS's lock wait on this machine: through Idle(), so that a signal ends
-  /// it as it ends any wait, and for kLockWaitSeconds of the machine's clock.
-  int WaitForLock(int tries);
+  /// DOS's lock wait on this machine: asleep in the kernel's own wait, so
+  /// the lock comes the moment it is let go, which a signal (through the
+  /// waiter) cuts short as it ends any wait, for kLockWaitSeconds of the
+  /// machine's clock.
+  [[nodiscard]] int WaitForLock(File& file, bool exclusive);
 
   Clock& clock_;
   Waiter& waiter_;
@@ -122,7 +129,7 @@ class Machine {
   bool shutdown_requested_ = false;
   bool shutdown_delivered_ = false;
   bool hung_up_ = false;
-  uint32_t lock_wait_from_ = 0;  // the tick a lock wait began at
+  bool console_hung_up_ = false;
 };
 
 }  // namespace pc

@@ -22,13 +22,26 @@ int RecordFile::Open(const DosFiles& files, std::string_view dos_name, size_t re
     Resolved r = files.Resolve(dos_name);
     if (r.error == doserr::kPathNotFound) return r.error;
     int error = OpenOnce(files, r.host_path, create, exclusive_lock, follow_links);
-    if (error != doserr::kNone || !exclusive_lock) return error;
+    if (error != doserr::kNone) return error;
+    if (!exclusive_lock) break;
     // Replaced (renamed over) or removed while this node waited for its lock,
     // it is no longer the one its name names: open the name again.
-    if (StillNamed(files.file_system(), files.Resolve(dos_name).host_path, follow_links)) return doserr::kNone;
+    if (StillNamed(files.file_system(), files.Resolve(dos_name).host_path, follow_links)) break;
     Close();
   }
-  return doserr::kLockViolation;
+  if (!file_) return doserr::kLockViolation;
+  // A rewrite in place that a killed process left unfinished is settled
+  // before a record is read: through this file when it holds the write lock,
+  // else under a lock of its own for the while.
+  // (A file held under a read lock only is left as it is: a second
+  // descriptor's close would let go of that lock.)
+  const bool held = exclusive_lock && not_writable_ == 0;
+  if (held || !exclusive_lock)
+    if (int torn = files.SettleRewrite(files.Resolve(dos_name).host_path, held ? file_.get() : nullptr)) {
+      Close();
+      return torn;
+    }
+  return doserr::kNone;
 }
 
 int RecordFile::OpenOnce(const DosFiles& files, const std::string& host_path, bool create, bool exclusive_lock,
@@ -46,15 +59,9 @@ int RecordFile::OpenOnce(const DosFiles& files, const std::string& host_path, bo
   if (!opened.file && (opened.error == EACCES || opened.error == EPERM || opened.error == EROFS || opened.error == EIO))
     opened = fs.Open(host_path, O_RDONLY | no_follow, 0);
   if (!opened.file) return WriteError(opened.error);
-  if (exclusive_lock) {
-    // A file open for reading only cannot take a write lock; it takes a read lock.
-    const bool exclusive = not_writable_ == 0;
-    for (int tries = 0;; ++tries) {
-      int refused = opened.file->TryLock(exclusive);
-      if (refused != EAGAIN) break;  // locked, or a file system without locks: on without one
-      if (int ended = files.WaitForLock(tries)) return ended;
-    }
-  }
+  // A file open for reading only cannot take a write lock; it takes a read lock.
+  if (exclusive_lock)
+    if (int ended = files.LockFile(*opened.file, not_writable_ == 0)) return ended;
   file_ = std::move(opened.file);
   return doserr::kNone;
 }
@@ -71,9 +78,12 @@ uint32_t RecordFile::RecordCount() const {
   return static_cast<uint32_t>(status.size / record_length_);
 }
 
+// The readers give what was read: a read the disk fails ends the bytes where
+// it failed, as the end of the file would.
+
 std::string RecordFile::Read(uint32_t k) const {
   std::string record;
-  if (file_ && k != 0) ReadAllAt(*file_, record_length_, uint64_t{k - 1} * record_length_, record);
+  if (file_ && k != 0) static_cast<void>(ReadAllAt(*file_, record_length_, uint64_t{k - 1} * record_length_, record));
   record.resize(record_length_, '\0');
   return record;
 }
@@ -81,7 +91,8 @@ std::string RecordFile::Read(uint32_t k) const {
 std::string RecordFile::ReadRecords(uint32_t first, uint32_t count) const {
   if (!file_ || first == 0 || record_length_ == 0) return {};
   std::string bytes;
-  ReadAllAt(*file_, static_cast<size_t>(count) * record_length_, uint64_t{first - 1} * record_length_, bytes);
+  static_cast<void>(
+      ReadAllAt(*file_, static_cast<size_t>(count) * record_length_, uint64_t{first - 1} * record_length_, bytes));
   bytes.resize(bytes.size() - bytes.size() % record_length_);
   return bytes;
 }
@@ -89,7 +100,8 @@ std::string RecordFile::ReadRecords(uint32_t first, uint32_t count) const {
 std::string RecordFile::Bytes() const {
   FileStatus status;
   std::string bytes;
-  if (file_ && file_->Status(status) == 0) ReadAllAt(*file_, static_cast<size_t>(status.size), 0, bytes);
+  if (file_ && file_->Status(status) == 0)
+    static_cast<void>(ReadAllAt(*file_, static_cast<size_t>(status.size), 0, bytes));
   return bytes;
 }
 
@@ -104,16 +116,28 @@ int RecordFile::WriteRecords(uint32_t first, std::string_view bytes) {
   if (int failure = file_->Status(status)) return WriteError(failure);
   // What the write covers of the file as it is, to put back if it fails.
   std::string old;
-  if (at < status.size) ReadAllAt(*file_, static_cast<size_t>(std::min<uint64_t>(records.size(), status.size - at)), at, old);
+  if (at < status.size) {
+    const size_t covered = static_cast<size_t>(std::min<uint64_t>(records.size(), status.size - at));
+    if (int failure = ReadAllAt(*file_, covered, at, old)) return ReadError(failure);  // nothing to put back with
+  }
   // One write, so that a kill cannot part the records.
   int failure = WriteAllAt(*file_, records, at);
   if (failure == 0) failure = file_->Sync();
   if (failure != 0) {
-    WriteAllAt(*file_, old, at);
-    if (at + records.size() > status.size) file_->Truncate(status.size);
+    // The putting back is all that can be done: the first failure is the one told.
+    static_cast<void>(WriteAllAt(*file_, old, at));
+    if (at + records.size() > status.size) static_cast<void>(file_->Truncate(status.size));
     return WriteError(failure);
   }
   return doserr::kNone;
+}
+
+int RecordFile::Cut(uint32_t count) {
+  if (!file_ || record_length_ == 0) return doserr::kAccessDenied;
+  if (not_writable_ != 0) return WriteError(not_writable_);
+  int failure = file_->Truncate(uint64_t{count} * record_length_);
+  if (failure == 0) failure = file_->Sync();
+  return WriteError(failure);
 }
 
 }  // namespace pc

@@ -25,8 +25,8 @@ class RecordFile {
   /// the wait (the error it gives, the file left closed). Once locked, the
   /// file held is the one the name names: a file replaced or removed while
   /// this one waited is opened anew.
-  int Open(const DosFiles& files, std::string_view dos_name, size_t record_length, bool create,
-           bool exclusive_lock, bool follow_links = false);
+  [[nodiscard]] int Open(const DosFiles& files, std::string_view dos_name, size_t record_length, bool create,
+                         bool exclusive_lock, bool follow_links = false);
   /// Closing releases the lock.
   void Close() { file_.reset(); }
   bool is_open() const { return file_ != nullptr; }
@@ -44,15 +44,20 @@ class RecordFile {
   std::string Bytes() const;
   /// Writes record k whole (the bytes are cut or zero-filled to the record
   /// length). Returns the DOS error.
-  int Write(uint32_t k, std::string_view bytes) { return WriteRecords(k, bytes.substr(0, record_length_)); }
+  [[nodiscard]] int Write(uint32_t k, std::string_view bytes) {
+    return WriteRecords(k, bytes.substr(0, record_length_));
+  }
   /// Writes records from `first` on in one write (the bytes zero-filled to a
   /// whole record), and puts them on the disk. Returns the DOS error; on
   /// failure the file holds what it held before, at its old length.
-  int WriteRecords(uint32_t first, std::string_view bytes);
+  [[nodiscard]] int WriteRecords(uint32_t first, std::string_view bytes);
+  /// Cuts the file to its first `count` records in one call and puts that on
+  /// the disk. Returns the DOS error.
+  [[nodiscard]] int Cut(uint32_t count);
 
  private:
-  int OpenOnce(const DosFiles& files, const std::string& host_path, bool create, bool exclusive_lock,
-               bool follow_links);
+  [[nodiscard]] int OpenOnce(const DosFiles& files, const std::string& host_path, bool create, bool exclusive_lock,
+                             bool follow_links);
   /// True when `host_path` still names the file this one holds.
   bool StillNamed(FileSystem& fs, const std::string& host_path, bool follow_links) const;
 

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "fake_file_system.h"
 #include "harness.h"
+#include "lock_holder.h"
+#include "pc/machine.h"
+#include "test_waiter.h"
 
 namespace pc {
 namespace {
@@ -46,18 +53,67 @@ TEST(RecordFile, ARecordTheDiskCannotTakeWholeIsTakenBack) {
   EXPECT_EQ(fs.ReadFile("/bbs/Lorvo.Win"), std::string(43, 'c'));
 }
 
-TEST(RecordFile, AFailedWriteLeavesTheOldRecord) {
+// A locked file read whole through its own descriptor keeps the lock; a
+// second descriptor of it closing lets the process's lock go (fcntl's rule,
+// which the fake keeps), and so does closing the file.
+TEST(RecordFile, ReadingALockedFileWholeKeepsItsLock) {
+  using Op = testing_support::FakeFileSystem::Access::Op;
   testing_support::FakeFileSystem fs;
   fs.MakeDirectory("/bbs");
   fs.WriteFile("/bbs/JOHTH.DAT", std::string(256, 'a'));
-  fs.Fail(testing_support::FakeFileSystem::Step::kWrite, "JOHTH.DAT", EIO, 2);
   DosFiles files(fs, "/bbs");
+  auto last = [&] { return fs.accesses().back(); };
   RecordFile f;
   ASSERT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);
-  EXPECT_EQ(f.Write(1, "first"), doserr::kNone);
-  EXPECT_EQ(f.Write(2, "second"), doserr::kGeneralFailure);
-  EXPECT_EQ(f.Read(2), std::string(128, 'a'));
-  EXPECT_EQ(f.RecordCount(), 2u);
+  ASSERT_EQ(last().op, Op::kLock);
+  const int locked_by = last().fd;
+  EXPECT_EQ(f.Bytes(), std::string(256, 'a'));
+  EXPECT_EQ(last().op, Op::kRead);
+  EXPECT_EQ(last().lock_fd, locked_by);
+
+  ASSERT_TRUE(files.ReadFile("JOHTH.DAT"));
+  EXPECT_EQ(last().op, Op::kUnlock);
+  EXPECT_NE(last().fd, locked_by);
+  EXPECT_EQ(last().lock_fd, locked_by);
+  EXPECT_EQ(f.Write(1, "x"), doserr::kNone);
+  EXPECT_EQ(last().lock_fd, 0);
+
+  ASSERT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);  // closes the first, which holds nothing now
+  const size_t steps = fs.accesses().size();
+  f.Close();
+  ASSERT_EQ(fs.accesses().size(), steps + 1);
+  EXPECT_EQ(last().op, Op::kUnlock);
+}
+
+/// JOHTH.DAT of two records of 'a', open under its lock, a step of the disk failing on cue.
+struct TwoRecords {
+  testing_support::FakeFileSystem fs;
+  DosFiles files{fs, "/bbs"};
+  RecordFile f;
+  TwoRecords(testing_support::FakeFileSystem::Step step, int nth) {
+    fs.MakeDirectory("/bbs");
+    fs.WriteFile("/bbs/JOHTH.DAT", std::string(256, 'a'));
+    fs.Fail(step, "JOHTH.DAT", EIO, nth);
+    EXPECT_EQ(f.Open(files, "JOHTH.DAT", 128, false, true), 0);
+  }
+};
+
+// A write that cannot read what it would cover has nothing to put back if it
+// failed: it refuses, and the file stays as it was.
+TEST(RecordFile, AWriteThatCannotReadWhatItCoversRefuses) {
+  TwoRecords file(testing_support::FakeFileSystem::Step::kRead, 1);
+  EXPECT_EQ(file.f.Write(2, "second"), doserr::kReadFault);
+  EXPECT_EQ(file.fs.ReadFile("/bbs/JOHTH.DAT"), std::string(256, 'a'));
+  EXPECT_EQ(file.f.Write(2, "second"), doserr::kNone);  // the disk reads again
+  EXPECT_EQ(file.fs.ReadFile("/bbs/JOHTH.DAT"), std::string(128, 'a') + "second" + std::string(122, '\0'));
+}
+
+TEST(RecordFile, AFailedWriteLeavesTheOldRecord) {
+  TwoRecords file(testing_support::FakeFileSystem::Step::kWrite, 2);
+  EXPECT_EQ(file.f.Write(1, "first"), doserr::kNone);
+  EXPECT_EQ(file.f.Write(2, "second"), doserr::kGeneralFailure);
+  EXPECT_EQ(file.f.Read(2), std::string(128, 'a'));
+  EXPECT_EQ(file.f.RecordCount(), 2u);
 }
 
 // What is no plain file under a player file's or the bulletin's name is
@@ -110,23 +166,53 @@ TEST(RecordFile, ALockWaitEndsWhenToldAndHoldsTheFileTheNameNames) {
   fs.HoldLock("/bbs/Lorvo.Win");
   DosFiles files(fs, "/bbs");
   int waits = 0;
-  files.SetLockWait([&](int tries) {
-    EXPECT_EQ(tries, waits++);
-    return tries == 2 ? doserr::kLockViolation : doserr::kNone;
+  files.SetLockWait([&](File&, bool exclusive) {
+    EXPECT_TRUE(exclusive);
+    ++waits;
+    return doserr::kLockViolation;
   });
   RecordFile f;
   EXPECT_EQ(f.Open(files, "LORVO.WIN", 4, false, true), doserr::kLockViolation);
   EXPECT_FALSE(f.is_open());
-  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(waits, 1);
 
   // The other node replaces the file and lets the lock go.
-  files.SetLockWait([&](int) {
+  files.SetLockWait([&](File& file, bool exclusive) {
     fs.WriteFile("/bbs/Lorvo.Win", "new!");
     fs.ReleaseLocks();
-    return doserr::kNone;
+    return file.TryLock(exclusive) == 0 ? doserr::kNone : doserr::kLockViolation;
   });
   ASSERT_EQ(f.Open(files, "LORVO.WIN", 4, false, true), doserr::kNone);
   EXPECT_EQ(f.Read(1), "new!");
+}
+
+/// A test waiter that lets a call sleep in the kernel, as the program's does.
+class SleepingWaiter : public testing_support::TestWaiter {
+ public:
+  using TestWaiter::TestWaiter;
+  int WaitInCall(const std::function<int()>& call, uint32_t) override { return call(); }
+};
+
+// A node waiting for a lock another holds sleeps in the kernel's own wait and
+// has it the moment it is let go: no naps, no tries between (one look before
+// the sleep is all the machine's waiting it does).
+TEST(RecordFile, ALockIsTakenTheMomentItIsLetGo) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir.path() + "/Lorvo.Win", "held");
+  ManualClock clock(12 * 3600.0, "11-30-2026");
+  SleepingWaiter waiter(clock);
+  Machine machine(clock, waiter, dir.path());
+  testing_support::LockHolder holder(dir.path() + "/Lorvo.Win");
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    holder.Release();
+  });
+  const uint64_t idles = machine.idle_count();
+  RecordFile f;
+  EXPECT_EQ(f.Open(machine.files(), "LORVO.WIN", 4, false, true), doserr::kNone);
+  other.join();
+  EXPECT_EQ(machine.idle_count() - idles, 1u);
+  EXPECT_EQ(f.Read(1), "held");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class UartLine {
   virtual bool NextReceived(uint8_t& byte) = 0;
   /// Takes a byte the UART shifts out; false when the line cannot take it yet
   /// (the UART keeps it in THR and offers it again after LineChanged()).
-  virtual bool Transmit(uint8_t byte) = 0;
+  [[nodiscard]] virtual bool Transmit(uint8_t byte) = 0;
   /// DTR (01h) and RTS (02h) as MCR drives them.
   virtual void ControlLines(uint8_t /*dtr_rts*/) {}
   /// The line format, each time the divisor latch is closed: divisor and LCR.

@@ -36,7 +36,7 @@ class UniqueFd {
   }
   /// Closes now and tells how it went: 0 or the errno, for a caller to whom a
   /// failed close means the data may not be on the disk.
-  int Close() {
+  [[nodiscard]] int Close() {
     if (fd_ < 0) return 0;
     int rc = ::close(std::exchange(fd_, -1));
     return rc == 0 ? 0 : errno;

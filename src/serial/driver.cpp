@@ -28,6 +28,12 @@ constexpr SpeedCode kSpeedCodes[] = {
     {9600, 12},  {19200, 6}, {-384, 3},   {-576, 2},   {-1152, 1},
 };
 
+const SpeedCode* FindSpeed(int16_t code) {
+  for (const SpeedCode& speed : kSpeedCodes)
+    if (speed.code == code) return &speed;
+  return nullptr;
+}
+
 /// Line control bits of the parity codes 0 to 4: none, odd, even, mark, space.
 constexpr uint8_t kParityBits[] = {0, kLcrParity, kLcrParity | kLcrEvenParity, kLcrParity | kLcrStickParity,
                                    kLcrParity | kLcrEvenParity | kLcrStickParity};
@@ -121,45 +127,39 @@ void Driver::PortSetBuffers(int16_t& port, int16_t& status) {
 
 void Driver::PortOpen(int16_t& port, int16_t& speed_code, int16_t& parity, int16_t& stop_bits,
                       int16_t& data_bits, int16_t& status) {
-  if (!ValidPort(port)) {
-    status = -kErrBadPort;
-    return;
-  }
-  uint16_t base = machine_.memory().Read16(kBiosComAddresses + 2 * static_cast<uint32_t>(port - 1));
-  if (base == 0) {
-    status = -kErrBadPort;
-    return;
-  }
-  const SpeedCode* speed = nullptr;
-  for (const SpeedCode& s : kSpeedCodes) {
-    if (s.code == speed_code) {
-      speed = &s;
-      break;
-    }
-  }
-  if (!speed) {
-    status = -kErrBadSpeed;
-    return;
-  }
-  if (static_cast<uint16_t>(parity) > 4) {
-    status = -kErrBadParity;
-    return;
-  }
-  if (stop_bits != 1 && stop_bits != 2) {
-    status = -kErrBadStopBits;
-    return;
-  }
-  if (data_bits < 5 || data_bits > 8) {
-    status = -kErrBadDataBits;
-    return;
-  }
+  uint16_t base = 0, divisor = 0;
+  status = OpenFault(port, speed_code, parity, stop_bits, data_bits, base, divisor);
+  if (status != 0) return;
   PortState& p = State(port);
-  if (!p.buffers_set) {
-    status = -kErrNoBuffers;
-    return;
-  }
-  uint8_t line_control = LineControl(parity, stop_bits, data_bits);
+  SaveUart(p, base);
+  ProgramLine(p, divisor, LineControl(parity, stop_bits, data_bits));
+  TakeVectors(port, p);
+  StartUart(p);
 
+  // 10-12.
+  p.open = 1;
+  p.ticks_since_service = 0;
+  ResetTransmitRing(p);
+  ResetReceiveRing(p);
+  Out(kPicMask, In(kPicMask) & static_cast<uint8_t>(~MaskBit(port)));
+}
+
+int16_t Driver::OpenFault(int16_t port, int16_t speed_code, int16_t parity, int16_t stop_bits, int16_t data_bits,
+                          uint16_t& base, uint16_t& divisor) {
+  if (!ValidPort(port)) return -kErrBadPort;
+  base = machine_.memory().Read16(kBiosComAddresses + 2 * static_cast<uint32_t>(port - 1));
+  if (base == 0) return -kErrBadPort;
+  const SpeedCode* speed = FindSpeed(speed_code);
+  if (!speed) return -kErrBadSpeed;
+  divisor = speed->divisor;
+  if (static_cast<uint16_t>(parity) > 4) return -kErrBadParity;
+  if (stop_bits != 1 && stop_bits != 2) return -kErrBadStopBits;
+  if (data_bits < 5 || data_bits > 8) return -kErrBadDataBits;
+  if (!State(port).buffers_set) return -kErrNoBuffers;
+  return 0;
+}
+
+void Driver::SaveUart(PortState& p, uint16_t base) {
   // 1. The register addresses.
   p.base = base;
   p.ier = base + kIer;
@@ -176,12 +176,16 @@ void Driver::PortOpen(int16_t& port, int16_t& speed_code, int16_t& parity, int16
   Out(p.lcr, p.saved_lcr | kLcrDlab);
   p.saved_dll = In(p.base);
   p.saved_dlm = In(p.ier);
+}
 
-  // 3. The speed and the line format.
-  OutDelayed(p.base, static_cast<uint8_t>(speed->divisor & 0xFF));
-  OutDelayed(p.ier, static_cast<uint8_t>(speed->divisor >> 8));
+void Driver::ProgramLine(PortState& p, uint16_t divisor, uint8_t line_control) {
+  // 3. The speed (the divisor latch is open from step 2) and the line format, which closes it.
+  OutDelayed(p.base, static_cast<uint8_t>(divisor & 0xFF));
+  OutDelayed(p.ier, static_cast<uint8_t>(divisor >> 8));
   OutDelayed(p.lcr, line_control);
+}
 
+void Driver::TakeVectors(int port, PortState& p) {
   // 4-6. The port's vector and, once, the DOS vectors.
   if (!p.has_saved_vector) {
     p.saved_vector = GetVector(Vector(port));
@@ -190,16 +194,17 @@ void Driver::PortOpen(int16_t& port, int16_t& speed_code, int16_t& parity, int16
     --p.transmit_size;
   }
   SetVector(Vector(port), serial_entry_[Index(port)]);
-  if (!dos_vectors_taken_) {
-    saved_1c_ = GetVector(0x1C);
-    saved_20_ = GetVector(0x20);
-    saved_21_ = GetVector(0x21);
-    SetVector(0x1C, timer_entry_);
-    SetVector(0x20, terminate_entry_);
-    SetVector(0x21, dos_entry_);
-    dos_vectors_taken_ = true;
-  }
+  if (dos_vectors_taken_) return;
+  saved_1c_ = GetVector(0x1C);
+  saved_20_ = GetVector(0x20);
+  saved_21_ = GetVector(0x21);
+  SetVector(0x1C, timer_entry_);
+  SetVector(0x20, terminate_entry_);
+  SetVector(0x21, dos_entry_);
+  dos_vectors_taken_ = true;
+}
 
+void Driver::StartUart(PortState& p) {
   // 7-8. Every interrupt enabled; DTR, RTS and OUT2 raised.
   OutDelayed(p.ier, kIerAll);
   OutDelayed(p.mcr, In(p.mcr) | kMcrDtr | kMcrRts | kMcrOut2);
@@ -212,14 +217,6 @@ void Driver::PortOpen(int16_t& port, int16_t& speed_code, int16_t& parity, int16
     In(p.base);
     iir = In(p.iir);
   } while (!(iir & kIirNone));
-
-  // 10-12.
-  p.open = 1;
-  p.ticks_since_service = 0;
-  ResetTransmitRing(p);
-  ResetReceiveRing(p);
-  Out(kPicMask, In(kPicMask) & static_cast<uint8_t>(~MaskBit(port)));
-  status = 0;
 }
 
 Driver::PortState* Driver::OpenPort(int16_t port, int16_t& status) {
@@ -268,6 +265,14 @@ void Driver::PortSendQueued(int16_t& port, int16_t& queued, int16_t& status) {
   PortState* p = OpenPort(port, status);
   if (!p) return;
   queued = static_cast<int16_t>(p->transmit_count);
+  status = 0;
+}
+
+void Driver::PortSendDone(int16_t& port, int16_t& done, int16_t& status) {
+  PortState* p = OpenPort(port, status);
+  if (!p) return;
+  // The ring first: a character still in it has not reached the UART yet.
+  done = p->transmit_count == 0 && (In(p->lsr) & kLsrTemt) ? 1 : 0;
   status = 0;
 }
 

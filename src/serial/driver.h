@@ -56,6 +56,9 @@ class Driver {
   void PortSend(int16_t& port, std::string& text, int16_t& status);
   /// `queued` gets the characters still waiting in the transmit ring.
   void PortSendQueued(int16_t& port, int16_t& queued, int16_t& status);
+  /// `done` gets 1 once everything sent has left the port: the transmit ring
+  /// empty and the UART's transmitter empty (LSR TEMT), else 0.
+  void PortSendDone(int16_t& port, int16_t& done, int16_t& status);
   /// `count` gets the characters waiting in the receive ring.
   void PortReceiveCount(int16_t& port, int16_t& count, int16_t& status);
   /// Moves the oldest waiting characters into the start of `buffer`, as many as fit in its
@@ -99,6 +102,20 @@ class Driver {
   /// The state of an open port, or null with the status set: a bad port
   /// number first, then a port that is not open.
   PortState* OpenPort(int16_t port, int16_t& status);
+
+  // PortOpen's steps.
+  /// What keeps a port from opening as asked (a negated status code), else 0
+  /// with its UART's base address and the speed's divisor.
+  [[nodiscard]] int16_t OpenFault(int16_t port, int16_t speed_code, int16_t parity, int16_t stop_bits,
+                                  int16_t data_bits, uint16_t& base, uint16_t& divisor);
+  /// The UART's register addresses, and its registers as found, for PortClose.
+  void SaveUart(PortState& p, uint16_t base);
+  /// The speed and the line format.
+  void ProgramLine(PortState& p, uint16_t divisor, uint8_t line_control);
+  /// The port's interrupt vector, and the DOS vectors the first time.
+  void TakeVectors(int port, PortState& p);
+  /// The UART's interrupts and control lines on, and whatever it held pending cleared.
+  void StartUart(PortState& p);
 
   // The platform beneath the driver.
   uint8_t In(uint16_t port);

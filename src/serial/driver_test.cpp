@@ -39,6 +39,11 @@ class DriverTest : public ::testing::Test {
     driver.PortSendQueued(port, queued, status);
     return queued;
   }
+  int16_t Done() {
+    int16_t port = 1, done = -1, status = 99;
+    driver.PortSendDone(port, done, status);
+    return done;
+  }
   int16_t Waiting() {
     int16_t port = 1, count = -1, status = 99;
     driver.PortReceiveCount(port, count, status);
@@ -118,6 +123,7 @@ TEST_F(DriverTest, EveryOtherOperationChecksThePortThenOpen) {
   };
   check("send", [&](int16_t& p) { driver.PortSend(p, text, status); });
   check("queued", [&](int16_t& p) { driver.PortSendQueued(p, result, status); });
+  check("done", [&](int16_t& p) { driver.PortSendDone(p, result, status); });
   check("count", [&](int16_t& p) { driver.PortReceiveCount(p, result, status); });
   check("receive", [&](int16_t& p) { driver.PortReceive(p, buffer, result, status); });
   check("carrier", [&](int16_t& p) { driver.PortCarrier(p, result, status); });
@@ -174,6 +180,25 @@ TEST_F(DriverTest, TheTransmitRingHolds8191AndRefusesWholeTexts) {
   Settle();
   EXPECT_EQ(Queued(), 0);
   EXPECT_EQ(peer.received(), std::string(8191, 'b') + "c");
+}
+
+TEST_F(DriverTest, SendingIsDoneOnlyOnceTheLastCharacterHasLeftTheUart) {
+  ASSERT_EQ(SetUpAndOpen(), 0);
+  EXPECT_EQ(Done(), 1);  // nothing sent yet
+  peer.SetStalled(true);
+  EXPECT_EQ(Send("ab"), 0);
+  EXPECT_EQ(Queued(), 1);  // b in the ring, a in THR
+  EXPECT_EQ(Done(), 0);
+  // The ring empties while the UART still holds the last character.
+  peer.SetStalled(false);
+  peer.SetStalled(true);
+  Settle();
+  EXPECT_EQ(Done(), 0);
+  peer.SetStalled(false);
+  Settle();
+  EXPECT_EQ(Queued(), 0);
+  EXPECT_EQ(Done(), 1);
+  EXPECT_EQ(peer.received(), "ab");
 }
 
 TEST_F(DriverTest, AnEmptyTextQueuesNothingAndStartsNoService) {

@@ -1,7 +1,6 @@
 #include "tools/door_directory.h"
 
 #include <strings.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "door/number_text.h"
 #include "game/bulletin.h"
 #include "game/player_file.h"
+#include "game/season.h"
 #include "game/trivia.h"
 #include "host/cp437.h"
 #include "pc/text.h"
@@ -53,64 +53,63 @@ bool SameUsualFile(std::string_view a, std::string_view b) {
   return SameFileName(game::PlayerFileName(std::string(a)), game::PlayerFileName(std::string(b)));
 }
 
-/// Opens the bulletin under the door's lock; false (and why, on `err`) when
-/// it is missing or no bulletin.
-bool LockBulletin(const pc::DosFiles& files, pc::RecordFile& file, std::string& bytes, std::ostream& err) {
+/// Opens the bulletin under the door's lock and reads it; why it is missing
+/// or no bulletin, or empty when it is one.
+[[nodiscard]] std::string ReadLockedBulletin(const pc::DosFiles& files, pc::RecordFile& file, std::string& bytes) {
   int error = file.Open(files, game::kBulletinFileName, game::kBulletinRecordLength, false, true);
-  if (error != pc::doserr::kNone) {
-    Fail(err, std::string(game::kBulletinFileName) +
-                  (error == pc::doserr::kFileNotFound ? ": there is no bulletin yet (no visit has ended here)"
-                                                      : ": cannot be read"));
-    return false;
-  }
+  if (error != pc::doserr::kNone)
+    return std::string(game::kBulletinFileName) + (error == pc::doserr::kFileNotFound
+                                                       ? ": there is no bulletin yet (no visit has ended here)"
+                                                       : ": cannot be read");
   bytes = file.Bytes();
   std::string fault = game::BulletinFault(bytes);
-  if (!fault.empty()) {
-    Fail(err, std::string(game::kBulletinFileName) + " is not a winners bulletin: " + fault + "; nothing changed");
-    return false;
-  }
-  return true;
-}
-
-std::vector<game::BulletinRecord> BulletinRecords(const std::string& bytes) {
-  std::vector<game::BulletinRecord> records;
-  for (size_t at = 0; at < bytes.size(); at += game::kBulletinRecordLength)
-    records.push_back(game::ParseBulletinRecord(bytes.substr(at, game::kBulletinRecordLength)));
-  return records;
-}
-
-/// "MM-DD-YYYY" as "YYYY-MM-DD", which sorts by date.
-std::string SortableDate(const std::string& date) {
-  return date.size() == 10 ? date.substr(6, 4) + "-" + date.substr(0, 2) + "-" + date.substr(3, 2) : date;
-}
-
-/// Lets this process hold as many open files as it may: a reset holds every
-/// player file locked at once.
-size_t RaiseOpenFileLimit() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
-  getrlimit(RLIMIT_NOFILE, &limit);
-  return static_cast<size_t>(limit.rlim_cur);
-}
-
-/// Keeps the bulletin's bytes in a dated file beside it; the name it got, or empty.
-std::string KeepCopy(const pc::DosFiles& files, const std::string& bytes, const std::string& date) {
-  const std::string base = std::string(game::kBulletinFileName) + "." + SortableDate(date);
-  for (int n = 1; n < 1000; ++n) {
-    std::string name = n == 1 ? base : base + "." + std::to_string(n);
-    int made = files.CreateNewFile(name, bytes);
-    if (made == pc::doserr::kNone) return name;
-    if (made != pc::doserr::kFileExists) return {};
-  }
+  if (!fault.empty())
+    return std::string(game::kBulletinFileName) + " is not a winners bulletin: " + fault + "; nothing changed";
   return {};
+}
+
+/// ReadLockedBulletin; false (and why, on `err`) when it is missing or no bulletin.
+[[nodiscard]] bool LockBulletin(const pc::DosFiles& files, pc::RecordFile& file, std::string& bytes,
+                                std::ostream& err) {
+  std::string refused = ReadLockedBulletin(files, file, bytes);
+  if (!refused.empty()) Fail(err, refused);
+  return refused.empty();
+}
+
+/// The size of a file in the door's directory.
+uint64_t SizeOf(const pc::DosFiles& files, const std::string& name) {
+  pc::FileStatus st;
+  return files.file_system().Status(files.HostPath(name), st) == 0 ? st.size : 0;
+}
+
+/// Tells each player file whose total a reset could not set back, and a mark
+/// that may not have gone: 1 when any, else 0.
+int TotalsNotReset(const game::ResetOutcome& outcome, std::ostream& err) {
+  for (const auto& [file, why] : outcome.not_reset) Fail(err, "could not set the total in " + file + " back to 0: " + why);
+  if (!outcome.mark_stays.empty())
+    Fail(err, std::string(game::kResetMarkName) + " could not be removed: " + outcome.mark_stays +
+                  "; remove it, or the next run or door resets the season again");
+  return outcome.not_reset.empty() && outcome.mark_stays.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 DoorDirectory::DoorDirectory(std::string path, bool utf8, std::string today)
     : files_(std::move(path)), utf8_(utf8), today_(std::move(today)) {}
+
+DoorDirectory::DoorDirectory(pc::FileSystem& file_system, std::string path, bool utf8, std::string today)
+    : files_(file_system, std::move(path)), utf8_(utf8), today_(std::move(today)) {}
+
+int DoorDirectory::FinishLeftReset(std::ostream& err) const {
+  std::optional<game::ResetOutcome> finished = game::FinishLeftReset(files_, today_);
+  if (!finished) return 0;
+  if (!finished->failure.empty())
+    return Fail(err, "a reset of the season was left unfinished and cannot be finished: " + finished->failure);
+  err << "lorvo-sysop: finished the reset of the season that an interrupted run left (the bulletin kept as "
+      << finished->copy << ")\n";
+  TotalsNotReset(*finished, err);
+  return 0;
+}
 
 void DoorDirectory::Line(std::ostream& out, const std::string& cp437) const {
   out << host::Cp437ToDisplay(cp437, utf8_) << "\n";
@@ -122,7 +121,7 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
     pc::RecordFile file;
     if (!LockBulletin(files_, file, bytes, err)) return 1;
   }
-  const std::vector<game::BulletinRecord> records = BulletinRecords(bytes);
+  const std::vector<game::BulletinRecord> records = game::ParseBulletinRecords(bytes);
   // Every record, in the order the door ranks its hundred highest.
   const game::BulletinListing ranked = game::RankBulletin(records, std::nullopt, records.size());
   if (csv) {
@@ -143,142 +142,142 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
 
 int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out,
                                 std::ostream& err) const {
-  const std::string_view key = game::BulletinNameKey(name);
-  const std::string caller(pc::Trimmed(name));
+  RemovalFacts facts;
+  facts.name = name;
+  facts.with_player_file = with_player_file;
   // The file the door has him play from, chosen before any lock is taken:
   // reading a file this process holds locked would let go of its lock.
-  const std::string chosen = with_player_file ? PlayedFrom(files_, caller) : std::string();
-  const std::string player_name = chosen.empty() ? chosen : EntryName(files_, chosen);
+  if (with_player_file) {
+    const std::string chosen = PlayedFrom(files_, std::string(pc::Trimmed(name)));
+    if (!chosen.empty()) facts.player_file = EntryName(files_, chosen);
+  }
   // The door's order: the player file, then the bulletin.
   pc::RecordFile player_lock, bulletin_lock;
-  bool player_there = false;
-  if (!player_name.empty()) {
-    int opened = player_lock.Open(files_, player_name, game::kPlayerRecordLength, false, true);
+  if (!facts.player_file.empty()) {
+    int opened = player_lock.Open(files_, facts.player_file, game::kPlayerRecordLength, false, true);
     if (opened != pc::doserr::kNone && opened != pc::doserr::kFileNotFound)
-      return Fail(err, player_name + ": cannot be opened; nothing changed");
-    player_there = opened == pc::doserr::kNone;
-    if (player_there) {
-      std::string bytes = player_lock.Bytes();
-      std::string fault = game::PlayerFileFault(bytes);
-      if (!fault.empty()) return Fail(err, player_name + " is not a player file: " + fault + "; nothing changed");
-      std::string owner = Record(bytes, 1);
-      if (game::BulletinNameKey(owner) != key)
-        return Fail(err, player_name + " is the player file of " + host::Cp437ToDisplay(owner, utf8_) +
-                             ", who shares it; nothing changed");
-    }
+      return Fail(err, facts.player_file + ": cannot be opened; nothing changed");
+    if (opened == pc::doserr::kNone) facts.player_bytes = player_lock.Bytes();
   }
-  std::string bytes;
-  bool bulletin_there = files_.Resolve(game::kBulletinFileName).exists;
-  if (bulletin_there && !LockBulletin(files_, bulletin_lock, bytes, err)) return 1;
-  std::string kept;
-  std::vector<std::string> sharing;
-  size_t removed = 0;
-  for (size_t at = 0; at < bytes.size(); at += game::kBulletinRecordLength) {
-    game::BulletinRecord r = game::ParseBulletinRecord(bytes.substr(at, game::kBulletinRecordLength));
-    const std::string_view other = game::BulletinNameKey(r.name);
-    if (other == key) {
-      ++removed;
-      continue;
-    }
-    kept += bytes.substr(at, game::kBulletinRecordLength);
-    if (SameUsualFile(other, caller)) sharing.push_back(host::Cp437ToDisplay(other, utf8_));
-  }
-  const std::string shown = host::Cp437ToDisplay(name, utf8_);
-  const std::string no_file =
-      player_name.empty()
-          ? "\"" + shown + "\" has no player file: his usual one and the names beside it are other files"
-          : "there is no player file " + player_name;
-  if (removed == 0 && !player_there)
-    return Fail(err, std::string(game::kBulletinFileName) + " holds no record of \"" + shown + "\"" +
-                         (with_player_file ? " and " + no_file : ""));
-  if (player_there && !sharing.empty()) {
-    std::string names;
-    for (const std::string& n : sharing) names += (names.empty() ? "" : ", ") + n;
-    return Fail(err, player_name + " is also the player file of " + names + "; nothing changed");
-  }
-  if (removed > 0) {
-    int written = files_.ReplaceFile(game::kBulletinFileName, kept);
+  if (files_.Resolve(game::kBulletinFileName).exists)
+    facts.bulletin_refused = ReadLockedBulletin(files_, bulletin_lock, facts.bulletin);
+
+  const RemovalPlan plan = PlanRemoval(facts, utf8_);
+  if (!plan.refused.empty()) return Fail(err, plan.refused);
+  if (plan.removed > 0) {
+    int written = files_.ReplaceFile(game::kBulletinFileName, plan.kept);
     if (written != pc::doserr::kNone)
       return Fail(err, "could not write " + std::string(game::kBulletinFileName) + ": " +
                            pc::WriteFailureText(written) + "; nothing changed");
-    out << "Removed " << removed << (removed == 1 ? " record" : " records") << " of \"" << shown << "\" from "
-        << game::kBulletinFileName << ".\n";
+    out << plan.records_note;
   }
-  if (player_there) {
-    if (files_.file_system().Remove(files_.HostPath(player_name)) != 0) return Fail(err, "could not remove " + player_name);
-    out << "Removed " << player_name << ".\n";
-  } else if (with_player_file) {
-    out << (player_name.empty() ? no_file : "There is no player file " + player_name) << ".\n";
-  }
+  if (plan.remove_player_file && files_.file_system().Remove(files_.HostPath(facts.player_file)) != 0)
+    return Fail(err, "could not remove " + facts.player_file);
+  out << plan.player_note;
   return 0;
 }
 
+namespace {
+
+/// Why the player file may not go although it is there: it is not a player
+/// file, or another name made it; empty when it may.
+std::string PlayerFileRefusal(const RemovalFacts& facts, std::string_view key, bool utf8) {
+  const std::string& file = facts.player_file;
+  std::string fault = game::PlayerFileFault(*facts.player_bytes);
+  if (!fault.empty()) return file + " is not a player file: " + fault + "; nothing changed";
+  std::string owner = Record(*facts.player_bytes, 1);
+  if (game::BulletinNameKey(owner) != key)
+    return file + " is the player file of " + host::Cp437ToDisplay(owner, utf8) + ", who shares it; nothing changed";
+  return {};
+}
+
+/// Takes the name's records out of the bulletin into the plan; the other
+/// names on it that play from his usual file, for the sysop.
+std::string TakeOutRecords(const RemovalFacts& facts, std::string_view key, bool utf8, RemovalPlan& plan) {
+  const std::string caller(pc::Trimmed(facts.name));
+  std::string sharing;
+  game::ForEachBulletinRecord(facts.bulletin, [&](size_t, std::string_view record) {
+    const std::string_view other = game::BulletinNameKey(record);
+    if (other == key) {
+      ++plan.removed;
+    } else {
+      plan.kept += record;
+      if (SameUsualFile(other, caller)) sharing += (sharing.empty() ? "" : ", ") + host::Cp437ToDisplay(other, utf8);
+    }
+    return true;
+  });
+  return sharing;
+}
+
+/// What is told of a player file that is not there, after "there is" or as a sentence of its own.
+std::string NoPlayerFile(const RemovalFacts& facts, const std::string& shown) {
+  return facts.player_file.empty()
+             ? "\"" + shown + "\" has no player file: his usual one and the names beside it are other files"
+             : "there is no player file " + facts.player_file;
+}
+
+}  // namespace
+
+RemovalPlan PlanRemoval(const RemovalFacts& facts, bool utf8) {
+  RemovalPlan plan;
+  const std::string_view key = game::BulletinNameKey(facts.name);
+  const bool player_there = facts.player_bytes.has_value();
+  if (player_there) plan.refused = PlayerFileRefusal(facts, key, utf8);
+  if (plan.refused.empty()) plan.refused = facts.bulletin_refused;
+  if (!plan.refused.empty()) return plan;
+
+  const std::string sharing = TakeOutRecords(facts, key, utf8, plan);
+  const std::string shown = host::Cp437ToDisplay(facts.name, utf8);
+  if (plan.removed == 0 && !player_there) {
+    plan.refused = std::string(game::kBulletinFileName) + " holds no record of \"" + shown + "\"" +
+                   (facts.with_player_file ? " and " + NoPlayerFile(facts, shown) : "");
+    return plan;
+  }
+  if (player_there && !sharing.empty()) {
+    plan.refused = facts.player_file + " is also the player file of " + sharing + "; nothing changed";
+    return plan;
+  }
+  plan.records_note = "Removed " + std::to_string(plan.removed) + (plan.removed == 1 ? " record" : " records") +
+                      " of \"" + shown + "\" from " + game::kBulletinFileName + ".\n";
+  plan.remove_player_file = player_there;
+  if (player_there) {
+    plan.player_note = "Removed " + facts.player_file + ".\n";
+  } else if (facts.with_player_file) {
+    std::string none = NoPlayerFile(facts, shown);
+    none[0] = pc::UpperCase(none[0]);  // a sentence of its own
+    plan.player_note = none + ".\n";
+  }
+  return plan;
+}
+
 int DoorDirectory::ResetBulletin(std::ostream& out, std::ostream& err) const {
-  const size_t open_files = RaiseOpenFileLimit();
   std::optional<std::vector<PlayerEntry>> found = PlayerFiles(err);
   if (!found) return 1;
-  std::vector<PlayerEntry>& players = *found;
-  if (players.size() + 16 > open_files)
-    return Fail(err, "too many player files (" + std::to_string(players.size()) +
-                         ") to hold locked at once; raise the open-file limit (ulimit -n) and try again");
-  // Every player file first, then the bulletin: a closing door takes its
-  // player file before the bulletin, so neither can wait on the other.
-  std::vector<pc::RecordFile> player_locks(players.size());
-  std::vector<std::string> locked(players.size());
-  for (size_t i = 0; i < players.size(); ++i) {
-    player_locks[i].Open(files_, players[i].file, game::kPlayerRecordLength, false, true);
-    // What a node wrote before the lock came counts.
-    locked[i] = player_locks[i].Bytes();
-  }
-  pc::RecordFile bulletin_lock;
-  std::string bytes;
-  if (!LockBulletin(files_, bulletin_lock, bytes, err)) return 1;
-  const std::string copy = KeepCopy(files_, bytes, today_);
-  if (copy.empty()) return Fail(err, "could not keep a copy of " + std::string(game::kBulletinFileName) + "; nothing changed");
-  int written = files_.ReplaceFile(game::kBulletinFileName, "");
-  if (written != pc::doserr::kNone) {
-    files_.file_system().Remove(files_.HostPath(copy));
-    return Fail(err, "could not write " + std::string(game::kBulletinFileName) + ": " +
-                         pc::WriteFailureText(written) + "; nothing changed");
-  }
-  out << "Kept the bulletin (" << bytes.size() / game::kBulletinRecordLength << (bytes.size() == game::kBulletinRecordLength ? " record) as " : " records) as ") << copy
-      << "; " << game::kBulletinFileName << " is empty.\n";
-  int status = 0;
-  size_t reset = 0;
-  const std::string zero = game::PlayerRecordBytes(door::NumberText(0));
-  for (size_t i = 0; i < players.size(); ++i) {
-    const std::string& player = locked[i];
-    if (player.size() < 3 * game::kPlayerRecordLength || game::PlayerFileFault(player) != "") continue;
-    std::string changed = player;
-    changed.replace(2 * game::kPlayerRecordLength, game::kPlayerRecordLength, zero);
-    int rewritten = files_.ReplaceFile(players[i].file, changed);
-    if (rewritten == pc::doserr::kNone)
-      ++reset;
-    else
-      status = Fail(err, "could not set the total in " + players[i].file + " back to 0: " + pc::WriteFailureText(rewritten));
-  }
-  out << "Set " << reset << (reset == 1 ? " player's total" : " players' totals") << " back to 0.\n";
-  return status;
+  std::vector<std::string> players;
+  for (const PlayerEntry& p : *found) players.push_back(p.file);
+  const game::ResetOutcome outcome = game::ResetSeason(files_, players, today_);
+  if (!outcome.failure.empty()) return Fail(err, outcome.failure);
+  out << "Kept the bulletin (" << outcome.records << (outcome.records == 1 ? " record) as " : " records) as ")
+      << outcome.copy << "; " << game::kBulletinFileName << " is empty.\n";
+  out << "Set " << outcome.totals_reset << (outcome.totals_reset == 1 ? " player's total" : " players' totals")
+      << " back to 0.\n";
+  return TotalsNotReset(outcome, err);
 }
 
 std::optional<std::vector<PlayerEntry>> DoorDirectory::PlayerFiles(std::ostream& err) const {
   std::vector<PlayerEntry> players;
-  std::vector<std::string> names;
-  if (files_.file_system().ListDirectory(files_.current_directory(), names) != 0) {
+  std::optional<std::vector<std::string>> names = game::PlayerFileCandidates(files_);
+  if (!names) {
     Fail(err, files_.current_directory() + ": the directory cannot be read");
     return std::nullopt;
   }
-  for (const std::string& name : names) {
-    if (name.size() < 5 || strcasecmp(name.c_str() + name.size() - 4, ".DAT") != 0) continue;
-    if (SameFileName(name, game::kQuestionFileName)) continue;
-    pc::FileStatus st;
-    if (files_.file_system().Status(files_.HostPath(name), st) != 0 || st.type != pc::FileType::kRegular) continue;
+  for (const std::string& name : *names) {
     int error = pc::doserr::kNone;
     std::optional<std::string> read = files_.ReadFile(name, &error, game::kPlayerFileReadLimit);
     if (!read) {
       err << "lorvo-sysop: " << name
           << (error == pc::doserr::kInsufficientMemory
-                  ? " is not a player file (" + std::to_string(st.size) + " bytes)"
+                  ? " is not a player file (" + std::to_string(SizeOf(files_, name)) + " bytes)"
                   : std::string(" cannot be read"))
           << "; left out\n";
       continue;
@@ -291,7 +290,6 @@ std::optional<std::vector<PlayerEntry>> DoorDirectory::PlayerFiles(std::ostream&
     }
     players.push_back({name, Record(bytes, 1), Record(bytes, 2), Trimmed(Record(bytes, 3))});
   }
-  std::sort(players.begin(), players.end(), [](const PlayerEntry& a, const PlayerEntry& b) { return a.file < b.file; });
   return players;
 }
 
@@ -306,7 +304,7 @@ int DoorDirectory::ListPlayers(std::ostream& out, std::ostream& err) const {
   std::map<std::string, std::string> chosen;  // a usual file's name in capitals, and the file played from
   std::optional<std::string> bulletin = files_.ReadFile(game::kBulletinFileName);
   if (bulletin && game::BulletinFault(*bulletin).empty()) {
-    for (const game::BulletinRecord& r : BulletinRecords(*bulletin)) {
+    for (const game::BulletinRecord& r : game::ParseBulletinRecords(*bulletin)) {
       const std::string name(game::BulletinNameKey(r.name));
       auto [it, added] = chosen.try_emplace(pc::UpperCase(game::PlayerFileName(name)));
       if (added) it->second = pc::UpperCase(PlayedFrom(files_, name));

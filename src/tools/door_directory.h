@@ -23,33 +23,77 @@ struct PlayerEntry {
   std::string total;  ///< record 3, trimmed; empty before a first closing
 };
 
+/// The files a removal works from, as read under the door's locks.
+struct RemovalFacts {
+  /// The name as the sysop gave it.
+  std::string name;
+  bool with_player_file = false;
+  /// The player file the door has him play from (as the directory names it);
+  /// empty when not asked for or when every name beside his usual one is
+  /// taken by other files.
+  std::string player_file;
+  /// Its bytes; nullopt when there is no such file.
+  std::optional<std::string> player_bytes;
+  /// The bulletin's bytes (whole records); empty when there is none.
+  std::string bulletin;
+  /// Why the bulletin could not be read or is no bulletin; empty when it is one or there is none.
+  std::string bulletin_refused;
+};
+
+/// What a removal comes to. Working it out changes nothing.
+struct RemovalPlan {
+  /// Why nothing may change, for the sysop; empty when the plan may go ahead.
+  std::string refused;
+  /// The name's records on the bulletin: how many, and the bulletin without
+  /// them (written only when there were any).
+  size_t removed = 0;
+  std::string kept;
+  /// True when the player file goes.
+  bool remove_player_file = false;
+  /// Told once the bulletin is written; once all is done.
+  std::string records_note;
+  std::string player_note;
+};
+
+/// The plan for the facts; `utf8` as for DoorDirectory.
+[[nodiscard]] RemovalPlan PlanRemoval(const RemovalFacts& facts, bool utf8);
+
 class DoorDirectory {
  public:
   /// `utf8`: the sysop's terminal takes UTF-8 (else the PC's characters go
   /// out as ASCII look-alikes); `today` is MM-DD-YYYY.
   DoorDirectory(std::string path, bool utf8, std::string today);
+  /// The same on a file system the caller keeps alive (a test's).
+  DoorDirectory(pc::FileSystem& file_system, std::string path, bool utf8, std::string today);
+
+  /// Finishes a reset of the season that an interrupted run left, before
+  /// any other command looks at the files; says so on `err`. 1 when one is
+  /// left that cannot be finished.
+  int FinishLeftReset(std::ostream& err) const;
 
   /// The bulletin as callers see it, every record ranked highest first
   /// (equal totals in file order); or as CSV (rank, name, total, date).
-  int ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const;
+  [[nodiscard]] int ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const;
   /// Takes the records of the name out of the bulletin and, when asked, his
   /// player file away (the one the door has him play from, which may be a
   /// name beside the usual one): refused, with nothing changed, when the
   /// player file is not his alone.
-  int RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out, std::ostream& err) const;
+  [[nodiscard]] int RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out,
+                                 std::ostream& err) const;
   /// A new season: the bulletin kept beside itself as Lorvo.Win.YYYY-MM-DD,
   /// then emptied, and every player's total back to 0 (so that nobody's old
-  /// total comes back at his next visit).
-  int ResetBulletin(std::ostream& out, std::ostream& err) const;
+  /// total comes back at his next visit), marked while it runs so that a
+  /// run killed part way is finished by the next (game::ResetSeason).
+  [[nodiscard]] int ResetBulletin(std::ostream& out, std::ostream& err) const;
   /// Every player file, those beside a usual name included: its name,
   /// player, last visit and total, and the other names on the bulletin that
   /// play from it, each name's file chosen as the door chooses it.
-  int ListPlayers(std::ostream& out, std::ostream& err) const;
+  [[nodiscard]] int ListPlayers(std::ostream& out, std::ostream& err) const;
 
  private:
   /// The directory's player files, sorted by name; other .DAT files are told
   /// on `err`. Nothing when the directory cannot be read.
-  std::optional<std::vector<PlayerEntry>> PlayerFiles(std::ostream& err) const;
+  [[nodiscard]] std::optional<std::vector<PlayerEntry>> PlayerFiles(std::ostream& err) const;
   /// A CP437 line out on the sysop's terminal.
   void Line(std::ostream& out, const std::string& cp437) const;
 

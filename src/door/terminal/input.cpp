@@ -2,6 +2,9 @@
 // keyboard at once, echoing on both screens, while it keeps the call alive:
 // time check, inactivity limit, carrier, status line, sysop keys and chat.
 
+#include <algorithm>
+#include <cmath>
+
 #include "door/door.h"
 #include "door/terminal/ask_state.h"
 #include "pc/clock.h"
@@ -17,10 +20,16 @@ constexpr int kInactivityLimit = 300;
 /// limit, so it costs no memory.
 constexpr size_t kAnswerRoom = 32767;
 constexpr float kEchoColour = 11;
+/// A timed answer's count.
+constexpr int kCountColour = 14;
 constexpr char kEnter = 13;
 constexpr char kLineFeed = 10;
 constexpr char kNul = 0;
 constexpr char kBackspace = 8;
+constexpr char kDelete = 127;
+/// The one rule of rubbing out, for the caller's line and the local keyboard
+/// alike: BS, and DEL, which many terminals send for their Backspace key.
+bool IsRubOut(char c) { return c == kBackspace || c == kDelete; }
 constexpr char kEscape = 27;
 }  // namespace
 
@@ -35,15 +44,106 @@ void Door::AskCaller(const std::string& prompt, int limit, float colour) {
   while (!ask.done) WaitPass(ask);
 }
 
+namespace {
+/// Whole seconds of a timed answer's clock after `ticks`.
+int ClockSeconds(uint32_t ticks) { return static_cast<int>(static_cast<double>(ticks) / pc::kTicksPerSecond); }
+/// The first tick count at which the clock shows `second`.
+uint32_t ClockTicks(int second) {
+  return static_cast<uint32_t>(std::ceil(static_cast<double>(second) * pc::kTicksPerSecond - 1e-9));
+}
+std::string CountText(int seconds_left) {
+  std::string digits = std::to_string(seconds_left);
+  return "[" + std::string(digits.size() < 2 ? 2 - digits.size() : 0, ' ') + digits + "]";
+}
+}  // namespace
+
+Door::TimedAnswer Door::AskCallerTimed(const std::string& prompt, int limit, float colour, int seconds,
+                                       std::optional<uint32_t> clock_start) {
+  AskState ask;
+  ask.prompt = prompt;
+  ask.colour = colour;
+  ask.limit = limit;
+  ask.seconds = std::clamp(seconds, 1, kMostAnswerSeconds);
+  ask.last_key_time = WholeSecondsNow();
+  if (clock_start) {
+    ask.clock_start = *clock_start;
+    int elapsed = ClockSeconds(pc::TicksBetween(ask.clock_start, machine_.clock().TickOfDay()));
+    ask.count_shown = std::max(ask.seconds - elapsed, 0);
+  }
+  ctx_.CallerAnswer.clear();
+  ShowPromptAndAnswer(ask);
+  if (!clock_start) {
+    // The caller's time to answer begins when he can see the whole question.
+    WaitUntilSent();
+    ask.clock_start = machine_.clock().TickOfDay();
+  }
+  while (!ask.done) WaitPass(ask);
+  return {!ask.out_of_time, ask.out_of_time ? 0 : ask.count_shown, ask.clock_start};
+}
+
+void Door::RunAnswerClock(AskState& ask) {
+  if (ask.chat) return;  // the clock stands while the sysop talks
+  const uint32_t now = machine_.clock().TickOfDay();
+  const int elapsed = ClockSeconds(pc::TicksBetween(ask.clock_start, now));
+  if (elapsed >= ask.seconds) {
+    ask.out_of_time = true;
+    ask.done = true;
+    BlankLines(1);
+    return;
+  }
+  DrawAnswerCount(ask, ask.seconds - elapsed);
+  machine_.WakeAt((ask.clock_start + ClockTicks(elapsed + 1)) % pc::kTicksPerDay);
+}
+
+void Door::DrawAnswerCount(AskState& ask, int seconds_left) {
+  if (seconds_left == ask.count_shown) return;
+  ask.count_shown = seconds_left;
+  const std::string count = CountText(seconds_left);
+  pc::Screen& screen = machine_.screen();
+  const int row = screen.Row(), column = screen.Column(), fg = screen.foreground(), bg = screen.background();
+  screen.Locate(ask.prompt_row, ask.prompt_column);
+  screen.SetColour(kCountColour, 0);
+  screen.Write(count);
+  screen.SetColour(fg, bg);
+  screen.Locate(row, column);
+  if (ctx_.ConnectSpeed == 1 || ctx_.GraphicsMode == 0) return;
+  // Saved and restored around the count, the cursor stays in the answer.
+  std::string back = ask.prompt_column > 1 ? "\x1B[" + std::to_string(ask.prompt_column - 1) + "C" : "";
+  SendRemote("\x1B[s\r" + back + ctx_.ColourTable[static_cast<size_t>(kCountColour)] + count + "\x1B[u" +
+             ctx_.ColourTable[static_cast<size_t>(kEchoColour)]);
+}
+
 void Door::ShowPromptAndAnswer(AskState& ask) {
   std::string prompt = ask.prompt;
+  if (ask.seconds > 0) {
+    pc::Screen& screen = machine_.screen();
+    ask.prompt_row = screen.Row();
+    ask.prompt_column = screen.Column();
+    // The count's room: its first drawing goes out with the prompt.
+    float count_colour = static_cast<float>(kCountColour);
+    int left = ask.count_shown < 0 ? ask.seconds : ask.count_shown;
+    screen.SetColour(kCountColour, 0);
+    screen.Write(CountText(left));
+    if (ctx_.GraphicsMode != 0) {
+      std::string escape;
+      SetColour(escape, count_colour);
+      SendRemote(escape + CountText(left));
+    }
+    ask.count_shown = left;
+    prompt = " " + prompt;
+  }
   ShowText(prompt, 0, 0, ask.colour);
   float echo = kEchoColour;
   ShowText(ctx_.CallerAnswer, 0, 0, echo);
 }
 
 void Door::WaitPass(AskState& ask) {
+  if (CarrierPresent() == 0) CarrierLost();
   CheckTimeLeft();
+  if (ask.seconds > 0) {
+    RunAnswerClock(ask);
+    if (ask.done) return;
+  }
 
   if (SecondsSince(ask.last_key_time) >= kInactivityLimit) {
     NoteEnding(EndReason::kKeyboardTime);
@@ -96,7 +196,7 @@ void Door::HandleLocalKey(AskState& ask, const std::string& key) {
     EndChat(ask);
   } else if (key[0] == kEnter) {
     AnswerComplete(ask);
-  } else if (key[0] == kBackspace) {
+  } else if (IsRubOut(key[0])) {
     EraseLastChar(ctx_.CallerAnswer);
   } else {
     AcceptChar(ask, key, 10);
@@ -111,7 +211,7 @@ void Door::HandleRemoteChar(AskState& ask) {
     AnswerComplete(ask);
     return;
   }
-  if (c[0] == kBackspace) {
+  if (IsRubOut(c[0])) {
     EraseLastChar(ctx_.CallerAnswer);
     return;
   }

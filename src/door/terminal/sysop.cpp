@@ -60,6 +60,7 @@ void Door::StartChat(AskState& ask) {
   ask.saved_answer = ctx_.CallerAnswer;
   ask.chat = true;
   ask.chat_start = WholeSecondsNow();
+  ask.chat_start_tick = machine_.clock().TickOfDay();
 }
 
 void Door::NewChatLine(AskState&) {
@@ -76,6 +77,9 @@ void Door::EndChat(AskState& ask) {
   ask.limit = ask.saved_limit;
   CreditChatTime(ask.chat_start);
   ctx_.CallerAnswer = ask.saved_answer;
+  // A timed answer's clock stood still while the sysop talked.
+  uint32_t chat_ticks = pc::TicksBetween(ask.chat_start_tick, machine_.clock().TickOfDay());
+  ask.clock_start = (ask.clock_start + chat_ticks) % pc::kTicksPerDay;
   ShowPromptAndAnswer(ask);
 }
 

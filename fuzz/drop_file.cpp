@@ -1,13 +1,15 @@
-// One drop-file reader and its write-back over arbitrary bytes, without a
-// disk: whatever the reader takes at start-up must be written back, the
-// write-back keeps what it does not own, and a text file written back can be
-// read again.
+// Every drop-file reader of the BBS-type table and its write-back over
+// arbitrary bytes, without a disk: whatever the reader takes at start-up must
+// be written back, the write-back keeps what it does not own, and a text file
+// written back can be read again. A kind added to the table is fuzzed here
+// with the others.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "door/bbs_type.h"
 #include "door/drop_file.h"
 #include "pc/dos_files.h"
 
@@ -19,19 +21,25 @@ size_t Count(std::string_view text, std::string_view what) {
   return n;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const door::DropFileKind& kind = door::LORVO_FUZZ_KIND;
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+/// One type's reader and write-back over the bytes; aborts on a broken rule.
+void CheckType(const door::BbsType& type, std::string_view bytes) {
+  const door::DropFileKind& kind = *type.kind;
+  const size_t size = bytes.size();
 
   door::DoorContext ctx;
-  ctx.BbsType = LORVO_FUZZ_TYPE;
+  ctx.BbsType = type.key;
   ctx.DataBits = 8;
   door::KeptValues kept;
   std::string fault = door::ParseDropFile(kind, bytes, ctx, kept);
   if (kind.is_record() && fault.empty() != (size >= door::kRecordLength)) std::abort();
-  if (!kind.written_back) return 0;
+  if (fault.empty()) {
+    // The steps the door and the host's look at the line run on a file read well.
+    door::DoorContext cabled = ctx;
+    if (kind.com1_cabled) kind.com1_cabled(cabled, kept);
+    if (kind.remaining) kind.remaining(cabled);
+    if (kind.handed_line) kind.handed_line(kept);
+  }
+  if (!kind.written_back) return;
 
   // The write-back from the same bytes; with nothing kept when the read failed,
   // as when the door ends without a drop file read.
@@ -39,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   float minutes_left = static_cast<float>(size % 200);
   std::optional<std::string> out = door::FormatDropFile(kind, bytes, ctx, kept, minutes_left, exit_fault);
   if (fault.empty() && !out) std::abort();
-  if (!out) return 0;
+  if (!out) return;
 
   if (kind.is_record()) {
     if (out->size() != size) std::abort();
@@ -48,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int i = 0; i < put.field.size; ++i) allowed[static_cast<size_t>(put.field.offset + i)] = 1;
     for (size_t i = 0; i < size; ++i)
       if ((*out)[i] != bytes[i] && (i >= door::kRecordLength || !allowed[i])) std::abort();
-    return 0;
+    return;
   }
 
   // The lines written, each ended as the file's first line is (CR LF, or a
@@ -70,9 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A file that keeps all the reader's lines reads again.
   if (fault.empty() && kind.lines.size() >= kind.fields.size()) {
     door::DoorContext again;
-    again.BbsType = LORVO_FUZZ_TYPE;
+    again.BbsType = type.key;
     door::KeptValues kept_again;
     if (!door::ParseDropFile(kind, *out, again, kept_again).empty()) std::abort();
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (const door::BbsType& type : door::BbsTypes()) CheckType(type, bytes);
   return 0;
 }

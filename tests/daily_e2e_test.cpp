@@ -1,0 +1,214 @@
+// The daily challenge on the built door: nodes of one board on the same day
+// and the next (libfaketime sets the day), one attempt refused on a second
+// node at once, and fifty doors finishing at once.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "built_door.h"
+#include "daily/month_file.h"
+#include "pc/dos_files.h"
+
+namespace {
+
+using testing_support::Caller;
+using testing_support::DoorOptions;
+using testing_support::DoorProcess;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+constexpr int kQuestions = 5;
+
+std::string NodeName(int node) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "NODE%02d", node);
+  return buf;
+}
+
+/// A board with the easy questions (key 1 is right) and a key file.
+void SetUpBoard(const TempDir& dir) {
+  WriteFile(dir.path() + "/LORVO.DAT", testing_support::EasyQuestions());
+  WriteFile(dir.path() + "/daily.key", "our league key\n");
+}
+
+/// The door of a node on the daily challenge, its clock starting at `start`
+/// ("2026-11-30 12:00:00"), twenty times as fast.
+testing_support::Call DailyCall(const TempDir& dir, int node, const std::string& caller, const std::string& start,
+                                std::vector<std::string> more = {}) {
+  testing_support::SetUpNode(dir.path(), NodeName(node), {.node = node, .caller = caller});
+  DoorOptions options;
+  options.args = {NodeName(node) + ".CFG", "--daily", "--daily-questions", std::to_string(kQuestions),
+                  "--daily-key-file", dir.path() + "/daily.key", "--daily-zone", "UTC",
+                  "--log", dir.path() + "/" + NodeName(node) + ".LOG"};
+  options.args.insert(options.args.end(), more.begin(), more.end());
+  options.clock_rate = testing_support::kRealClock;
+  options.env = {{"LD_PRELOAD", LORVO_FAKETIME_LIB}, {"FAKETIME", "@" + start + " x20"},
+                 {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  return testing_support::Call(dir.path(), options);
+}
+
+/// The caller plays to the end: `rights` right answers first, then wrong
+/// ones; the rules come first for a caller who has not seen them.
+bool PlayDaily(Caller& c, int rights, bool rules = true) {
+  bool ok = (!rules || (c.WaitFor("Press Enter To Go On!", 60) && c.Send("\r"))) &&
+            c.WaitFor("Press Enter To Start Today's Challenge!", 60) && c.Send("\r");
+  for (int i = 0; ok && i < kQuestions; ++i)
+    ok = c.WaitFor("Your Choice: ", 60) && c.Send(i < rights ? "1\r" : "2\r") && c.WaitFor("Press Enter ", 60) &&
+         c.Send("\r");
+  for (int i = 0; ok && i < 2; ++i) ok = c.WaitFor("Press Enter To See More!", 60) && c.Send("\r");
+  ok = ok && c.WaitFor("Press Enter To Exit Lorvo Trivia!", 60) && c.Send("\r") && c.WaitFor("RETURNING TO", 30);
+  c.ReadToEnd(10);
+  return ok;
+}
+
+/// The numbers of the questions the caller was asked, in order.
+std::vector<int> Asked(const std::string& seen) {
+  std::vector<int> numbers;
+  const std::string prefix = "What is the answer to question ";
+  for (size_t at = seen.find(prefix); at != std::string::npos; at = seen.find(prefix, at + 1)) {
+    size_t digits = at + prefix.size(), end = digits;
+    while (end < seen.size() && std::isdigit(static_cast<unsigned char>(seen[end]))) ++end;
+    if (end > digits && end < seen.size() && seen[end] == '?') numbers.push_back(std::stoi(seen.substr(digits, end - digits)));
+  }
+  return numbers;
+}
+
+#define SKIP_WITHOUT_FAKETIME() \
+  if (*LORVO_FAKETIME_LIB == '\0') GTEST_SKIP() << "libfaketime sets the day"
+
+TEST(DailyNodes, TwoNodesOnTheSameDayGetTheSameSetAndTheNextDayAnother) {
+  SKIP_WITHOUT_FAKETIME();
+  std::signal(SIGPIPE, SIG_IGN);
+  TempDir dir;
+  SetUpBoard(dir);
+  std::vector<std::vector<int>> sets;
+  // CALLER ONE saw the rules in November: December does not show them again.
+  const std::tuple<const char*, const char*, bool> visits[] = {{"CALLER ONE", "2026-11-30 12:00:00", true},
+                                                              {"CALLER TWO", "2026-11-30 21:00:00", true},
+                                                              {"CALLER ONE", "2026-12-01 09:00:00", false}};
+  int node = 0;
+  for (const auto& [caller, start, rules] : visits) {
+    testing_support::Call call = DailyCall(dir, ++node, caller, start);
+    ASSERT_TRUE(call.door && call.caller);
+    EXPECT_TRUE(PlayDaily(*call.caller, 2, rules)) << call.caller->seen();
+    ASSERT_TRUE(call.door->WaitExit(10));
+    EXPECT_EQ(call.door->status(), 0) << call.door->Stderr();
+    sets.push_back(Asked(call.caller->seen()));
+    ASSERT_EQ(sets.back().size(), static_cast<size_t>(kQuestions)) << call.caller->seen();
+  }
+  EXPECT_EQ(sets[0], sets[1]);
+  EXPECT_NE(sets[0], sets[2]);
+  // The sysop sees the same set for each day.
+  pc::DosFiles files(dir.path());
+  daily::MonthFile november(files, {2026, 11}), december(files, {2026, 12});
+  EXPECT_EQ(november.Find("CALLER ONE")->On(30).attempt, daily::Attempt::kFinished);
+  EXPECT_EQ(december.Find("CALLER ONE")->On(1).attempt, daily::Attempt::kFinished);
+}
+
+TEST(DailyNodes, TheSameCallerOnTwoNodesAtOncePlaysOnce) {
+  SKIP_WITHOUT_FAKETIME();
+  std::signal(SIGPIPE, SIG_IGN);
+  TempDir dir;
+  SetUpBoard(dir);
+  testing_support::Call one = DailyCall(dir, 1, "JANE CALLER", "2026-11-30 12:00:00");
+  testing_support::Call two = DailyCall(dir, 2, "JANE CALLER", "2026-11-30 12:00:00");
+  ASSERT_TRUE(one.door && one.caller && two.door && two.caller);
+  for (Caller* c : {one.caller.get(), two.caller.get()})
+    ASSERT_TRUE(c->WaitFor("Press Enter To Go On!", 60) && c->Send("\r") &&
+                c->WaitFor("Press Enter To Start Today's Challenge!", 60));
+  // Both press Enter together: one node records the attempt, the other finds it.
+  ASSERT_TRUE(one.caller->Send("\r") && two.caller->Send("\r"));
+  std::vector<Caller*> playing, refused;
+  for (Caller* c : {one.caller.get(), two.caller.get()}) {
+    for (int i = 0; i < 600 && c->seen().find("Question 1 Of") == std::string::npos &&
+                    c->seen().find("You Have Played Today's Challenge") == std::string::npos;
+         ++i)
+      c->ReadSome(100);
+    (c->seen().find("Question 1 Of") != std::string::npos ? playing : refused).push_back(c);
+  }
+  ASSERT_EQ(playing.size(), 1u);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0]->seen().find("Your Score So Far Today Is 0."), std::string::npos);
+  for (Caller* c : {one.caller.get(), two.caller.get()}) c->HangUp();
+  EXPECT_TRUE(one.door->WaitExit(30));
+  EXPECT_TRUE(two.door->WaitExit(30));
+  pc::DosFiles files(dir.path());
+  std::optional<daily::PlayerMonth> jane = daily::MonthFile(files, {2026, 11}).Find("JANE CALLER");
+  ASSERT_TRUE(jane);
+  EXPECT_EQ(jane->days, 1u);
+  EXPECT_EQ(jane->On(30).attempt, daily::Attempt::kStarted);
+}
+
+TEST(DailyNodes, TheBoardsAfterFiftyDoorsFinishAtOnce) {
+  SKIP_WITHOUT_FAKETIME();
+  std::signal(SIGPIPE, SIG_IGN);
+  constexpr int kNodes = 50;
+  TempDir dir;
+  SetUpBoard(dir);
+  struct Visit {
+    std::unique_ptr<DoorProcess> door;
+    std::unique_ptr<Caller> caller;
+    int rights = 0;
+    bool ok = false;
+  };
+  std::vector<Visit> visits(kNodes);
+  for (int node = 1; node <= kNodes; ++node) {
+    Visit& v = visits[static_cast<size_t>(node - 1)];
+    v.rights = node % (kQuestions + 1);
+    // Without the speed bonus the scores do not hang on how busy the machine is.
+    testing_support::Call call = DailyCall(dir, node, "CALLER " + std::to_string(node), "2026-11-30 12:00:00",
+                                           {"--daily-speed-bonus", "off"});
+    ASSERT_TRUE(call.door && call.caller);
+    v.door = std::move(call.door);
+    v.caller = std::move(call.caller);
+  }
+  std::vector<std::thread> threads;
+  for (Visit& v : visits) threads.emplace_back([&v] { v.ok = PlayDaily(*v.caller, v.rights); });
+  for (std::thread& t : threads) t.join();
+  std::vector<uint32_t> expected;
+  for (Visit& v : visits) {
+    EXPECT_TRUE(v.ok) << v.caller->seen().substr(v.caller->seen().size() > 400 ? v.caller->seen().size() - 400 : 0);
+    ASSERT_TRUE(v.door->WaitExit(10));
+    EXPECT_EQ(v.door->status(), 0) << v.door->Stderr();
+    expected.push_back(static_cast<uint32_t>(10 * v.rights));
+  }
+  std::sort(expected.rbegin(), expected.rend());
+
+  pc::DosFiles files(dir.path());
+  daily::MonthFile month(files, {2026, 11});
+  std::vector<daily::PlayerMonth> players;
+  ASSERT_EQ(month.ReadPlayers(players), 0);
+  ASSERT_EQ(players.size(), static_cast<size_t>(kNodes));
+  for (const daily::PlayerMonth& p : players) {
+    int node = std::stoi(p.name.substr(7));
+    EXPECT_EQ(p.On(30).score, 10 * (node % (kQuestions + 1))) << p.name;
+    EXPECT_EQ(p.On(30).attempt, daily::Attempt::kFinished) << p.name;
+    EXPECT_EQ(p.days, 1u) << p.name;
+  }
+  daily::Boards boards;
+  ASSERT_EQ(month.ReadBoards(30, "CALLER 6", boards), 0);  // CALLER 6 got nothing right
+  EXPECT_EQ(boards.players_today, static_cast<size_t>(kNodes));
+  ASSERT_EQ(boards.today.size(), 10u);
+  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(boards.today[i].score, expected[i]) << i;
+  ASSERT_TRUE(boards.own);
+  EXPECT_EQ(boards.own->place, static_cast<size_t>(std::count_if(expected.begin(), expected.end(), [](uint32_t s) { return s > 0; }) + 1));
+  ASSERT_EQ(boards.month.size(), 10u);
+  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(boards.month[i].score, expected[i]) << i;
+  // The last caller to finish saw all fifty on the day's board.
+  size_t saw_fifty = 0;
+  for (Visit& v : visits) saw_fifty += v.caller->seen().find("50 Players Today.") != std::string::npos;
+  EXPECT_GE(saw_fifty, 1u);
+}
+
+}  // namespace
