@@ -25,6 +25,8 @@ constexpr const char* kAnswerPrompt = " Press The Number Of Your Choice: ";
 constexpr const char* kMissed = "Opps.........  You Missed It!";
 constexpr const char* kTimeUp = "Sorry, Your Time Is Up!";
 constexpr size_t kBoxInside = 72;
+/// A partner's board tag on its boards' lines.
+constexpr size_t kTagWidth = 8;
 
 std::string Figure(double value) { return std::string(pc::Trimmed(door::NumberText(static_cast<float>(value)))); }
 
@@ -68,12 +70,17 @@ void DailyGame::StartUp() {
   game::OpenQuestionsOrEnd(door_, questions_);
   // The day is fixed now: a game begun before midnight ends on its own set.
   day_ = Today(door_.machine().clock(), settings_.zone);
-  if (!set_) {
+  if (partner_) {
+    today_ = partner_->SetFor(day_);
+    for_partner_ = !today_.questions.empty();
+    if (for_partner_ && today_.scoring) settings_.scoring = *today_.scoring;
+  }
+  if (!for_partner_ && !set_) {
     board_set_ = std::make_unique<BoardDailySet>(questions_, game::kQuestionFileName, settings_.key,
                                                  static_cast<size_t>(settings_.questions));
     set_ = board_set_.get();
   }
-  today_ = set_->For(day_);
+  if (!for_partner_) today_ = set_->For(day_);
   door_.ClearScreens();
   if (today_.questions.empty()) CannotPlay("There Are No Questions For Today's Challenge!");
 }
@@ -88,6 +95,10 @@ void DailyGame::TitleScreen() {
   door_.BlankLines(1);
   Centred("The Same Questions For Every Caller Today, " + ctx.CallerName + "!", 12);
   door_.BlankLines(1);
+  if (partner_ && !for_partner_) {
+    for (const std::string& line : partner_->StandInNotice()) Centred(line, 14);
+    door_.BlankLines(1);
+  }
   door_.TimedPause(3);
 }
 
@@ -127,6 +138,7 @@ bool DailyGame::StartAttempt(std::optional<PlayerMonth>& found) {
   int error = pc::doserr::kNone;
   switch (month.Start(door_.ctx().CallerName, day_.day, true, &found, &error)) {
     case StartOutcome::kStarted:
+      TellPartner(false);
       return true;
     case StartOutcome::kAlreadyPlayed:
       return false;
@@ -164,6 +176,8 @@ void DailyGame::PlayQuestion(size_t index) {
   door::Door::TimedAnswer answer = AskAnswer();
   const bool right = answer.in_time && ctx.CallerAnswer == record.correctKey;
   streak_ = right ? streak_ + 1 : 0;
+  right_ += right ? 1 : 0;
+  seconds_ += settings_.scoring.seconds - answer.seconds_left;
   const AnswerPoints points = PointsFor(right, answer.seconds_left, streak_, settings_.scoring);
   score_ += points.total();
   Store(false);
@@ -209,6 +223,11 @@ void DailyGame::Store(bool finished) {
   MonthFile month(door_.machine().files(), MonthOf(day_), settings_.new_records);
   int error = month.Record(door_.ctx().CallerName, day_.day, static_cast<uint16_t>(score_), finished);
   if (error != pc::doserr::kNone) ReportFault(month.file_name(), error);
+  TellPartner(finished);
+}
+
+void DailyGame::TellPartner(bool finished) {
+  if (for_partner_) partner_->Scored(door_.ctx().CallerName, day_, {score_, right_, seconds_, finished});
 }
 
 void DailyGame::PlayedAlready(const PlayerMonth& month) {
@@ -226,22 +245,35 @@ void DailyGame::PlayedAlready(const PlayerMonth& month) {
   BoardsAndExit();
 }
 
-void DailyGame::ShowBoardHeading(const std::string& title) {
-  Centred(door_.ctx().BbsName + " " + title, 15);
+void DailyGame::ShowBoardHeading(const std::string& title, bool with_bbs) {
+  Centred(with_bbs ? door_.ctx().BbsName + " " + title : title, 15);
   Centred(std::string(game::kBulletinRuleWidth, '*'), 12);
 }
 
 void DailyGame::ShowBoardLines(const std::vector<BoardLine>& lines, bool month) {
   if (lines.empty()) Centred("No Scores Yet.", 11);
   for (const BoardLine& line : lines) {
-    std::string text = pc::Fit(game::ShownName(line.name), game::kBulletinNameLength) + "   " + door::NumberText(static_cast<float>(line.score));
+    std::string text = pc::Fit(game::ShownName(line.name), game::kBulletinNameLength);
+    if (!line.tag.empty()) text += " " + pc::Fit(game::ShownName(line.tag), kTagWidth);
+    text += "   " + door::NumberText(static_cast<float>(line.score));
     if (month) text += "  (" + std::to_string(line.days) + (line.days == 1 ? " Day)" : " Days)");
     door_.PendingColumn = game::kBulletinListingColumn;
     door_.Show(text, 0, 1, 11);
   }
 }
 
+void DailyGame::PartnerBoards() {
+  for (const PartnerBoard& board : partner_->Boards(day_)) {
+    door_.ClearScreens();
+    ShowBoardHeading(board.title, false);
+    ShowBoardLines(board.lines, board.month);
+    door_.BlankLines(1);
+    door_.AskCaller(kMorePrompt, 0, 12);
+  }
+}
+
 void DailyGame::BoardsAndExit() {
+  if (partner_) PartnerBoards();
   pc::DosFiles& files = door_.machine().files();
   MonthFile month(files, MonthOf(day_), settings_.new_records);
   Boards boards;
