@@ -87,10 +87,16 @@ class BulletinRanking {
   /// one, whose place is counted.
   explicit BulletinRanking(std::optional<size_t> own_position = std::nullopt, double own_score = 0,
                            size_t listed = kBulletinListed);
+  /// A ranking in which the caller's record `own` is still to be placed: in
+  /// place of the record AddOwn() is called for, or after the last one, so
+  /// that the file is ranked as it will be in the same walk that finds him.
+  static BulletinRanking WithOwnToCome(BulletinRecord own, size_t listed = kBulletinListed);
   /// The next record in file order.
   void Add(const BulletinRecord& record);
   /// The next record as the file holds it, 43 bytes: read whole only when kept.
   void AddBytes(std::string_view bytes);
+  /// The caller's record, in place of the next record of the file.
+  void AddOwn();
   BulletinListing Finish();
 
  private:
@@ -111,6 +117,8 @@ class BulletinRanking {
   std::optional<size_t> own_position_;
   double own_key_;
   std::optional<BulletinRecord> own_;
+  /// The caller's record while it is still to be placed (WithOwnToCome).
+  std::optional<BulletinRecord> own_to_come_;
   size_t ahead_of_own_ = 0;
   size_t count_ = 0;
 };
