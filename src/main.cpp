@@ -170,33 +170,38 @@ int main(int argc, char** argv) {
   host::HostWaiter waiter(clock);
   pc::Machine machine(clock, waiter, CurrentDirectory());
   door::DropLine drop = door::PeekDropLine(machine.files(), command_line.Tail(), command_line.drop_file);
-  host::Setting settings = host::WithLineDefaults(host::SettingsFrom(command_line, host::Environment),
-                                                  {drop.port, drop.comm_type, drop.handle});
+  host::LineDefaults defaults = host::WithLineDefaults(
+      host::SettingsFrom(command_line, host::Environment),
+      {drop.port, drop.comm_type, drop.handle, drop.drop_file, drop.comm_type_line, drop.handle_line});
+  const host::Setting& settings = defaults.setting;
+  // Each step runs only while the ones before it found nothing to refuse.
+  std::string refusal = command_line.error.empty() ? defaults.refusal : command_line.error;
   daily::DailySettings daily_settings;
   const bool daily = daily::DailyAsked(settings);
-  if (daily && command_line.error.empty()) command_line.error = ReadDailySettingsAndKey(settings, daily_settings);
+  if (daily && refusal.empty()) refusal = ReadDailySettingsAndKey(settings, daily_settings);
   const std::string league_name = host::ValueOf(settings, league::kLeagueSetting);
   std::unique_ptr<league::LeaguePartner> league;
   door::Door* reporting = nullptr;  // the door, once it is made, hears of the league's faults
-  if (!league_name.empty() && command_line.error.empty()) {
+  if (!league_name.empty() && refusal.empty()) {
     league = std::make_unique<league::LeaguePartner>(machine.files(), league_name, clock, [&reporting](const std::string& fault) {
       if (reporting) reporting->ReportFault(fault);
     });
     std::string fault = daily ? league->Check() : "it goes with --daily";
-    if (!fault.empty()) command_line.error = host::Assignment(league::kLeagueSetting, league_name) + ": " + fault;
+    if (!fault.empty()) refusal = host::Assignment(league::kLeagueSetting, league_name) + ": " + fault;
   }
   std::unique_ptr<host::Wiring> wiring;
-  if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
+  if (refusal.empty()) wiring = host::WireMachine(machine, settings);
+  if (refusal.empty() && !wiring->ok) refusal = wiring->error;
   host::SysopLog::Places places;
   places.log_file = host::ValueOf(settings, host::kLog);
   places.caller_sees_stderr = host::CallerSeesStderr(settings, wiring.get());
   places.board_names_program = BoardNamesProgram();
-  const std::string refusal = !command_line.error.empty() ? command_line.error : wiring->ok ? "" : wiring->error;
   // A refused wiring gives its descriptors back first: the log may need one
   // (a wiring that ran out of them).
   if (!refusal.empty()) wiring.reset();
   host::SysopLog log(places);
   log.SetNode(drop.node);
+  if (!defaults.overridden.empty()) log.Write(defaults.overridden);
   if (!refusal.empty()) {
     log.Write(refusal);
     return 2;

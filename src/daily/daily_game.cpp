@@ -84,7 +84,7 @@ void DailyGame::TitleScreen() {
   Centred(door_.Text(kTextPresents, {{"@BBS@", ctx.BbsName}}), 9);
   Centred(door_.Text(kTextToday, {{"@DAY@", DayText(day_)}}), 9);
   door_.BlankLines(1);
-  Centred(door_.Text(kTextSameForAll, {{"@NAME@", ctx.CallerName}}), 12);
+  Centred(door_.Text(kTextSameForAll, {{"@NAME@", game::ShownName(ctx.CallerName)}}), 12);
   door_.BlankLines(1);
   if (partner_ && !for_partner_) {
     for (const std::string& line : partner_->StandInNotice()) Centred(line, 14);
@@ -147,7 +147,7 @@ void DailyGame::PlayQuestion(size_t index) {
   door::DoorContext& ctx = door_.ctx();
   door_.ClearScreens();
   door_.BlankLines(2);
-  Centred(door_.Text(kTextStanding, {{"@NAME@", ctx.CallerName},
+  Centred(door_.Text(kTextStanding, {{"@NAME@", game::ShownName(ctx.CallerName)},
                                      {"@NUMBER@", std::to_string(index + 1)},
                                      {"@QUESTIONS@", std::to_string(today_.questions.size())},
                                      {"@SCORE@", std::to_string(score_)}}),
@@ -229,7 +229,7 @@ void DailyGame::PlayedAlready(const PlayerMonth& month) {
   const PlayerMonth::DayResult& result = month.On(day_.day);
   door_.ClearScreens();
   door_.BlankLines(8);
-  Centred(door_.Text(kTextPlayedAlready, {{"@NAME@", door_.ctx().CallerName}}), 15);
+  Centred(door_.Text(kTextPlayedAlready, {{"@NAME@", game::ShownName(door_.ctx().CallerName)}}), 15);
   door_.BlankLines(1);
   Centred(door_.Text(result.attempt == Attempt::kFinished ? kTextScoreToday : kTextScoreSoFar,
                      {{"@SCORE@", std::to_string(result.score)}}),

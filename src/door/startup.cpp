@@ -6,12 +6,12 @@
 // start with a message naming the kinds the door knows.
 
 #include "door/bbs_type.h"
+#include "door/config_file.h"
 #include "door/door.h"
 #include "door/door_texts.h"
 #include "door/drop_file.h"
 #include "pc/machine.h"
 #include "pc/text.h"
-#include "pc/text_reader.h"
 
 namespace door {
 
@@ -90,12 +90,11 @@ void Door::StartDoor() {
                  12);
     StartupFailed();
   }
-  // Lines the file does not have read as empty text.
-  pc::TextReader reader(*config);
-  ctx_.DropFilePath = reader.ReadLine();
-  ctx_.BbsName = reader.ReadLine();
-  ctx_.SysopFirstName = reader.ReadLine();
-  ctx_.SysopLastName = reader.ReadLine();
+  ConfigLines lines = ParseConfigFile(*config);
+  ctx_.DropFilePath = std::move(lines.drop_file_path);
+  ctx_.BbsName = std::move(lines.bbs_name);
+  ctx_.SysopFirstName = std::move(lines.sysop_first_name);
+  ctx_.SysopLastName = std::move(lines.sysop_last_name);
   // A path from the command line serves every node with one configuration file.
   if (!drop_file_path_.empty()) ctx_.DropFilePath = drop_file_path_;
 

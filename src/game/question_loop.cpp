@@ -89,7 +89,7 @@ bool Trivia::ShowQuestion(const QuestionRecord& record) {
   std::string number_text = door::NumberDigits(visit_.wantedNumber);
   door_.BlankLines(2);
   float minutes_shown = std::fabs(door_.MinutesLeft() - GameTimeReserve);
-  Centred(door_.Text(kTextStanding, {{"@NAME@", ctx.CallerName},
+  Centred(door_.Text(kTextStanding, {{"@NAME@", ShownName(ctx.CallerName)},
                                      {"@PLAYED@", visit_.playedText},
                                      {"@SCORE@", door::NumberDigits(visit_.visitScore)}}),
           15);

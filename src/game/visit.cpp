@@ -116,7 +116,7 @@ void Trivia::BuiltInTitle() {
   Centred(door_.Text(kTextPresents, {{"@BBS@", ctx.BbsName}}), 9);
   Centred(door_.Text(kTextYourSysop, {{"@SYSOP@", ctx.SysopName}}), 9);
   door_.BlankLines(1);
-  Centred(door_.Text(kTextHowdy, {{"@NAME@", ctx.CallerName}}), 12);
+  Centred(door_.Text(kTextHowdy, {{"@NAME@", ShownName(ctx.CallerName)}}), 12);
   door_.BlankLines(1);
 }
 
@@ -134,7 +134,7 @@ void Trivia::NewPlayer() {
     made = error == pc::doserr::kNone;
   }
   std::string stored_name = made ? player_.ReadPlayerRecord(1) : ctx.CallerName;
-  Centred(door_.Text(kTextNewWelcome, {{"@NAME@", stored_name}}), 15);
+  Centred(door_.Text(kTextNewWelcome, {{"@NAME@", ShownName(stored_name)}}), 15);
   Centred(door_.Text(kTextNewFile), 12);
 
   door_.TimedPause(1);
@@ -231,7 +231,7 @@ void Trivia::OutOfTime() {
   door::DoorContext& ctx = door_.ctx();
   door_.ClearScreens();
   door_.BlankLines(9);
-  Centred(door_.Text(kTextOutOfTime, {{"@NAME@", ctx.CallerName}}), 12);
+  Centred(door_.Text(kTextOutOfTime, {{"@NAME@", ShownName(ctx.CallerName)}}), 12);
   door_.TimedPause(3);
 }
 

@@ -7,6 +7,8 @@
 #include <map>
 #include <ostream>
 
+#include "door/config_file.h"
+#include "door/door.h"
 #include "door/number_text.h"
 #include "game/bulletin.h"
 #include "game/game_texts.h"
@@ -116,6 +118,11 @@ void DoorDirectory::Line(std::ostream& out, const std::string& cp437) const {
   out << pc::Cp437ToDisplay(cp437, utf8_) << "\n";
 }
 
+std::string DoorDirectory::BbsName() const {
+  std::optional<std::string> config = files_.ReadFile(door::kConfigFileName, nullptr, door::kDoorFileLimit);
+  return config ? door::ParseConfigFile(*config).bbs_name : std::string();
+}
+
 std::optional<game::BulletinListing> DoorDirectory::RankedBulletin(std::ostream& err) const {
   std::string bytes;
   {
@@ -140,8 +147,7 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
     }
     return 0;
   }
-  // The tool does not know the BBS's name: the title without it.
-  Line(out, CentredLine(door::FillMarkers(game::kTextBulletinTitle.text, {{"@BBS@", ""}, {"@DATE@", today_}})));
+  Line(out, CentredLine(game::BulletinHeading(BbsName(), today_)));
   Line(out, CentredLine(std::string(game::kBulletinRuleWidth, '*')));
   for (const game::RankedRecord& entry : ranked.highest)
     Line(out, std::string(game::kBulletinListingColumn - 1, ' ') + game::BulletinLine(entry.record));

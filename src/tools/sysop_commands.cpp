@@ -71,9 +71,22 @@ std::vector<std::string> Values(const Invocation& call, const Option& option) {
   return values;
 }
 
+/// A path the sysop gave a command, as the tool opens and names it: a
+/// relative one is taken from the door's directory, as the door's own files are.
+std::string FromDoorDirectory(const Invocation& call, const std::string& path) {
+  const std::string dir = DoorDirectoryOf(call);
+  return dir == "." || path.empty() || path[0] == '/' ? path : dir + "/" + path;
+}
+
+/// The file a command names, from the door's directory.
+NamedFile NamedBy(const Invocation& call, const std::string& path) {
+  std::string from_dir = FromDoorDirectory(call, path);
+  return {".", from_dir, from_dir};
+}
+
 /// The question file a command names, or the door's own.
 NamedFile QuestionFileOf(const Invocation& call) {
-  if (!call.words.empty()) return {".", call.words[0], call.words[0]};
+  if (!call.words.empty()) return NamedBy(call, call.words[0]);
   std::string dir = DoorDirectoryOf(call);
   std::string shown = dir == "." ? game::kQuestionFileName : dir + "/" + game::kQuestionFileName;
   return {dir, game::kQuestionFileName, shown};
@@ -136,8 +149,8 @@ std::string BuildRequestOf(const Invocation& call, BuildRequest& r) {
   if (!r.pick && (!r.filter.categories.empty() || !r.filter.difficulties.empty() || !r.balance))
     return LongForm(kCategory) + ", " + LongForm(kDifficulty) + " and " + LongForm(kNoBalance) + " go with " +
            LongForm(kPick) + " " + kPick.value;
-  if (const std::string* output = call.options.Value(kOutput)) r.output = *output;
-  r.sources = call.words;
+  if (const std::string* output = call.options.Value(kOutput)) r.output = FromDoorDirectory(call, *output);
+  for (const std::string& source : call.words) r.sources.push_back(FromDoorDirectory(call, source));
   return {};
 }
 
@@ -150,7 +163,8 @@ int Build(const Invocation& call) {
 
 /// The packs named, or those installed with the door.
 int Packs(const Invocation& call) {
-  std::vector<std::string> packs = call.words;
+  std::vector<std::string> packs;
+  for (const std::string& pack : call.words) packs.push_back(FromDoorDirectory(call, pack));
   if (packs.empty()) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(LORVO_PACK_DIR, error))
@@ -166,8 +180,8 @@ int Packs(const Invocation& call) {
 
 int Import(const Invocation& call) {
   if (call.words.size() != 1) return call.Fault("import wants one file: an Open Trivia Database response or dump");
-  ImportRequest request{{".", call.words[0], call.words[0]}};
-  if (const std::string* output = call.options.Value(kOutput)) request.output = *output;
+  ImportRequest request{NamedBy(call, call.words[0])};
+  if (const std::string* output = call.options.Value(kOutput)) request.output = FromDoorDirectory(call, *output);
   std::optional<uint64_t> seed;
   if (std::string fault = SeedNumber(call, seed); !fault.empty()) return call.Fault(fault);
   request.seed = seed.value_or(0);

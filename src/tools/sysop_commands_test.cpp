@@ -1,6 +1,7 @@
 #include "tools/sysop_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <span>
@@ -47,6 +48,32 @@ std::vector<std::string> EveryCommand(std::span<const Command> commands, const s
     names.insert(names.end(), inner.begin(), inner.end());
   }
   return names;
+}
+
+// With --dir, every relative path a command is given is taken from the door's
+// directory, as its own files are: check's and list's FILE, build's sources
+// and -o FILE; an absolute one stays as given. Counts of one are singular.
+TEST(SysopCommands, RelativePathsAreTakenFromTheDoorsDirectory) {
+  testing_support::TempDir dir, elsewhere;
+  const std::string door = dir.path() + "/door";
+  ASSERT_EQ(mkdir(door.c_str(), 0755), 0);
+  testing_support::WriteFile(door + "/mine.txt", "Which planet is red?\nVenus\n* Mars\nJupiter\nSaturn\n");
+  testing_support::WriteFile(elsewhere.path() + "/more.txt", "Which is the largest?\n* Jupiter\nMars\nVenus\nEarth\n");
+  std::string out, err;
+  ASSERT_EQ(RunTool({"--dir", door, "build", "-o", "LORVO.DAT", "mine.txt"}, out, err), 0) << err;
+  EXPECT_EQ(out, "Wrote " + door + "/LORVO.DAT: 1 question.\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--dir", door, "check"},
+                                               std::vector<std::string>{"--dir", door, "check", "LORVO.DAT"}}) {
+    ASSERT_EQ(RunTool(args, out, err), 0) << err;
+    EXPECT_EQ(out, door + "/LORVO.DAT: sound, 1 question\n");
+  }
+  ASSERT_EQ(RunTool({"-d", door, "build", "--output=LORVO.DAT", "mine.txt", elsewhere.path() + "/more.txt"}, out, err),
+            0)
+      << err;
+  EXPECT_EQ(out, "Wrote " + door + "/LORVO.DAT: 2 questions.\n");
+  EXPECT_FALSE(testing_support::FileExistsOnHost("LORVO.DAT.history"));
+  EXPECT_EQ(RunTool({"--dir", door, "list", "missing.txt"}, out, err), 1);
+  EXPECT_EQ(err, "lorvo-sysop: " + door + "/missing.txt: no such file\n");
 }
 
 // An option's name means one thing across the tool: commands that take the

@@ -64,7 +64,7 @@ void Door::DrawStatusLine() {
     Field(screen, 24, 1, 2, node, 14, 4);
   else
     Field(screen, 24, 1, 2, "  ", 0, 7);
-  Field(screen, 24, 3, 39, " (" + speed + ") " + ctx_.CallerName, 0, 7);
+  Field(screen, 24, 3, 39, " (" + speed + ") " + pc::ShownName(ctx_.CallerName), 0, 7);
   PadTo(screen, 39);
   std::string flags = "(";
   if (ctx_.PageBellOn == -1) flags += 'B';

@@ -5,6 +5,7 @@
 #include "door/door_texts.h"
 #include "door/terminal/ask_state.h"
 #include "pc/machine.h"
+#include "pc/text.h"
 
 namespace door {
 
@@ -53,7 +54,7 @@ void Door::StartChat(AskState& ask) {
   BlankLines(3);
   Show(Text(kTextChatStarted, {{"@TIME@", TimeOfDay(false)}}), 0, 1, 10);
   BlankLines(1);
-  Show(Text(kTextChatHello, {{"@NAME@", ctx_.CallerName}, {"@SYSOP@", ctx_.SysopName}}) + " ", 0, 0, 15);
+  Show(Text(kTextChatHello, {{"@NAME@", pc::ShownName(ctx_.CallerName)}, {"@SYSOP@", ctx_.SysopName}}) + " ", 0, 0, 15);
   ask.saved_limit = ask.limit;
   ask.limit = 0;
   // The answer is kept, not cleared: until the first chat line ends, BS can
