@@ -19,13 +19,6 @@ PACKAGES := build-essential cmake pkg-config $(LIBRARIES) \
             clang libclang-rt-14-dev socat tmux faketime telnet python3 \
             scdoc mandoc man-db lintian ansilove time
 
-# The packages for the small machines boards run on (make deb ARCH=arm64 or
-# ARCH=armhf): Debian's cross toolchains, the libraries in the machines' own
-# forms (multiarch), and qemu-user to run the built programs and their tests
-# (with the C++ runtime and the fast clock's library of their architecture).
-CROSS_ARCHES   := arm64 armhf
-CROSS_PACKAGES := qemu-user $(foreach a,$(CROSS_ARCHES),crossbuild-essential-$(a) pkgconf:$(a) \
-                  $(addsuffix :$(a),$(LIBRARIES)) libstdc++6:$(a) libfaketime:$(a))
 # make deb ARCH=...: from the command line only (a shell may export ARCH for
 # other builds); empty for this machine's own architecture.
 ifneq ($(origin ARCH),command line)
@@ -34,30 +27,47 @@ endif
 DEB_DIR   := $(BUILD)-deb$(if $(ARCH),-$(ARCH))
 DEB_TESTS ?= OFF
 
+# The packages for the small machines boards run on (make deb ARCH=arm64 or
+# ARCH=armhf), which make deps-cross installs, for ARCH alone or for both:
+# Debian's cross toolchains, the libraries in the machines' own forms
+# (multiarch), and qemu-user to run the built programs and their tests (with
+# the C++ runtime and the fast clock's library of their architecture). Only a
+# cross build needs them, so make deps leaves them out.
+CROSS_ARCHES   := arm64 armhf
+CROSS_FOR      := $(filter $(CROSS_ARCHES),$(or $(ARCH),$(CROSS_ARCHES)))
+CROSS_PACKAGES := qemu-user $(foreach a,$(CROSS_FOR),crossbuild-essential-$(a) pkgconf:$(a) \
+                  $(addsuffix :$(a),$(LIBRARIES)) libstdc++6:$(a) libfaketime:$(a))
+# What make deb needs: the cross packages too for a cross build.
+DEB_DEPS  := $(if $(filter $(CROSS_ARCHES),$(ARCH)),deps-cross,deps)
+
 PREFIX    ?= /usr/local
 DESTDIR   ?=
 SCREENS   ?= docs/screens
 
-.PHONY: all deps build play play-clean test test-sanitize bench clean install uninstall deb check-deb screenshots
+.PHONY: all deps deps-cross build play play-clean test test-sanitize bench clean install uninstall deb check-deb screenshots
 
 all: build
 
-# Idempotent: adds the foreign architectures dpkg lacks, and installs what is
-# missing (a name without an architecture means this machine's own, or one for
-# all; the cross packages come without their recommends, so that no binfmt
-# handler is registered: the tests name their emulator).
+# Shell words defining install_missing OPTIONS PACKAGE...: apt-get installs
+# those of the packages dpkg lacks, and runs only if one is lacking (a name
+# without an architecture means this machine's own, or one for all).
+INSTALL_MISSING = set -e; if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
+  own=$$(dpkg --print-architecture); \
+  have() { case "$$1" in *:*) dpkg -s "$$1" ;; *) dpkg -s "$$1:$$own" || dpkg -s "$$1:all" ;; esac >/dev/null 2>&1; }; \
+  install_missing() { opts=$$1; shift; lacking=""; for p in "$$@"; do have "$$p" || lacking="$$lacking $$p"; done; \
+    if [ -n "$$lacking" ]; then echo "Installing:$$lacking"; $$SUDO apt-get update -q; \
+      $$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$opts $$lacking; fi; };
+
 deps:
-	@set -e; if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
-	own=$$(dpkg --print-architecture); \
-	have() { case "$$1" in *:*) dpkg -s "$$1" ;; *) dpkg -s "$$1:$$own" || dpkg -s "$$1:all" ;; esac >/dev/null 2>&1; }; \
-	missing() { for p in "$$@"; do have "$$p" || printf ' %s' "$$p"; done; }; \
-	added=""; for a in $(CROSS_ARCHES); do \
-	  dpkg --print-foreign-architectures | grep -qx "$$a" || { $$SUDO dpkg --add-architecture "$$a"; added=1; }; done; \
-	native=$$(missing $(PACKAGES)); cross=$$(missing $(CROSS_PACKAGES)); \
-	if [ -n "$$native$$cross" ] || [ -n "$$added" ]; then $$SUDO apt-get update -q; fi; \
-	get="$$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q"; \
-	if [ -n "$$native" ]; then echo "Installing:$$native"; $$get $$native; fi; \
-	if [ -n "$$cross" ]; then echo "Installing:$$cross"; $$get --no-install-recommends $$cross; fi
+	@$(INSTALL_MISSING) install_missing "" $(PACKAGES)
+
+# Adds the foreign architectures dpkg lacks; the cross packages come without
+# their recommends, so that no binfmt handler is registered: the tests name
+# their emulator.
+deps-cross: deps
+	@$(INSTALL_MISSING) for a in $(CROSS_FOR); do \
+	  dpkg --print-foreign-architectures | grep -qx "$$a" || $$SUDO dpkg --add-architecture "$$a"; done; \
+	install_missing --no-install-recommends $(CROSS_PACKAGES)
 
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -110,7 +120,7 @@ uninstall:
 # machine, or with ARCH=arm64 or ARCH=armhf a cross build for the small machines
 # boards run on (in $(BUILD)-deb-ARCH/). DEB_TESTS=ON builds the tests in the
 # package's own build tree.
-deb: deps
+deb: $(DEB_DEPS)
 	LORVO_TESTS=$(DEB_TESTS) packaging/build-deb.sh $(DEB_DIR) $(ARCH)
 
 # The package as CI checks it: lintian without errors, the manual pages
