@@ -550,7 +550,8 @@ int ImportOpenTrivia(const ImportRequest& r, std::ostream& out, std::ostream& er
   }
   PackFile pack;
   if (!pack.Open(r.output, err)) return 1;
-  FaultReport left(err, r.input.shown, {}, "result");
+  // The file's own texts go into the messages: shown without what a terminal would act on.
+  FaultReport left(err, r.input.shown, ShownText, "result");
   PackMaker maker(r, pack.file(), left);
   RecordReader reader([&](const Record& record, uint64_t number) { return maker.Add(record, number); });
   JsonBytes bytes(std::move(opened.file));
@@ -567,7 +568,7 @@ int ImportOpenTrivia(const ImportRequest& r, std::ostream& out, std::ostream& er
     fault = reader.records() == 1 ? "its one question could not be taken"
                                   : "none of its " + std::to_string(reader.records()) + " questions could be taken";
   if (!sound || !fault.empty()) {
-    err << kTool << r.input.shown << ": " << fault << ": nothing written\n";
+    err << kTool << r.input.shown << ": " << ShownText(fault) << ": nothing written\n";
     return 1;
   }
   const std::array<uint64_t, 4>& l = maker.left();
