@@ -167,5 +167,17 @@ TEST(TriviaImport, MessagesQuoteTheFileWithoutWhatATerminalActsOn) {
     EXPECT_EQ(Utf8TextFault(i.err.substr(at, end - at)), "") << i.err.substr(at, end - at);
 }
 
+TEST(TriviaImport, TheResponseCodeIsToldAsTheFileWritesIt) {
+  testing_support::TempDir dir;
+  const std::string input = dir.path() + "/code.json";
+  for (const char* code : {"1", "0.5", "-7", "1e300", "18446744073709551615"}) {
+    SCOPED_TRACE(code);
+    testing_support::WriteFile(input, std::string("{\"response_code\":") + code + ",\"results\":[]}");
+    Imported i = Import(input, dir.path() + "/pack.txt");
+    EXPECT_EQ(i.status, 1);
+    EXPECT_NE(i.err.find(std::string("the response code is ") + code + " ("), std::string::npos) << i.err;
+  }
+}
+
 }  // namespace
 }  // namespace tools
