@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <ctime>
 #include <map>
+#include <sstream>
 
 #include "harness.h"
 #include "league/fields.h"
@@ -19,6 +21,7 @@
 #include "league/own_results.h"
 #include "pc/dos_files.h"
 #include "pc/file_system.h"
+#include "tools/sysop_commands.h"
 
 namespace league {
 namespace {
@@ -33,13 +36,14 @@ Moment DaysOn(int days) { return {kNoon.unix_time + days * 86400, kNoon.today + 
 
 /// One board: its door directory, its league, what it said and logged.
 struct Board {
-  Board(const std::string& board_tag, bool coordinator) : tag(board_tag) {
+  Board(const std::string& board_tag, bool coordinator, const std::string& board_name = "") : tag(board_tag) {
     testing_support::WriteFile(dir.path() + "/LORVO.DAT",
                                testing_support::ReadFile(testing_support::SourcePath("data/LORVO.DAT")));
     league = std::make_unique<League>(files, dir.path(), "QUIZNET",
                                       Messages{[this](const std::string& l) { said.push_back(l); },
                                                [this](const std::string& l) { logged.push_back(l); }});
-    EXPECT_EQ(league->Init(board_tag, board_tag + " BBS", coordinator, kNoon), 0) << Said();
+    EXPECT_EQ(league->Init(board_tag, board_name.empty() ? board_tag + " BBS" : board_name, coordinator, kNoon), 0)
+        << Said();
   }
   std::string Box(const std::string& name) {
     std::string path = dir.path() + "/" + name;
@@ -440,6 +444,32 @@ TEST(LeagueCommands, RefuseWhatWouldLetAnUncheckedKeyOrBoardIn) {
   std::string fault;
   EXPECT_FALSE(aaa.league->Playing(fault)) << "never admitted";
   ASSERT_EQ(hub.league->Admit("AAA", aaa.Key(), kNoon), 0) << hub.Said();
+}
+
+// A board's name comes from its own sysop: the sysop's tool tells it, and
+// logs it, without what a terminal would act on (C1's CSI, as UTF-8).
+TEST(LeagueCommands, ABoardsNameReachesTheSysopsTerminalAndLogAsTextOnly) {
+  Board hub("HUB", true), aaa("AAA", false, "EVIL\xC2\x9B" "2J BBS");
+  const int64_t now = time(nullptr);  // the tool's own clock
+  ASSERT_EQ(aaa.league->Join("HUB", hub.Key(), aaa.Box("out"), aaa.Box("in"), {now, static_cast<DayNumber>(now / 86400)}),
+            0);
+  ASSERT_EQ(hub.league->SetPeer({"AAA", hub.Box("out-AAA"), hub.Box("in-AAA")}), 0);
+  Deliver(aaa.dir.path() + "/out", hub.dir.path() + "/in-AAA");
+  const std::string log = hub.dir.path() + "/sysop.log";
+  std::string told;
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+           {"toss", "QUIZNET"}, {"admit", "QUIZNET", "AAA", "--key", aaa.Key()}, {"show", "QUIZNET"}}) {
+    std::vector<std::string> args = {"--dir", hub.dir.path(), "league"};
+    args.insert(args.end(), command.begin(), command.end());
+    args.insert(args.end(), {"--log", log});
+    std::ostringstream out, err;
+    EXPECT_EQ(tools::RunSysopTool(args, out, err), 0) << command[0] << ": " << err.str();
+    told += out.str() + err.str();
+  }
+  told += testing_support::ReadFile(log);
+  EXPECT_NE(told.find("join request from AAA (EVIL?2J BBS)"), std::string::npos) << told;
+  EXPECT_NE(told.find("Member AAA (EVIL?2J BBS): active"), std::string::npos) << told;
+  EXPECT_EQ(told.find("\xC2\x9B"), std::string::npos);
 }
 
 TEST(LeagueKeys, TheSecretKeyIsAFileOfItsOwnThatOnlyItsOwnerMayRead) {
