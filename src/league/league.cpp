@@ -218,8 +218,9 @@ int League::Init(const std::string& tag, const std::string& board_name, bool coo
                  int questions) {
   if (!IsLeagueName(name_)) return Fail("a league's name is 1 to 16 letters, digits, - and _"), 1;
   if (!IsBoardTag(tag)) return Fail("a board tag is 2 to 8 capital letters and digits"), 1;
-  if (!IsShownName(board_name, kMostBoardName) ||
-      std::any_of(board_name.begin(), board_name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+  if (!IsShownName(board_name, kMostBoardName) || std::any_of(board_name.begin(), board_name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+      }))
     return Fail("a board's name is 1 to 40 characters"), 1;
   if (questions && (questions < daily::kFewestQuestions || questions > daily::kMostQuestions))
     return Fail("a set holds " + std::to_string(daily::kFewestQuestions) + " to " +

@@ -441,6 +441,13 @@ TEST(LeagueCommands, RefuseWhatWouldLetAnUncheckedKeyOrBoardIn) {
   ASSERT_FALSE(said.empty());
   EXPECT_NE(said[0].find("tag"), std::string::npos);
   EXPECT_FALSE(fs::exists(fresh.path() + "/league")) << "nothing made for a refused init";
+  EXPECT_NE(unmade.Init("AA",
+                        "A\x7F"
+                        "B",
+                        false, kNoon),
+            0)
+      << "a name its own settings could not hold";
+  EXPECT_FALSE(fs::exists(fresh.path() + "/league"));
   std::string fault;
   EXPECT_FALSE(aaa.league->Playing(fault)) << "never admitted";
   ASSERT_EQ(hub.league->Admit("AAA", aaa.Key(), kNoon), 0) << hub.Said();
