@@ -5,14 +5,14 @@
 
 #include "daily/day.h"
 #include "daily/scoring.h"
-#include "host/cp437.h"
 #include "host/sysop_log.h"
+#include "host/utf8_locale.h"
 #include "league/league.h"
 #include "pc/clock.h"
 #include "pc/file_system.h"
 #include "tools/sysop_commands.h"
 #include "tools/tool_options.h"
-#include "tools/utf8_text.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 
@@ -71,8 +71,8 @@ struct Running {
              false, DoorDirectoryOf(call) + "/lorvo.log"}),
         // The lines carry names other boards sent: told without what a terminal would act on.
         league(files, DoorDirectoryOf(call), call.words[0],
-               {[&call](const std::string& line) { call.out << ShownText(line) << "\n"; },
-                [this](const std::string& line) { log.Write(ShownText(line)); }}) {}
+               {[&call](const std::string& line) { call.out << pc::ShownText(line) << "\n"; },
+                [this](const std::string& line) { log.Write(pc::ShownText(line)); }}) {}
   host::SysopLog log;
   pc::HostFileSystem files;
   league::League league;

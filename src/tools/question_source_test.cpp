@@ -5,7 +5,7 @@
 #include "harness.h"
 #include "pc/dos_files.h"
 #include "tools/question_list.h"
-#include "tools/utf8_text.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 namespace {
@@ -106,7 +106,7 @@ TEST(QuestionSource, RefusesEachFaultAtItsLine) {
     ASSERT_EQ(parse.faults.size(), 1u) << parse.faults[0].text;
     EXPECT_EQ(parse.faults[0].line, fault.first) << parse.faults[0].text;
     EXPECT_NE(parse.faults[0].text.find(fault.second), std::string::npos) << parse.faults[0].text;
-    EXPECT_EQ(Utf8TextFault(parse.faults[0].text), "") << "a fault shows no byte a terminal acts on";
+    EXPECT_EQ(pc::Utf8TextFault(parse.faults[0].text), "") << "a fault shows no byte a terminal acts on";
     // A question with a fault is never built.
     EXPECT_LT(parse.questions.size(), source.find("\n\n") == std::string::npos ? 1u : 2u);
   }
@@ -184,7 +184,7 @@ TEST(QuestionSource, RefusesEachFaultyDirectiveAtItsLine) {
     ASSERT_EQ(parse.faults.size(), 1u) << (parse.faults.size() > 1 ? parse.faults[1].text : "");
     EXPECT_EQ(parse.faults[0].line, fault.first) << parse.faults[0].text;
     EXPECT_NE(parse.faults[0].text.find(fault.second), std::string::npos) << parse.faults[0].text;
-    EXPECT_EQ(Utf8TextFault(parse.faults[0].text), "") << "a fault shows no byte a terminal acts on";
+    EXPECT_EQ(pc::Utf8TextFault(parse.faults[0].text), "") << "a fault shows no byte a terminal acts on";
   }
   // Inside a block an "@" is text, as a "#" is.
   SourceParse inside = ParseQuestionSource("Which symbol is in an e-mail address?\n* @\n#\n");

@@ -19,7 +19,7 @@
 #include "tools/fault_report.h"
 #include "tools/key_index.h"
 #include "tools/question_source.h"
-#include "tools/utf8_text.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 
@@ -386,7 +386,7 @@ bool PackMaker::Decode(const Record& r, uint64_t number, Record& plain) {
     const std::string where = "result " + std::to_string(number) + ": \"" + name + "\" ";
     if (!decoded) fault_ = where + "is not in the encoding of the file (see --encoding)";
     else if (decoded->find('\0') != std::string::npos) fault_ = where + "holds a NUL character";
-    else if (std::string why = Utf8TextFault(*decoded); why.find("is not UTF-8") != std::string::npos)
+    else if (std::string why = pc::Utf8TextFault(*decoded); why.find("is not UTF-8") != std::string::npos)
       fault_ = where + "is not UTF-8 once decoded: " + why;  // a control character is a question's fault, not the file's
     into = fault_.empty() ? WithoutInvisibles(*decoded) : std::string();
     return fault_.empty();
@@ -415,7 +415,7 @@ std::string PackMaker::Block(const Record& p, uint64_t number, std::string& why)
     return unfit("its difficulty \"" + p.difficulty + "\" is not easy, medium or hard");
   if (p.category.empty()) return unfit("it has no category");
   // The category becomes a directive of the pack, which takes text without control characters.
-  if (std::string why_not = Utf8TextFault(p.category); !why_not.empty()) return unfit("its category: " + why_not);
+  if (std::string why_not = pc::Utf8TextFault(p.category); !why_not.empty()) return unfit("its category: " + why_not);
   if (p.question[0] == '#' || p.question[0] == '@')
     return unfit("the question begins with \"" + p.question.substr(0, 1) +
                  "\", which a pack reads as a comment or a directive");
@@ -553,7 +553,7 @@ int ImportOpenTrivia(const ImportRequest& r, std::ostream& out, std::ostream& er
   PackFile pack;
   if (!pack.Open(r.output, err)) return 1;
   // The file's own texts go into the messages: shown without what a terminal would act on.
-  FaultReport left(err, r.input.shown, ShownText, "result");
+  FaultReport left(err, r.input.shown, pc::ShownText, "result");
   PackMaker maker(r, pack.file(), left);
   RecordReader reader([&](const Record& record, uint64_t number) { return maker.Add(record, number); });
   JsonBytes bytes(std::move(opened.file));
@@ -570,7 +570,7 @@ int ImportOpenTrivia(const ImportRequest& r, std::ostream& out, std::ostream& er
     fault = reader.records() == 1 ? "its one question could not be taken"
                                   : "none of its " + std::to_string(reader.records()) + " questions could be taken";
   if (!sound || !fault.empty()) {
-    err << kTool << r.input.shown << ": " << ShownText(fault) << ": nothing written\n";
+    err << kTool << r.input.shown << ": " << pc::ShownText(fault) << ": nothing written\n";
     return 1;
   }
   const std::array<uint64_t, 4>& l = maker.left();

@@ -8,7 +8,7 @@
 #include "board.h"
 #include "harness.h"
 #include "tools/question_source.h"
-#include "tools/utf8_text.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 namespace {
@@ -164,7 +164,7 @@ TEST(TriviaImport, MessagesQuoteTheFileWithoutWhatATerminalActsOn) {
                            "result 4: \"?[31m\" holds an object"})
     EXPECT_NE(i.err.find(told), std::string::npos) << i.err;
   for (size_t at = 0, end; (end = i.err.find('\n', at)) != std::string::npos; at = end + 1)
-    EXPECT_EQ(Utf8TextFault(i.err.substr(at, end - at)), "") << i.err.substr(at, end - at);
+    EXPECT_EQ(pc::Utf8TextFault(i.err.substr(at, end - at)), "") << i.err.substr(at, end - at);
 }
 
 TEST(TriviaImport, TheResponseCodeIsToldAsTheFileWritesIt) {
