@@ -43,17 +43,18 @@ void SetUpBoard(const TempDir& dir) {
 }
 
 /// The door of a node on the daily challenge, its clock starting at `start`
-/// ("2026-11-30 12:00:00"), twenty times as fast.
+/// ("2026-11-30 12:00:00"), `rate` times as fast. Each answer may take 99
+/// seconds of it, so that a busy machine's callers answer in time.
 testing_support::Call DailyCall(const TempDir& dir, int node, const std::string& caller, const std::string& start,
-                                std::vector<std::string> more = {}) {
+                                std::vector<std::string> more = {}, int rate = testing_support::kFastClockRate) {
   testing_support::SetUpNode(dir.path(), NodeName(node), {.node = node, .caller = caller});
   DoorOptions options;
   options.args = {NodeName(node) + ".CFG", "--daily", "--daily-questions", std::to_string(kQuestions),
-                  "--daily-key-file", dir.path() + "/daily.key", "--daily-zone", "UTC",
+                  "--daily-key-file", dir.path() + "/daily.key", "--daily-zone", "UTC", "--daily-seconds", "99",
                   "--log", dir.path() + "/" + NodeName(node) + ".LOG"};
   options.args.insert(options.args.end(), more.begin(), more.end());
   options.clock_rate = testing_support::kRealClock;
-  options.env = {{"LD_PRELOAD", LORVO_FAKETIME_LIB}, {"FAKETIME", "@" + start + " x20"},
+  options.env = {{"LD_PRELOAD", LORVO_FAKETIME_LIB}, {"FAKETIME", "@" + start + " x" + std::to_string(rate)},
                  {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   return testing_support::Call(dir.path(), options);
 }
@@ -166,9 +167,13 @@ TEST(DailyNodes, TheBoardsAfterFiftyDoorsFinishAtOnce) {
   for (int node = 1; node <= kNodes; ++node) {
     Visit& v = visits[static_cast<size_t>(node - 1)];
     v.rights = node % (kQuestions + 1);
+    // Fifty doors on a busy machine queue for the month's lock, and a door
+    // gives up on a lock after 30 seconds of its own clock: on the fast clock
+    // a second and a half of real time, which two busy cores' queue of fifty
+    // outlasts. On a clock four times as fast it is seven and a half seconds.
     // Without the speed bonus the scores do not hang on how busy the machine is.
     testing_support::Call call = DailyCall(dir, node, "CALLER " + std::to_string(node), "2026-11-30 12:00:00",
-                                           {"--daily-speed-bonus", "off"});
+                                           {"--daily-speed-bonus", "off"}, 4);
     ASSERT_TRUE(call.door && call.caller);
     v.door = std::move(call.door);
     v.caller = std::move(call.caller);
@@ -178,7 +183,9 @@ TEST(DailyNodes, TheBoardsAfterFiftyDoorsFinishAtOnce) {
   for (std::thread& t : threads) t.join();
   std::vector<uint32_t> expected;
   for (Visit& v : visits) {
-    EXPECT_TRUE(v.ok) << v.caller->seen().substr(v.caller->seen().size() > 400 ? v.caller->seen().size() - 400 : 0);
+    const int node = static_cast<int>(&v - visits.data()) + 1;
+    EXPECT_TRUE(v.ok) << v.caller->seen().substr(v.caller->seen().size() > 400 ? v.caller->seen().size() - 400 : 0)
+                      << "\nthe sysop's messages:\n" << testing_support::ReadFile(dir.path() + "/" + NodeName(node) + ".LOG");
     ASSERT_TRUE(v.door->WaitExit(10));
     EXPECT_EQ(v.door->status(), 0) << v.door->Stderr();
     expected.push_back(static_cast<uint32_t>(10 * v.rights));
