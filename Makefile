@@ -13,7 +13,8 @@ PACKAGES := build-essential cmake pkg-config libncurses-dev libtelnet-dev \
             libsodium-dev libhowardhinnant-date-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev \
             clang libclang-rt-14-dev socat tmux faketime telnet python3 \
-            scdoc mandoc man-db lintian ansilove
+            scdoc mandoc man-db lintian ansilove \
+            nlohmann-json3-dev libxxhash-dev libxml2-dev time
 
 PREFIX    ?= /usr/local
 DESTDIR   ?=

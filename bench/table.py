@@ -20,6 +20,7 @@ import idle
 import line
 import lock_wait
 import startup
+import sysop_tool
 
 
 def progress(text):
@@ -144,6 +145,9 @@ def main():
         rows.append((f"Winners bulletin in a returning visit, {n:,} players (both showings: store, rank, "
                      f"list to a caller on a socket)", f"{after['real_time']:.2f} ms", reference, "",
                      f"{rel}/bench/bulletin_visit --benchmark_filter=/{n}/"))
+
+    progress("the sysop's tool at 1,000,000 questions (check, build --pick 199, build, import)")
+    rows += sysop_tool.rows(build, rel)
 
     progress("the daily challenge's results file (10 and 100,000 players)")
     dm = google_benchmark(build, "daily_month")

@@ -106,6 +106,17 @@ def main():
         print(run(sysop, "--dir", door_dir, "check").strip())
         if "The right answer is 3) Eight" not in run(sysop, "list", questions):
             fail("the listing lacks the answer line made for the spider")
+        # The shipped packs: each sound, and a nightly pick from them all.
+        packs = sorted(os.path.join(share, "packs", n) for n in os.listdir(os.path.join(share, "packs")))
+        if len(packs) != 10:
+            fail("the package holds %d packs, not ten" % len(packs))
+        for pack in packs:
+            run(sysop, "check", pack)
+        picked = os.path.join(scratch, "PICKED.DAT")
+        print(run(sysop, "build", "--pick", "199", "-o", picked, *packs).strip())
+        run(sysop, "check", picked)
+        if not os.path.exists(picked + ".history"):
+            fail("the pick kept no history beside the file it built")
 
         status = os.path.join(scratch, "status")
         door = os.path.join(bin_dir, "lorvo")

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -59,9 +60,16 @@ void ReportLocalScreen(host::SysopLog& log, const pc::Screen& screen, bool utf8)
 }
 
 /// At the end of a call on a console whose terminal wiped its screen (an
-/// alternate screen), the last screen again on that terminal.
-void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8) {
-  for (const std::string& row : ScreenRows(screen, utf8)) std::fprintf(terminal, "%s\n", row.c_str());
+/// alternate screen), the last screen again on that terminal: as many of its
+/// last rows as leave `room_after` lines below them on the terminal's
+/// `terminal_rows`, so that the closing lines stay in sight.
+void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8, int terminal_rows,
+                        size_t room_after) {
+  std::vector<std::string> rows = ScreenRows(screen, utf8);
+  size_t fit = static_cast<size_t>(std::max(terminal_rows, 1));
+  fit = fit > room_after ? fit - room_after : 1;
+  for (size_t i = rows.size() > fit ? rows.size() - fit : 0; i < rows.size(); ++i)
+    std::fprintf(terminal, "%s\n", rows[i].c_str());
   std::fflush(terminal);
 }
 
@@ -88,6 +96,8 @@ std::string EndingText(door::EndReason reason, const std::string& end_cause) {
     case door::EndReason::kSysop: return "sysop";
     case door::EndReason::kSignal: return end_cause.empty() ? "signal" : end_cause;
     case door::EndReason::kCannotPlay: return "no questions";
+    case door::EndReason::kConsoleHungUp: return "console hung up";
+    case door::EndReason::kOutOfMemory: return "out of memory";
     case door::EndReason::kNone: break;
   }
   return {};
@@ -98,14 +108,14 @@ std::string EndingText(door::EndReason reason, const std::string& end_cause) {
 /// `end_cause` names what asked for an orderly end from outside, if anything did.
 void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end_cause, bool utf8) {
   if (door.EndedBy == door::EndReason::kNone) return;
-  const door::DoorContext& ctx = door.ctx();
-  std::string name = host::Cp437ToDisplay(ctx.CallerName, utf8);
+  std::string name = host::Cp437ToDisplay(door.ctx().CallerName, utf8);
   float minutes = door.MinutesLeftAtEnd;
-  // Syslog and a log file name the node on every line already.
-  std::string node = log.names_node() ? "" : "node " + Figure(ctx.NodeNumber) + ", ";
-  log.Write(node + name + ", " + Figure(minutes) + (minutes == 1 ? " minute" : " minutes") +
-            " left: " + EndingText(door.EndedBy, end_cause));
+  log.WriteCallEnd(name + ", " + Figure(minutes) + (minutes == 1 ? " minute" : " minutes") +
+                   " left: " + EndingText(door.EndedBy, end_cause));
 }
+
+/// Synchronet logs each line of a door's stderr as "lorvo: text" itself.
+bool BoardNamesProgram() { return host::Environment("SBBSCTRL") != nullptr && !isatty(STDERR_FILENO); }
 
 /// The settings the door's command line takes: the host's and the daily challenge's.
 std::vector<const pc::HostSetting*> DoorSettings() {
@@ -171,10 +181,18 @@ int main(int argc, char** argv) {
   if (daily && command_line.error.empty()) command_line.error = ReadDailySettingsAndKey(settings, daily_settings);
   std::unique_ptr<host::Wiring> wiring;
   if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
-  host::SysopLog log(host::ValueOf(settings, host::kLog), host::CallerSeesStderr(settings, wiring.get()));
+  host::SysopLog::Places places;
+  places.log_file = host::ValueOf(settings, host::kLog);
+  places.caller_sees_stderr = host::CallerSeesStderr(settings, wiring.get());
+  places.board_names_program = BoardNamesProgram();
+  const std::string refusal = !command_line.error.empty() ? command_line.error : wiring->ok ? "" : wiring->error;
+  // A refused wiring gives its descriptors back first: the log may need one
+  // (a wiring that ran out of them).
+  if (!refusal.empty()) wiring.reset();
+  host::SysopLog log(places);
   log.SetNode(drop.node);
-  if (!command_line.error.empty() || !wiring->ok) {
-    log.Write(command_line.error.empty() ? wiring->error : command_line.error);
+  if (!refusal.empty()) {
+    log.Write(refusal);
     return 2;
   }
 
@@ -198,9 +216,13 @@ int main(int argc, char** argv) {
   machine.Shutdown();
   // The console has put the locale back by now: stderr's character set is the environment's.
   bool utf8 = host::Utf8Locale();
-  log.SetNode(static_cast<int>(door.ctx().NodeNumber));
+  if (door.ctx().NodeNumber > 0) log.SetNode(static_cast<int>(door.ctx().NodeNumber));
+  // A start that failed gives the lines' descriptors back before the log
+  // opens: it may have failed for want of them.
   if (console_failed) {
-    log.Write(wiring->error);
+    const std::string error = wiring->error;
+    wiring.reset();
+    log.Write(error);
     return status;
   }
   if (status == door::kOutOfMemoryStatus) {
@@ -208,12 +230,15 @@ int main(int argc, char** argv) {
     return status;
   }
   if (status != 0) {
+    wiring.reset();
     ReportLocalScreen(log, machine.screen(), utf8);
     return status;
   }
   // Without a console stderr may be the board's log: the one line says enough there.
+  // Below the rows: the faults, the end-of-call line and the shell's prompt.
   if (std::FILE* terminal = wiring->console ? wiring->console->WipedTerminal() : nullptr)
-    RepaintWipedScreen(machine.screen(), terminal, wiring->console->utf8());
+    RepaintWipedScreen(machine.screen(), terminal, wiring->console->utf8(), wiring->console->rows(),
+                       door.faults().size() + 2);
   ReportFaults(log, door.faults(), utf8);
   if (wiring->trace && !wiring->trace->error().empty()) log.Write(wiring->trace->error());
   ReportCallEnd(log, door, wiring->signals ? wiring->signals->end_cause() : std::string(), utf8);

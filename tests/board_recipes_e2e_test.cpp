@@ -286,7 +286,7 @@ TEST(Recipes, AModemOnASerialPort) {
   ASSERT_TRUE(door.WaitExit(20));
   EXPECT_EQ(door.status(), 0);
   ExpectNothingForTheSysop(caller.seen(), board.root.path());
-  EXPECT_NE(door.Stderr().find("lorvo: Could not write ( Lorvo.Win ): it is read-only!"), std::string::npos)
+  EXPECT_NE(door.Stderr().find("lorvo: node 2: Could not write ( Lorvo.Win ): it is read-only!"), std::string::npos)
       << door.Stderr();
   // The minutes left: 45, and 5 earned, less the part of a minute played.
   int left = std::stoi(testing_support::TextLines(ReadFile(drop)).at(18));

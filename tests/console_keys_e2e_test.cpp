@@ -73,4 +73,32 @@ TEST(ConsoleKeys, ControlKeysReachTheAnswerAndCtrlCEndsTheCallInOrder) {
   EXPECT_EQ(std::stoi(drop[17]), 60 * std::stoi(drop[18]));
 }
 
+/// How often the text shows in the pane's rows now in sight.
+size_t TimesInSight(const TmuxDoor& door, const std::string& text) {
+  size_t count = 0;
+  std::string screen = door.Screen();
+  for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) ++count;
+  return count;
+}
+
+TEST(ConsoleKeys, AfterTheEndTheClosingLinesStayInSightOnce) {
+  // With tmux's alternate screen on, the door's screen is wiped at the end and
+  // shown again; with it off, the door's screen would stay beside the copy.
+  for (const char* alternate : {"on", "off"}) {
+    SCOPED_TRACE(std::string("alternate screen ") + alternate);
+    SampleBbs bbs;
+    TmuxDoor door(bbs.path(), "", "DOORCONF.CFG", std::string("set -g alternate-screen ") + alternate);
+    ASSERT_TRUE(door.WaitFor("Press Enter To Start Playing", 30)) << door.Screen();
+    door.Keys("Enter");
+    ASSERT_TRUE(door.WaitFor("To Return To Lorvo Sample BBS", 10)) << door.Screen();
+    door.Keys("5 Enter");
+    ASSERT_TRUE(door.WaitFor("Press Enter To Exit", 10)) << door.Screen();
+    door.Keys("Enter");
+    ASSERT_TRUE(door.WaitFor("LORVO-EXIT=0", 10)) << door.Screen();
+    EXPECT_EQ(TimesInSight(door, "Thanks For Playing Lorvo Trivia"), 1u) << door.Screen();
+    EXPECT_EQ(TimesInSight(door, "RETURNING TO Lorvo Sample BBS"), 1u) << door.Screen();
+    EXPECT_EQ(CallEndLine(door.Screen()), "lorvo: node 1, JANE DOE, # minutes left: left");
+  }
+}
+
 }  // namespace

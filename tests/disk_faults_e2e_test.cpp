@@ -77,7 +77,7 @@ TEST(DiskFaults, ReadOnlyFilesStayAsTheyWereAndEachFailureIsRepeatedOnStderr) {
   PlayAVisit(board, err);
   size_t at = 0;
   for (const std::string& message : {kBulletinReadOnly, kPlayerReadOnly, kBulletinReadOnly, kDropReadOnly}) {
-    size_t found = err.find("lorvo: " + message, at);
+    size_t found = err.find("lorvo: node 1: " + message, at);
     EXPECT_NE(found, std::string::npos) << "missing: " << message << "\nstderr:\n" << err;
     if (found != std::string::npos) at = found + 1;
   }
@@ -134,8 +134,8 @@ TEST(DiskFaults, AFullDiskTakesWhatFitsInPlaceAndRefusesTheRest) {
 
   std::string err;
   PlayAVisit(board, err);
-  EXPECT_NE(err.find("lorvo: " + kBulletinFull), std::string::npos) << err;
-  EXPECT_NE(err.find("lorvo: " + kDropFull), std::string::npos) << err;
+  EXPECT_NE(err.find("lorvo: node 1: " + kBulletinFull), std::string::npos) << err;
+  EXPECT_NE(err.find("lorvo: node 1: " + kDropFull), std::string::npos) << err;
   EXPECT_EQ(err.find(kPlayerFull), std::string::npos) << err;
 
   // Record 3 fits the player file's own page: the total is stored, whole.

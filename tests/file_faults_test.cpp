@@ -372,8 +372,10 @@ TEST(FileFaults, ALockWaitEndsOnAHangUpOrAShutdown) {
     testing_support::TestBbs bbs(fs, kGames, kStart);
     game_test::QuitAtOnce(bbs);
     double signalled = 0;
+    // The bulletin's heading goes out right before the wait for the lock
+    // (a hang-up sooner would end this local call in the pause before it).
     bbs.OnIdle([&] {
-      if (signalled != 0 || !bbs.Saw("Good Luck And Enjoy")) return;
+      if (signalled != 0 || !bbs.Saw("*****")) return;
       signalled = Now(bbs);
       if (shutdown)
         bbs.machine.RequestShutdown();
@@ -396,6 +398,7 @@ TEST(FileFaults, ALockWaitEndsOnAHangUpOrAShutdown) {
       EXPECT_TRUE(bbs.door().faults().empty());
       EXPECT_FALSE(bbs.Saw("Press Enter To Exit Lorvo Trivia!"));
     } else {
+      ASSERT_FALSE(bbs.door().faults().empty());
       EXPECT_EQ(bbs.door().faults().front(),
                 "Could not write ( JANOE.DAT ): a hang-up ended the wait for another node's lock!");
     }

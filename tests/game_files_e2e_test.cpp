@@ -71,7 +71,7 @@ TEST(GameFiles, NoCallersNameReachesAFileThatIsNotHisPlayerFile) {
       {"Lorenzo Bravo", "Welcome Back To Lorvo Trivia LORVO!", ""},
       {"Loretta Vo", "Welcome Back To Lorvo Trivia LORVO!", ""},
       {"JANE CALLER", "Lorvo Trivia Welcomes JANE CALLER As a new Player!",
-       "lorvo: Not a player file ( JANER.DAT ): JANE CALLER plays from JANER~1.DAT!\n"},
+       "lorvo: node 1: Not a player file ( JANER.DAT ): JANE CALLER plays from JANER~1.DAT!\n"},
   };
   for (const Visit& v : visits) {
     SCOPED_TRACE(v.caller);

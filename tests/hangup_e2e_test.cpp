@@ -229,6 +229,33 @@ TEST(HangUp, AtEveryKindOfMomentTheDoorEndsAndTheFilesStayWhole) {
   });
 }
 
+TEST(HangUps, AHangUpOfTheConsoleEndsALocalCallInOrder) {
+  // A local call (COM0) has the console for its line: the sysop's terminal
+  // closing, or SIGHUP, ends it as a lost carrier ends a caller's, logged.
+  for (bool sighup : {false, true}) {
+    SCOPED_TRACE(sighup ? "SIGHUP" : "the terminal closed");
+    testing_support::SampleBbs bbs;
+    testing_support::WriteFile(bbs.Path("DOOR.SYS"),
+                               testing_support::CrLf(testing_support::DoorSysLines({"COM0:", "0", 1, "JANE DOE", "9999", 60})));
+    PtyConsole console;
+    DoorOptions options;
+    options.local = console.device();
+    options.env = PtyConsole::Environment();
+    testing_support::DoorProcess door(bbs.path(), options);
+    ASSERT_TRUE(console.WaitFor("Press Enter To Start Playing")) << door.Stderr();
+    if (sighup)
+      door.Signal(SIGHUP);
+    else
+      console.HangUp();
+    ASSERT_TRUE(door.WaitExit(5)) << "the door holds the node";  // a hang guard: five minutes before
+    EXPECT_EQ(door.status(), 0) << door.Stderr();
+    EXPECT_EQ(CallEndLine(door.Stderr()), "lorvo: node 1, JANE DOE, # minutes left: console hung up");
+    std::vector<std::string> drop = TextLines(testing_support::ReadFile(bbs.Path("DOOR.SYS")));
+    ASSERT_EQ(drop.size(), 30u);
+    EXPECT_NE(drop[17], "9999") << "written back";
+  }
+}
+
 // --- signals ---
 
 /// The minutes figure of a PCBoard 14 record (offset 78, 16-bit little-endian).

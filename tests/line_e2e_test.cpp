@@ -65,6 +65,55 @@ TEST(EndToEnd, EveryEnterATerminalSendsIsOneEnterOnARawLine) {
   }
 }
 
+/// To the first question, where `keys` are typed; true when they quit the game.
+bool TypedAtTheFirstQuestionQuit(Caller& caller, const std::string& keys) {
+  if (!caller.WaitFor("Press Enter To Start Playing") || !caller.Send("\r")) return false;
+  if (!caller.WaitFor("To Return To TEST BBS: ") || !caller.Send(keys)) return false;
+  return caller.WaitFor("Press Enter To Exit", 10) && caller.Send("\r");
+}
+
+TEST(EndToEnd, BackspaceAsDelRubsOutOnEveryKindOfLine) {
+  // PuTTY and xterm send DEL for Backspace: "2", DEL, "5", Enter is a 5 (quit),
+  // on a handed-over socket, a telnet connection, a pty and a serial device.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string keys = "2\x7F" "5\r";
+  for (testing_support::LineKind kind :
+       {testing_support::LineKind::kSocket, testing_support::LineKind::kTelnet, testing_support::LineKind::kPty}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Board board;
+    testing_support::Call call(board, kind);
+    ASSERT_TRUE(call.caller && call.door);
+    EXPECT_TRUE(TypedAtTheFirstQuestionQuit(*call.caller, keys));
+    ASSERT_TRUE(call.door->WaitExitReading(*call.caller, 10)) << call.door->Stderr();
+  }
+  SCOPED_TRACE("a serial device");
+  Board board;
+  int master = -1, slave = -1;
+  std::string device;
+  ASSERT_TRUE(testing_support::PtyPair(master, slave, &device));
+  DoorProcess door(board.path(), Line(device));
+  Caller caller(master);
+  EXPECT_TRUE(TypedAtTheFirstQuestionQuit(caller, keys));
+  ASSERT_TRUE(door.WaitExitReading(caller, 10)) << door.Stderr();
+  close(slave);
+}
+
+TEST(EndToEnd, AQuestionLongerThanTheTransmitRingShowsWhole) {
+  Board board;
+  board.Write("LORVO.DAT", testing_support::LongQuestions(12000));
+  testing_support::Call call(board, testing_support::LineKind::kSocket);
+  ASSERT_TRUE(call.caller && call.door);
+  ASSERT_TRUE(call.caller->WaitFor("Press Enter To Start Playing"));
+  ASSERT_TRUE(call.caller->Send("\r"));
+  EXPECT_TRUE(call.caller->WaitFor(std::string(12000, 'Q')));
+  EXPECT_TRUE(call.caller->WaitFor(std::string(12000, '3')));  // the second line of choices
+  ASSERT_TRUE(call.caller->WaitFor("To Return To TEST BBS: "));
+  ASSERT_TRUE(call.caller->Send("5\r"));
+  ASSERT_TRUE(call.caller->WaitFor("Press Enter To Exit"));
+  ASSERT_TRUE(call.caller->Send("\r"));
+  ASSERT_TRUE(call.door->WaitExitReading(*call.caller, 10)) << call.door->Stderr();
+}
+
 TEST(EndToEnd, ATelnetCallerPlaysAVisitThroughListen) {
   std::signal(SIGPIPE, SIG_IGN);
   Board board;

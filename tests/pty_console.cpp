@@ -59,6 +59,14 @@ void PtyConsole::Type(const std::string& keys) const {
   }
 }
 
+void PtyConsole::HangUp() {
+  reader_.reset();
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  if (slave_ >= 0) close(slave_);
+  slave_ = -1;
+}
+
 void PtyConsole::Resize(int rows, int columns) const {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);

@@ -28,6 +28,9 @@ class PtyConsole {
   void Resize(int rows, int columns) const;
   /// Every byte the console wrote so far.
   std::string Output() const;
+  /// Closes the terminal's side, as a terminal emulator's window closing does:
+  /// the door's side then reads EIO and hangs up.
+  void HangUp();
   /// Waits until the console's output, from byte `from` on, holds the text.
   bool WaitFor(const std::string& text, double seconds = 20, size_t from = 0) const;
 

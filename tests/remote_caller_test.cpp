@@ -135,6 +135,29 @@ TEST(RemoteOutput, TheTransmitWaitGoesAtTheLinesPace) {
   EXPECT_GT(idles, 100u);  // the door waited in Idle(), it did not spin
 }
 
+TEST(RemoteOutput, ATextLongerThanTheTransmitRingArrivesWhole) {
+  // The ring holds 8191 characters: a longer text goes in pieces, on a
+  // paced line and on one that takes all it is given.
+  struct Case {
+    size_t length;
+    int pace;
+  } cases[] = {{8191, 0}, {8192, 0}, {12000, 0}, {12000, 16}, {40000, 0}};
+  for (const Case& c : cases) {
+    TestBbs bbs;
+    host::LinePeer& caller = bbs.AttachCaller(1);
+    if (c.pace) caller.SetPace(c.pace);
+    std::string text;
+    for (size_t i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
+    bbs.RunDoor([&](door::Door& d) {
+      PrepareRemoteCall(d);
+      caller.ClearReceived();
+      d.SendRemote(text);
+      bbs.machine.Idle();  // the terminal takes what it still held
+    });
+    EXPECT_EQ(caller.received(), text) << c.length << " at pace " << c.pace;
+  }
+}
+
 TEST(RemoteOutput, ALineThatTakesNothingForAMinuteIsALostCarrier) {
   struct Case {
     const char* name;
@@ -246,6 +269,8 @@ TEST(RemoteInput, TheCallersAnswerIsEchoedInTheEchoColour) {
   const Case cases[] = {
       {"one key", "3\r", 1, "3", "3"},
       {"backspace frees the place", "4\b3\r", 1, "3", "4\b \b3"},
+      {"DEL rubs out as BS does", "4\x7F" "3\r", 1, "3", "4\b \b3"},
+      {"DEL on an empty answer does nothing", "\x7F" "3\r", 1, "3", "3"},
       {"a second key at the limit is dropped", "45\r", 1, "4", "4"},
       {"no limit", "hello\r", 0, "hello", "hello"},
   };

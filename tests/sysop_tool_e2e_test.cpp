@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -210,6 +211,114 @@ TEST(SysopToolE2E, ExitStatusSaysWhetherTheFileIsSound) {
   EXPECT_EQ(Sysop({"build", "--pick", "200", dir.path() + "/q.txt"}), 2);
   EXPECT_EQ(Sysop({"frobnicate"}), 2);
   EXPECT_EQ(Sysop({"--version"}), 0);
+}
+
+/// A pack of `count` questions of one category, half of them easy and half hard.
+std::string Pack(const std::string& category, int count) {
+  std::string pack = "@title " + category + "\n@category " + category + "\n";
+  for (int n = 0; n < count; ++n) {
+    if (n == 0 || n == count / 2) pack += std::string("\n@difficulty ") + (n == 0 ? "easy" : "hard") + "\n";
+    pack += "\n" + category + " question " + std::to_string(n) + "?\n* yes\nno\n" + (n % 3 ? "maybe\nnever\n" : "");
+  }
+  return pack;
+}
+
+/// The questions of a built file, by text.
+std::vector<std::string> Questions(const std::string& file) {
+  std::vector<std::string> lines = testing_support::TextLines(ReadFile(file));
+  std::vector<std::string> questions;
+  for (size_t i = 1; i + 5 < lines.size(); i += 6) questions.push_back(lines[i]);
+  return questions;
+}
+
+// Night after night the pick from three packs is balanced across them, and no
+// question comes back before every one the filters allow has been picked.
+TEST(SysopToolE2E, NightlyPicksAreBalancedAndFreshUntilThePoolIsSpent) {
+  TempDir dir;
+  const std::vector<std::pair<std::string, int>> packs = {{"Science", 30}, {"History", 30}, {"Music", 9}};
+  std::vector<std::string> args = {"build", "--pick", "12", "-o", dir.path() + "/LORVO.DAT"};
+  for (const auto& [name, count] : packs) {
+    WriteFile(dir.path() + "/" + name + ".txt", Pack(name, count));
+    args.push_back(dir.path() + "/" + name + ".txt");
+  }
+  std::set<std::string> cycle;
+  int cycles = 0;
+  for (int night = 0; night < 30; ++night) {
+    SCOPED_TRACE(night);
+    ASSERT_EQ(Sysop(args), 0);
+    ASSERT_EQ(Sysop({"check", dir.path() + "/LORVO.DAT"}), 0);
+    std::vector<std::string> picked = Questions(dir.path() + "/LORVO.DAT");
+    ASSERT_EQ(picked.size(), 12u);
+    std::map<std::string, int> per_pack;
+    for (const std::string& q : picked) ++per_pack[q.substr(0, q.find(' '))];
+    size_t fresh = 0;
+    for (const std::string& q : picked) fresh += cycle.insert(q).second;
+    if (fresh == picked.size() && cycle.size() < 69u) {
+      // An even share each while the small pack lasts, then the two larger ones share the rest.
+      EXPECT_LE(std::abs(per_pack["Science"] - per_pack["History"]), 1);
+      EXPECT_LE(per_pack["Music"], 4);
+      EXPECT_EQ(per_pack["Science"] + per_pack["History"] + per_pack["Music"], 12);
+      continue;
+    }
+    // The night the pool is spent: its last fresh questions, and the cycle begins again with this set.
+    EXPECT_EQ(cycle.size(), 69u);
+    ++cycles;
+    cycle = std::set<std::string>(picked.begin(), picked.end());
+  }
+  EXPECT_GE(cycles, 4);
+  EXPECT_TRUE(testing_support::FileExistsOnHost(dir.path() + "/LORVO.DAT.history"));
+}
+
+TEST(SysopToolE2E, ThePicksFiltersChooseCategoriesAndDifficulties) {
+  TempDir dir;
+  WriteFile(dir.path() + "/science.txt", Pack("Science", 20));
+  WriteFile(dir.path() + "/history.txt", Pack("History", 20));
+  const std::string out = dir.path() + "/LORVO.DAT";
+  ASSERT_EQ(Sysop({"build", "--pick", "8", "--category", "history", "--difficulty", "hard", "-o", out,
+                   dir.path() + "/science.txt", dir.path() + "/history.txt"}),
+            0);
+  for (const std::string& q : Questions(out)) {
+    EXPECT_EQ(q.rfind("History question ", 0), 0u) << q;
+    EXPECT_GE(std::stoi(q.substr(17)), 10) << q;  // the second half of the pack is hard
+  }
+  // Balanced, each first night of a pool of 20 and 2 has one of the two; drawn
+  // from the pool as a whole, one of the two comes only by chance.
+  WriteFile(dir.path() + "/tiny.txt", Pack("Tiny", 2));
+  std::map<bool, int> nights_with_tiny;
+  for (bool balance : {true, false})
+    for (int seed = 1; seed <= 10; ++seed) {
+      const std::string night = dir.path() + "/N" + std::to_string(seed) + (balance ? "B" : "U") + ".DAT";
+      std::vector<std::string> args = {"build", "--pick", "2", "--seed", std::to_string(seed), "-o", night,
+                                       dir.path() + "/science.txt", dir.path() + "/tiny.txt"};
+      if (!balance) args.push_back("--no-balance");
+      ASSERT_EQ(Sysop(args), 0);
+      bool tiny = false;
+      for (const std::string& q : Questions(night)) tiny = tiny || q.rfind("Tiny", 0) == 0;
+      nights_with_tiny[balance] += tiny;
+    }
+  EXPECT_EQ(nights_with_tiny[true], 10);
+  EXPECT_LT(nights_with_tiny[false], 10);
+  EXPECT_EQ(Sysop({"build", "--no-balance", "-o", out, dir.path() + "/science.txt"}), 2);
+  const std::string before = ReadFile(out);
+  EXPECT_EQ(Sysop({"build", "--pick", "8", "--category", "Sport", "-o", out, dir.path() + "/science.txt"}), 1);
+  EXPECT_EQ(ReadFile(out), before);
+  EXPECT_EQ(Sysop({"build", "--category", "Sport", "-o", out, dir.path() + "/science.txt"}), 2);
+  EXPECT_EQ(Sysop({"build", "--pick", "8", "--difficulty", "tough", dir.path() + "/science.txt"}), 2);
+}
+
+// Picks run at once take the history's lock in turn: none loses another's picks.
+TEST(SysopToolE2E, PicksRunAtOnceKeepEveryPickInTheHistory) {
+  TempDir dir;
+  WriteFile(dir.path() + "/pool.txt", Pack("General", 90));
+  const std::string out = dir.path() + "/LORVO.DAT";
+  std::vector<std::thread> runs;
+  std::vector<int> status(8, -1);
+  for (size_t k = 0; k < status.size(); ++k)
+    runs.emplace_back([&, k] { status[k] = Sysop({"build", "--pick", "10", "-o", out, dir.path() + "/pool.txt"}); });
+  for (std::thread& t : runs) t.join();
+  for (int s : status) EXPECT_EQ(s, 0);
+  const std::string history = ReadFile(out + ".history");
+  EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 1 + 80);  // its heading, and eight sets of ten, none twice
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace testing_support {
 TmuxDoor::TmuxDoor(const SampleBbs& bbs, const std::string& env, const std::string& args)
     : TmuxDoor(bbs.path(), env, args) {}
 
-TmuxDoor::TmuxDoor(const std::string& dir, const std::string& env, const std::string& args)
+TmuxDoor::TmuxDoor(const std::string& dir, const std::string& env, const std::string& args,
+                   const std::string& tmux_options)
     // Unique among the doors alive at once, on threads of one test too.
     : socket_("lorvo-test-" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)) +
               "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000)) {
@@ -23,7 +24,8 @@ TmuxDoor::TmuxDoor(const std::string& dir, const std::string& env, const std::st
   for (const auto& [name, value] : DoorSettings({}, kFastClockRate)) clock += name + "='" + value + "' ";
   std::string command = "cd " + dir + " && env LORVO_LOCAL=tty TERM=xterm-256color " + clock + env + " " +
                         LorvoBinary() + " " + args + "; echo LORVO-EXIT=\\$?; sleep 60";
-  Tmux("new-session -d -x 80 -y 25 \"" + command + "\"");
+  std::string options = tmux_options.empty() ? "" : "start-server \\; " + tmux_options + " \\; ";
+  Tmux(options + "new-session -d -x 80 -y 25 \"" + command + "\"");
 }
 
 TmuxDoor::~TmuxDoor() {

@@ -12,8 +12,10 @@ class TmuxDoor {
  public:
   /// Starts `env... lorvo args` in the BBS directory.
   TmuxDoor(const SampleBbs& bbs, const std::string& env = "", const std::string& args = "DOORCONF.CFG");
-  /// Starts it in a directory of the test's own.
-  TmuxDoor(const std::string& dir, const std::string& env, const std::string& args = "DOORCONF.CFG");
+  /// Starts it in a directory of the test's own; `tmux_options` are tmux
+  /// commands run before the pane starts ("set -g alternate-screen off").
+  TmuxDoor(const std::string& dir, const std::string& env, const std::string& args = "DOORCONF.CFG",
+           const std::string& tmux_options = "");
   ~TmuxDoor();
   /// The pane's text, one line per row.
   std::string Screen() const;

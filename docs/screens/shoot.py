@@ -4,7 +4,8 @@
 Plays a scripted visit with the built door (the caller on a pipe, ANSI colour,
 the door on a clock ten times as fast), keeps the screens the caller received
 at the title, the instructions, a question, a right and a wrong answer, the
-bulletin and the closing, and has ansilove draw each as a DOS terminal shows
+bulletin and the closing (and, in a visit of its own, a two-choice question
+of the shipped science pack), and has ansilove draw each as a DOS terminal shows
 it, into docs/screens/*.png.
 
     python3 docs/screens/shoot.py [BUILD_DIR [OUT_DIR]]
@@ -167,6 +168,27 @@ def right_key(questions, screen):
     return lines[(number - 1) * 6 + 5]
 
 
+def two_choice_question(build, work):
+    """A two-choice question of the shipped science pack, built into a question
+    file of its own by lorvo-sysop, as the caller sees it."""
+    blocks = open(os.path.join(SOURCE, "data", "packs", "science.txt"), encoding="utf-8").read().split("\n\n")
+    block = next(b for b in blocks if b.startswith("Light travels faster than sound."))
+    with open(os.path.join(work, "pack.txt"), "w", encoding="utf-8") as f:
+        f.write(block + "\n")
+    subprocess.run([os.path.join(build, "lorvo-sysop"), "build", "-o", os.path.join(work, "LORVO.DAT"),
+                    os.path.join(work, "pack.txt")], check=True, stdout=subprocess.DEVNULL)
+    visit = Visit(os.path.join(build, "lorvo"), work)
+    visit.wait_for("Press Enter To")
+    visit.send("\r")
+    visit.wait_for("To Return To")
+    shot = visit.terminal.ansi()
+    visit.send("5\r")
+    visit.wait_for("Press Enter To Exit")
+    visit.send("\r")
+    visit.proc.wait(30)
+    return shot
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build"))
     out = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else HERE)
@@ -203,6 +225,7 @@ def main():
         visit.wait_for("RETURNING TO LORVO SAMPLE BBS")
         shots["closing"] = visit.terminal.ansi()
         visit.proc.wait(30)
+        shots["two-choice"] = two_choice_question(build, work)
         os.makedirs(out, exist_ok=True)
         for n, (name, ansi) in enumerate(shots.items(), 1):
             art = os.path.join(work, name + ".ans")

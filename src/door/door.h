@@ -45,6 +45,8 @@ enum class EndReason {
   kSysop,         ///< the sysop's F8
   kSignal,        ///< an orderly end asked from outside: a signal, ^C at the console
   kCannotPlay,    ///< the game could not be played: its files are missing
+  kConsoleHungUp, ///< a local call's console hung up (its terminal closed, SIGHUP)
+  kOutOfMemory,   ///< memory ran out during the call
 };
 /// The largest configuration or drop file the door reads (each holds a few
 /// dozen lines): a larger one is refused before it fills memory.

@@ -36,6 +36,7 @@ int Door::RunCall(const std::function<void()>& visit) {
         StartupFailed();
       }
       ReportFault("Out of memory: the call was ended!");
+      NoteEnding(EndReason::kOutOfMemory);
       EndDoor();
     }
   } catch (const pc::ProgramEnd& end) {

@@ -66,6 +66,7 @@ TEST_F(OutOfMemory, InTheVisitTheCallEndsInOrderAndTheDropFileGoesBack) {
   EXPECT_EQ(LineOf(bbs.Read("DOOR.SYS"), 19), "60");
   EXPECT_EQ(LineOf(bbs.Read("DOOR.SYS"), 18), "3600");
   EXPECT_EQ(bbs.door().faults(), std::vector<std::string>{"Out of memory: the call was ended!"});
+  EXPECT_EQ(bbs.door().EndedBy, door::EndReason::kOutOfMemory) << "its own reason in the end-of-call line, not left";
   EXPECT_EQ(bbs.Read("JOHTH.DAT"), player);
 }
 

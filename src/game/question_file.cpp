@@ -2,9 +2,12 @@
 
 #include "door/number_text.h"
 #include "pc/dos_files.h"
+#include "pc/text.h"
 #include "pc/text_reader.h"
 
 namespace game {
+
+bool IsTwoChoice(const QuestionRecord& record) { return pc::Trimmed(record.choiceLine2).empty(); }
 
 int QuestionFile::Open(const pc::DosFiles& files, std::string_view dos_name) {
   Close();

@@ -26,6 +26,10 @@ struct QuestionRecord {
   std::string correctKey;   ///< the key of the right choice, compared as it stands
 };
 
+/// A question of two choices (true or false, say): its second choice line is
+/// empty, and only 1 and 2 answer it.
+bool IsTwoChoice(const QuestionRecord& record);
+
 /// The largest question file read: its bytes stay in memory for the visit.
 inline constexpr size_t kQuestionFileLimit = 16 << 20;
 

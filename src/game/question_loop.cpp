@@ -22,11 +22,16 @@ PlayOutcome Trivia::PlayQuestions() {
     // nothing more to ask, which ends play as a quit would.
     if (!questions_.Search(visit_.wantedNumber)) return PlayOutcome::QuitChosen;
     const QuestionRecord record = questions_.Current();
+    const bool two_choice = IsTwoChoice(record);
     bool search_on = false;
     while (!search_on) {
       if (!ShowQuestion(record)) return PlayOutcome::TimeSpent;
       const std::string& reply = door_.ctx().CallerAnswer;
-      if (reply == record.correctKey) {
+      // A two-choice question offers no 3 or 4: they are replies like any other.
+      const bool offered = !(two_choice && (reply == "3" || reply == "4"));
+      if (!offered) {
+        door_.ClearScreens();  // the same question again
+      } else if (reply == record.correctKey) {
         Right();
         search_on = true;
       } else if (reply == "5") {

@@ -377,8 +377,8 @@ void Console::FinishWait(const std::vector<pollfd>& fds) {
       decoder_.Feed(read_bytes, keys);
       if (trace_) trace_->ConsoleRead(read_bytes, keys, decoder_.Pending());
       TakeKeys(keys);
-    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      Lose();
+    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      Lose();  // EOF, EIO: the terminal is gone
       return;
     }
   }
@@ -409,14 +409,23 @@ void Console::DeliverKeys() {
 }
 
 void Console::Lose() {
-  // The sysop's terminal hung up: the door goes on for the caller, unseen.
+  // The sysop's terminal hung up: the door goes on for a caller on a line,
+  // unseen, and a local call ends as a lost carrier ends a call.
   lost_ = true;
   keys_.clear();
+  machine_.NoteConsoleHungUp();
 }
 
 void Console::Shutdown() {
   if (ended_) return;
   Paint();
+  // A terminal whose alternate screen is off keeps the door's screen, which
+  // the program shows again after the end: clear it, so it shows once.
+  if (term_ && !lost_ && alternate_screen_) {
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
   EndCurses();
   ended_ = true;
 }

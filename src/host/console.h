@@ -66,10 +66,13 @@ class Console : public pc::HostPart {
   /// Paints a last time and gives the terminal back as it was found.
   void Shutdown() override;
   /// After Shutdown: the terminal, when giving it back wiped the door's screen
-  /// from it (the terminal has an alternate screen), so that the program can
-  /// show the last screen there once more; null otherwise, or when the
-  /// terminal went away.
+  /// from it (the terminal type has an alternate screen), so that the program
+  /// can show the last screen there once more; null otherwise, or when the
+  /// terminal went away. Where the terminal's alternate screen is off, the
+  /// door's screen was cleared before the end, so it shows once all the same.
   std::FILE* WipedTerminal() const;
+  /// The terminal's rows, as last seen.
+  int rows() const { return rows_; }
 
   /// The most rows and columns the console tells ncurses of, whatever the
   /// terminal reports: beyond any real terminal, well within ncurses' limits.

@@ -339,6 +339,7 @@ TEST_F(PtyConsole, OffersTheTerminalAfterTheEndWhereItsScreenWasWiped) {
       master_ = -1;
       WaitPass();
     }
+    EXPECT_EQ(machine_.console_hung_up(), c.hang_up) << "the machine knows its console is gone";
     console_->Shutdown();
     std::FILE* terminal = console_->WipedTerminal();
     EXPECT_EQ(terminal != nullptr, c.offered);

@@ -113,7 +113,7 @@ TEST_F(SocketLine, ATelnetLineSpeaksTelnet) {
   EXPECT_EQ(ReadAvailable(caller_fd()), "\xFF\xFF");
   WriteAll(caller_fd(), "\xFF\xFD\x01" "3\r\n\x7F");
   bench.Idle();
-  EXPECT_EQ(bench.Received(), "3\r\n\b");  // the door takes CR LF as one Enter
+  EXPECT_EQ(bench.Received(), "3\r\n\x7F");  // the door takes CR LF as one Enter, DEL as a rub-out
 }
 
 // The trace tells each read as it came off the wire and as the UART got it,

@@ -98,8 +98,6 @@ void KeyDecoder::Ground(uint8_t b, std::vector<std::string>& keys) {
   // of a terminal's CR LF is the door's to drop, as on every line.
   if (b == kEsc) {
     state_ = State::kEscape;
-  } else if (b == 0x7F || b == 0x08) {
-    Char(0x08, keys);
   } else if (b < 0x80) {
     Char(b, keys);
   } else {
@@ -326,7 +324,7 @@ void KeyDecoder::CodeKey(int code, int modifiers, std::vector<std::string>& keys
   switch (code) {
     case 13: Char('\r', keys); return;
     case 27: Char(kEsc, keys); return;
-    case 8: case 127: Char(0x08, keys); return;
+    case 8: case 127: Char(static_cast<uint8_t>(code), keys); return;
     case 9: if (!(modifiers & kShift)) Char('\t', keys); return;
     default: break;
   }

@@ -4,7 +4,8 @@
 // as character 0 followed by the PC scan code.
 //
 // It decodes the keys the door acts on: characters (UTF-8 ones as their CP437
-// byte), Enter, Backspace and Esc, and F4, F7, F8, F10, Alt-X and Alt-N, as
+// byte), Enter, Backspace (BS or DEL as the terminal sends it: the door rubs
+// out on either) and Esc, and F4, F7, F8, F10, Alt-X and Alt-N, as
 // xterm and its kin (VTE, konsole, PuTTY, st), tmux and screen, rxvt and the
 // Linux console send them: function keys in their CSI and SS3 forms, Alt as
 // an ESC prefix or as an 8-bit meta byte, keys by their code (kitty's

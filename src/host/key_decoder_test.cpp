@@ -82,7 +82,7 @@ const std::vector<Case> kTerminalCases = {
     {"two Enters", "\r\r", {kEnter, kEnter}},
     {"keypad Enter", "\x1bOM", {kEnter}},
     {"keypad 3 in application mode", "\x1bOs", {"3"}},
-    {"DEL", "\x7f", {kBackspace}},
+    {"DEL as typed (the door rubs out on BS and DEL alike)", "\x7f", {"\x7f"}},
     {"^H", "\b", {kBackspace}},
     // With Shift, Ctrl or Alt a function key is another key, and the door takes none of them.
     {"xterm Shift-F4", "\x1b[1;2S", {}},

@@ -16,7 +16,6 @@ const telnet_telopt_t kOptions[] = {
 };
 
 constexpr char kIac = '\xFF';
-constexpr char kDel = 127, kBs = 8;
 
 }  // namespace
 
@@ -73,10 +72,7 @@ void TelnetCodec::Encode(std::string_view data, std::string& to_wire) {
 
 void TelnetCodec::Data(const char* bytes, size_t size) {
   if (!data_) return;
-  for (size_t i = 0; i < size; ++i) {
-    char c = bytes[i];
-    data_->push_back(c == kDel ? kBs : c);
-  }
+  data_->append(bytes, size);
 }
 
 void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* user_data) {

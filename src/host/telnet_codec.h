@@ -2,9 +2,9 @@
 // The telnet side of a caller's own telnet connection, on top of libtelnet:
 // the server offers to echo and to suppress go-ahead and accepts binary both
 // ways; commands and subnegotiations never reach the door; a 255 going out is
-// doubled; DEL arrives as BS. The NVT newlines CR LF and CR NUL pass as they
-// came: the door takes the LF or NUL after a CR as the rest of that Enter, on
-// every line alike.
+// doubled. DEL, and the NVT newlines CR LF and CR NUL, pass as they came:
+// the door rubs out on BS and DEL and takes the LF or NUL after a CR as the
+// rest of that Enter, on every line alike.
 //
 // It only transforms bytes, so it can be tested and fuzzed on its own.
 

@@ -73,8 +73,9 @@ TEST(TelnetCodec, SequencesSplitAcrossReadsAreStillRecognised) {
   EXPECT_EQ(data, "xy\r\n");
 }
 
-TEST(TelnetCodec, NewlinesPassAsSentAndDeleteIsBackspace) {
-  // The door drops the LF or NUL of an Enter, on telnet lines as on the others.
+TEST(TelnetCodec, NewlinesAndRubOutsPassAsSent) {
+  // The door drops the LF or NUL of an Enter and rubs out on BS and DEL, on
+  // telnet lines as on the others.
   struct Case {
     const char* name;
     std::string wire, data;
@@ -82,7 +83,7 @@ TEST(TelnetCodec, NewlinesPassAsSentAndDeleteIsBackspace) {
   const Case cases[] = {
       {"CR LF", "3\r\n", "3\r\n"},
       {"CR NUL", std::string("3\r\0", 3), std::string("3\r\0", 3)},
-      {"DEL is backspace", "ab\x7F", "ab\b"},
+      {"DEL stays", "ab\x7F", "ab\x7F"},
       {"BS stays", "\b", "\b"},
       {"a command between CR and LF", "\r" + Bytes({kIac, '\xF1'}) + "\n", "\r\n"},
   };

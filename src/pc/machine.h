@@ -81,6 +81,11 @@ class Machine {
   /// The host hung the lines up (a SIGHUP): waits that no line ends, such as
   /// one for another node's lock, end too.
   void NoteHangUp() { hung_up_ = true; }
+  /// The sysop's console lost its terminal (EOF, EIO, a hang-up on it).
+  void NoteConsoleHungUp() { console_hung_up_ = true; }
+  /// True once the console's terminal or the host hung up: a local call has
+  /// lost the only line it had.
+  bool console_hung_up() const { return console_hung_up_ || hung_up_; }
 
   /// Flushes and releases every host part; called once when the program ends.
   void Shutdown();
@@ -124,6 +129,7 @@ class Machine {
   bool shutdown_requested_ = false;
   bool shutdown_delivered_ = false;
   bool hung_up_ = false;
+  bool console_hung_up_ = false;
 };
 
 }  // namespace pc

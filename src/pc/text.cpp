@@ -2,14 +2,26 @@
 
 namespace pc {
 
+namespace {
+// Compared by hand: the library's search looks each character up in the set
+// with a call, which the sysop's tool, trimming millions of lines, feels.
+bool IsBlank(char c, std::string_view blanks) {
+  for (char b : blanks)
+    if (c == b) return true;
+  return false;
+}
+}  // namespace
+
 std::string_view TrimmedRight(std::string_view text, std::string_view blanks) {
-  size_t end = text.find_last_not_of(blanks);
-  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+  size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1], blanks)) --end;
+  return text.substr(0, end);
 }
 
 std::string_view TrimmedLeft(std::string_view text, std::string_view blanks) {
-  size_t first = text.find_first_not_of(blanks);
-  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+  size_t first = 0;
+  while (first < text.size() && IsBlank(text[first], blanks)) ++first;
+  return text.substr(first);
 }
 
 std::string_view Trimmed(std::string_view text, std::string_view blanks) {

@@ -6,11 +6,13 @@
 // one begins and goes on from there, so that one slip is told once.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/question_file.h"
+#include "tools/line_stream.h"
 
 namespace tools {
 
@@ -39,6 +41,15 @@ struct LineFault {
 /// would act on) and a key no reply can match. The number and its place,
 /// and text written in UTF-8, are the file's business.
 [[nodiscard]] std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record);
+
+/// Where faults go as they are found.
+using Tell = std::function<void(const Fault&)>;
+
+/// Checks a question file read a line at a time (its ends the door's), in
+/// bounded memory: each fault goes to `tell` as it is found, in the order of
+/// the lines but for the two only the end shows (questions after record
+/// 200, no record 200), told last. Returns the file's lines.
+size_t CheckQuestionLines(LineStream& in, const Tell& tell);
 
 /// Every fault of a question file, in the order of its lines; none for a
 /// sound file.

@@ -89,6 +89,8 @@ TEST(CheckQuestionFile, FindsEachFaultAtItsLine) {
       {"a record of seven lines", CrLf(Inserted(3, "Which author?")), {{1, "question 1 has 7 lines"}}},
       {"a number repeated", CrLf(With(7, "1")), {{7, "question 1 is out of order or repeated"}}},
       {"a number missing", CrLf(With(7, "3")), {{7, "question 2 is missing"}}},
+      {"two numbers missing", CrLf(With(7, "4")), {{7, "questions 2 and 3 are missing"}}},
+      {"three numbers missing", CrLf(With(7, "5")), {{7, "questions 2 to 4 are missing"}}},
       {"numbers from 0", CrLf(Numbers("0", "1")), {{1, "the numbers start at 1, not 0"}}},
       {"no question 1", CrLf(Numbers("2", "3")), {{1, "the first question is number 2"}}},
       {"a number of a hundred digits", CrLf(With(7, std::string(100, '4'))),
@@ -112,6 +114,9 @@ TEST(CheckQuestionFile, FindsEachFaultAtItsLine) {
       // Code page 437 that only looks like UTF-8: an overlong form and a surrogate are none.
       {"code page 437 text", CrLf(With(8, "Which planet is \xC0\xAF \xED\xA0\x80?")), {}},
       {"more than 199 questions", Numbered(250, 200), {{1201, "50 questions stand after record 200"}}},
+      // A second choice line left empty makes a question of two choices: 1 or 2 answers it.
+      {"a two-choice question", CrLf(With(10, "")), {}},
+      {"a two-choice question with a key of 3", CrLf(With(4, "   ")), {{6, "a question of two choices"}}},
       {"an empty file", "", {{1, "holds no questions"}}},
   };
   for (const Broken& c : cases) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/question_file.h"
+
 namespace tools {
 
 /// Each question the door can show, in file order, as its lines stand on the
@@ -14,6 +16,9 @@ namespace tools {
 /// shown; neither is a record cut short by the end of the file. Lines are in
 /// code page 437, without line ends.
 std::vector<std::string> ListQuestions(std::string_view question_file);
+
+/// One question's lines as ListQuestions shows them.
+std::vector<std::string> ListRecord(const game::QuestionRecord& record);
 
 /// A text as the door centres it on 80 columns (its blanks trimmed).
 std::string CentredLine(std::string text);

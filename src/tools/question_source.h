@@ -12,14 +12,24 @@
 //   Mary Shelley
 //   = Jane Austen wrote Pride and Prejudice.
 //
-// The question, four choices with the right one marked "*", and an optional
-// answer line after "=", shown after a wrong reply (made from the right
-// choice when there is none). The build numbers the questions from 1, lays
-// the choices out as "1) ... 2) ..." and "3) ... 4) ..." in two even
-// columns, and closes the file with record 200.
+// The question, four choices with the right one marked "*" (or two, for a
+// true-or-false question), and an optional answer line after "=", shown
+// after a wrong reply (made from the right choice when there is none). The
+// build numbers the questions from 1, lays the choices out as "1) ... 2) ..."
+// and "3) ... 4) ..." in two even columns (a two-choice question has its two
+// on the first line and the second line empty), and closes the file with
+// record 200.
+//
+// A pack is such a source with directives, lines that start with "@"
+// between blocks: a header of "@title", "@author", "@licence" and "@source"
+// before the first question, and "@category NAME" and "@difficulty easy",
+// "medium" or "hard", each holding for the questions after it until the
+// next such line. A source without them builds as it always has.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -27,32 +37,100 @@
 #include <vector>
 
 #include "game/question_file.h"
+#include "tools/line_stream.h"
 #include "tools/question_check.h"
 
 namespace tools {
 
+/// How hard a pack says a question is.
+enum class Difficulty : uint8_t { kNone, kEasy, kMedium, kHard };
+/// "easy", "medium", "hard", or "" for none.
+std::string_view DifficultyName(Difficulty difficulty);
+/// The difficulty a name gives; kNone for a name that is none of the three.
+Difficulty DifficultyNamed(std::string_view name);
+
+/// A pack's header, as written (UTF-8); empty where not given.
+struct PackHeader {
+  std::string title, author, licence, source;
+};
+
 /// One question as the sysop wrote it, in code page 437.
 struct SourceQuestion {
   std::string question;
-  std::array<std::string, 4> choices;
-  int right = 0;       ///< the marked choice, 1 to 4
+  std::array<std::string, 4> choices;  ///< the last two empty for a two-choice question
+  size_t choice_count = 4;             ///< 4, or 2
+  int right = 0;       ///< the marked choice, 1 to choice_count
   std::string answer;  ///< empty: made from the right choice
   size_t line = 0;     ///< where the question stands in the source
   std::array<size_t, 4> choice_lines{};
   size_t answer_line = 0;
+  uint64_t offset = 0;   ///< where its first line starts in the source
+  std::string category;  ///< UTF-8, as the pack names it; empty when none
+  Difficulty difficulty = Difficulty::kNone;
+  uint64_t hash = 0;     ///< QuestionHash of its record, set by the reader
 };
 
-/// A source read: its questions, and every fault with its line.
+/// Reads a source a line at a time: each sound question and each fault goes
+/// out as soon as its block has ended, in the order of the lines.
+class SourceReader {
+ public:
+  using Take = std::function<void(const SourceQuestion&)>;
+  using Tell = std::function<void(const Fault&)>;
+  SourceReader(Take take, Tell tell) : take_(std::move(take)), tell_(std::move(tell)) {}
+
+  void Line(const StreamLine& line);
+  /// Ends the last block.
+  void Finish() { EndBlock(); }
+
+  const PackHeader& header() const { return header_; }
+  /// True once a directive has been read: the source is a pack.
+  bool has_directives() const { return has_directives_; }
+
+ private:
+  /// One line of a block, trimmed and in CP437.
+  struct BlockLine {
+    size_t number = 0;
+    uint64_t offset = 0;
+    std::string text;
+    bool faulty = false;  ///< not UTF-8, or a character without a CP437 form
+  };
+
+  void Directive(size_t number, std::string_view text);
+  void EndBlock();
+  /// The block as a question; false (with the faults noted) when it is not one.
+  bool ReadBlock(SourceQuestion& q);
+
+  Take take_;
+  Tell tell_;
+  PackHeader header_;
+  std::string category_;
+  Difficulty difficulty_ = Difficulty::kNone;
+  bool has_directives_ = false;
+  bool in_header_ = true;
+  std::array<size_t, 4> header_lines_{};
+  std::vector<BlockLine> block_;  // reused from block to block
+  size_t block_size_ = 0;
+  std::vector<Fault> block_faults_;
+  SourceQuestion question_;
+  game::QuestionRecord record_;  // the question laid out
+  std::string key_;
+};
+
+/// A source read whole: its questions, and every fault with its line.
 struct SourceParse {
   std::vector<SourceQuestion> questions;
   std::vector<Fault> faults;
+  PackHeader header;
+  bool has_directives = false;
 };
 
-/// Reads a source. A question with a fault is not taken.
+/// Reads a source held in memory. A question with a fault is not taken.
 [[nodiscard]] SourceParse ParseQuestionSource(std::string_view utf8);
 
 /// The question as a record of the question file, numbered `number`.
 game::QuestionRecord LayOut(const SourceQuestion& question, int number);
+/// The same into a record whose strings are reused.
+void LayOutInto(const SourceQuestion& question, int number, game::QuestionRecord& record);
 
 /// The question file for these questions, in this order: numbered from 1,
 /// CR LF line ends, record 200 at the end. At most 199 questions.
@@ -61,13 +139,11 @@ std::string QuestionFileBytes(const std::vector<SourceQuestion>& questions);
 /// What makes two questions the same one, in a source or in a built file:
 /// the question and its choice lines as laid out.
 std::string QuestionKey(const game::QuestionRecord& record);
+/// The key as a 64-bit hash, for the history and for telling questions apart
+/// without keeping them; `key` is room for the key.
+uint64_t QuestionHash(const game::QuestionRecord& record, std::string& key);
+uint64_t QuestionHash(const game::QuestionRecord& record);
 /// The keys of the questions a question file holds.
 std::set<std::string> QuestionKeys(std::string_view question_file);
-
-/// Picks `count` questions from the pool at random, in pool order: first
-/// from those whose keys are not in `last`, the others only when too few
-/// are left. The whole pool when it holds no more than `count`.
-std::vector<SourceQuestion> PickQuestions(const std::vector<SourceQuestion>& pool, const std::set<std::string>& last,
-                                          size_t count, std::mt19937_64& random);
 
 }  // namespace tools

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "pc/dos_files.h"
 #include "tools/question_list.h"
 
 namespace tools {
@@ -73,6 +74,7 @@ TEST(QuestionSource, RefusesEachFaultAtItsLine) {
   const std::string long_text(79, 'x');
   const std::vector<std::pair<std::string, std::pair<size_t, const char*>>> cases = {
       {"Q?\n*a\nb\nc\n", {1, "this question has 3 choices"}},
+      {"Q?\n*a\n", {1, "this question has 1 choice;"}},
       {"Q?\n*a\nb\nc\nd\ne\n", {1, "this question has 5 choices"}},
       {"Q?\na\nb\nc\nd\n", {1, "no choice is marked right"}},
       {"Q?\n*a\nb\n*c\nd\n", {4, "only one choice can be marked"}},
@@ -107,33 +109,126 @@ TEST(QuestionSource, RefusesEachFaultAtItsLine) {
   }
 }
 
-TEST(QuestionSource, PicksAFreshSetWhileThePoolAllows) {
-  std::string source;
-  for (int n = 1; n <= 10; ++n) source += "Question " + std::to_string(n) + "?\n* a\nb\nc\nd\n\n";
-  std::vector<SourceQuestion> pool = ParseQuestionSource(source).questions;
-  ASSERT_EQ(pool.size(), 10u);
-  const std::set<std::string> last = QuestionKeys(QuestionFileBytes({pool[1], pool[4], pool[6], pool[9]}));
-  auto numbers = [](const std::vector<SourceQuestion>& picked) {
-    std::vector<int> n;
-    for (const SourceQuestion& q : picked) n.push_back(std::stoi(q.question.substr(9)));
-    return n;
-  };
-  std::mt19937_64 random(7);
-  // Six fresh questions are left: exactly those, in pool order.
-  EXPECT_EQ(numbers(PickQuestions(pool, last, 6, random)), (std::vector<int>{1, 3, 4, 6, 8, 9}));
-  for (int round = 0; round < 20; ++round) {
-    std::vector<int> picked = numbers(PickQuestions(pool, last, 3, random));
-    ASSERT_EQ(picked.size(), 3u);
-    EXPECT_TRUE(std::is_sorted(picked.begin(), picked.end()));
-    for (int n : picked) EXPECT_TRUE(n != 2 && n != 5 && n != 7 && n != 10) << n;
+
+TEST(QuestionSource, ATwoChoiceQuestionLaysOutOnTheFirstLine) {
+  SourceParse parse = ParseQuestionSource("The Sun is a star.\n* True\nFalse\n");
+  ASSERT_TRUE(parse.faults.empty()) << parse.faults[0].text;
+  ASSERT_EQ(parse.questions.size(), 1u);
+  game::QuestionRecord r = LayOut(parse.questions[0], 1);
+  EXPECT_EQ(r.choiceLine1, "1) True    2) False");
+  EXPECT_EQ(r.choiceLine2, "");
+  EXPECT_EQ(r.answerText, "The right answer is 1) True");
+  EXPECT_EQ(r.correctKey, "1");
+  EXPECT_TRUE(game::IsTwoChoice(r));
+  EXPECT_TRUE(CheckQuestionFile(QuestionFileBytes(parse.questions)).empty());
+}
+
+constexpr const char* kPack =
+    "# A pack: a header, then categories and difficulties that hold until the next\n"
+    "@title  Our own: Science\n"
+    "@author The developers\n"
+    "@licence CC0\n"
+    "@source Written for the tests\n"
+    "@category Science\n"
+    "\n"
+    "@difficulty easy\n"
+    "Q1?\n* a\nb\nc\nd\n"
+    "\n"
+    "Q2?\n* a\nb\n"
+    "\n"
+    "@difficulty hard\n"
+    "@category Nature\n"
+    "\n"
+    "Q3?\n* a\nb\nc\nd\n";
+
+TEST(QuestionSource, APackGivesItsHeaderAndEachQuestionItsCategoryAndDifficulty) {
+  SourceParse parse = ParseQuestionSource(kPack);
+  ASSERT_TRUE(parse.faults.empty()) << parse.faults[0].line << ": " << parse.faults[0].text;
+  EXPECT_TRUE(parse.has_directives);
+  EXPECT_EQ(parse.header.title, "Our own: Science");
+  EXPECT_EQ(parse.header.author, "The developers");
+  EXPECT_EQ(parse.header.licence, "CC0");
+  EXPECT_EQ(parse.header.source, "Written for the tests");
+  ASSERT_EQ(parse.questions.size(), 3u);
+  const std::vector<std::pair<std::string, Difficulty>> expected = {
+      {"Science", Difficulty::kEasy}, {"Science", Difficulty::kEasy}, {"Nature", Difficulty::kHard}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(parse.questions[i].category, expected[i].first) << i;
+    EXPECT_EQ(parse.questions[i].difficulty, expected[i].second) << i;
   }
-  // Too few fresh ones: all of them, and the rest from the last set.
-  std::vector<int> eight = numbers(PickQuestions(pool, last, 8, random));
-  ASSERT_EQ(eight.size(), 8u);
-  for (int n : {1, 3, 4, 6, 8, 9}) EXPECT_NE(std::find(eight.begin(), eight.end(), n), eight.end()) << n;
-  EXPECT_EQ(PickQuestions(pool, last, 12, random).size(), 10u);
-  std::mt19937_64 a(42), b(42);
-  EXPECT_EQ(numbers(PickQuestions(pool, {}, 5, a)), numbers(PickQuestions(pool, {}, 5, b)));
+  EXPECT_EQ(parse.questions[1].choice_count, 2u);
+  // The directives change nothing a caller sees: the same questions without them build the same file.
+  SourceParse plain = ParseQuestionSource("Q1?\n* a\nb\nc\nd\n\nQ2?\n* a\nb\n\nQ3?\n* a\nb\nc\nd\n");
+  EXPECT_FALSE(plain.has_directives);
+  EXPECT_EQ(QuestionFileBytes(parse.questions), QuestionFileBytes(plain.questions));
+}
+
+TEST(QuestionSource, RefusesEachFaultyDirectiveAtItsLine) {
+  const std::vector<std::pair<std::string, std::pair<size_t, const char*>>> cases = {
+      {"@colour red\n", {1, "unknown directive \"@colour\""}},
+      {"@category\n", {1, "@category needs a value"}},
+      {"@title   \t\n", {1, "@title needs a value"}},
+      {"@difficulty tough\n", {1, "the difficulty is \"tough\"; it is easy, medium or hard"}},
+      {"@title A\n@title B\n", {2, "@title is given twice: the header gives it at line 1"}},
+      {"Q?\n* a\nb\n\n@author Late\n", {5, "@author belongs to the pack's header, before the first question"}},
+      {"@source caf\xC3\n", {1, "is not UTF-8"}},
+  };
+  for (const auto& [source, fault] : cases) {
+    SCOPED_TRACE(source);
+    SourceParse parse = ParseQuestionSource(source);
+    ASSERT_EQ(parse.faults.size(), 1u) << (parse.faults.size() > 1 ? parse.faults[1].text : "");
+    EXPECT_EQ(parse.faults[0].line, fault.first) << parse.faults[0].text;
+    EXPECT_NE(parse.faults[0].text.find(fault.second), std::string::npos) << parse.faults[0].text;
+  }
+  // Inside a block an "@" is text, as a "#" is.
+  SourceParse inside = ParseQuestionSource("Which symbol is in an e-mail address?\n* @\n#\n");
+  EXPECT_TRUE(inside.faults.empty());
+  EXPECT_FALSE(inside.has_directives);
+}
+
+// A source read from a file a chunk at a time reads as the same bytes in memory.
+TEST(QuestionSource, AFileReadInChunksReadsAsTheBytesInMemory) {
+  testing_support::TempDir dir;
+  std::string source;
+  for (int n = 0; n < 40000; ++n)
+    source += (n % 7 == 0 ? "@category C" + std::to_string(n % 3) + "\n\n" : "") + "Question " + std::to_string(n) +
+              "?\r\n* yes\r\nno\r\n" + (n % 2 ? "maybe\nnever\n" : "") + "\n";
+  testing_support::WriteFile(dir.path() + "/pool.txt", source);
+  SourceParse whole = ParseQuestionSource(source);
+  ASSERT_TRUE(whole.faults.empty());
+  std::vector<SourceQuestion> streamed;
+  SourceReader reader([&](const SourceQuestion& q) { streamed.push_back(q); }, [](const Fault&) { FAIL(); });
+  pc::DosFiles files(dir.path());
+  LineStream in(files, "POOL.TXT", LineEnds::kSource);
+  ASSERT_EQ(in.error(), 0);
+  StreamLine line;
+  while (in.Next(line)) reader.Line(line);
+  reader.Finish();
+  ASSERT_EQ(streamed.size(), whole.questions.size());
+  EXPECT_EQ(QuestionFileBytes({streamed.begin(), streamed.begin() + 199}),
+            QuestionFileBytes({whole.questions.begin(), whole.questions.begin() + 199}));
+  for (size_t i = 0; i < streamed.size(); i += 997) {
+    EXPECT_EQ(streamed[i].offset, whole.questions[i].offset);
+    EXPECT_EQ(streamed[i].line, whole.questions[i].line);
+    EXPECT_EQ(streamed[i].hash, whole.questions[i].hash);
+    EXPECT_EQ(streamed[i].category, whole.questions[i].category);
+  }
+  // A line of a file longer than is kept is cut there, and told once.
+  testing_support::WriteFile(dir.path() + "/long.txt", "Q?\n* " + std::string(3 * kLongestLineKept, 'a') + "\nb\n");
+  std::vector<Fault> faults;
+  SourceReader cut([](const SourceQuestion&) { FAIL(); }, [&](const Fault& f) { faults.push_back(f); });
+  LineStream long_lines(files, "long.txt", LineEnds::kSource);
+  size_t lines = 0;
+  while (long_lines.Next(line)) {
+    cut.Line(line);
+    ++lines;
+    EXPECT_EQ(line.cut, line.number == 2);
+  }
+  cut.Finish();
+  EXPECT_EQ(lines, 3u);
+  ASSERT_FALSE(faults.empty());
+  EXPECT_EQ(faults[0].line, 2u);
+  EXPECT_NE(faults[0].text.find("the line is over 65536 bytes long"), std::string::npos) << faults[0].text;
 }
 
 }  // namespace

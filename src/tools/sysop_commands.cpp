@@ -1,8 +1,8 @@
 #include "tools/sysop_commands.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
-#include <random>
-#include <set>
 
 #include "game/trivia.h"
 #include "host/cp437.h"
@@ -12,7 +12,9 @@
 #include "tools/door_directory.h"
 #include "tools/question_check.h"
 #include "tools/question_list.h"
+#include "tools/pack_commands.h"
 #include "tools/question_source.h"
+#include "tools/trivia_import.h"
 
 namespace tools {
 
@@ -23,9 +25,17 @@ using host::Option;
 
 constexpr Option kDir{"dir", 'd', "DIR", "the door's directory (default: the current one)"};
 constexpr Option kPick{"pick", 0, "N",
-                       "take N questions at random from a larger pool, leaving out those FILE holds while the "
-                       "pool allows"};
-constexpr Option kSeed{"seed", 0, "N", "make the pick repeatable"};
+                       "take N questions at random from a larger pool, balanced across its categories, none "
+                       "again until every one the filters allow has been picked (FILE.history keeps them)"};
+constexpr Option kCategory{"category", 0, "NAME", "only the questions of this category (given again: or of that)"};
+constexpr Option kDifficulty{"difficulty", 0, "D",
+                             "with --pick: only the questions of this difficulty, easy, medium or hard (given "
+                             "again: or of that)"};
+constexpr Option kNoBalance{"no-balance", 0, nullptr, "with --pick: draw from the pool as a whole"};
+constexpr Option kSeed{"seed", 0, "N", "make the pick (or the import's order of choices) repeatable"};
+constexpr Option kEncoding{"encoding", 0, "E",
+                           "the texts' encoding, default (HTML entities), url3986 or base64, where the records "
+                           "do not show it"};
 constexpr Option kOutput{"output", 'o', "FILE", "replace FILE atomically, instead of writing to stdout"};
 constexpr Option kCsv{"csv", 0, nullptr, "as CSV: rank, name, total, date"};
 constexpr Option kRemove{"remove", 0, "NAME", "take the player off the bulletin"};
@@ -49,13 +59,15 @@ bool WholeNumber(const std::string& text, unsigned long long& value) {
 
 namespace {
 
-/// The question file a command names, or the door's own.
-struct NamedFile {
-  std::string directory;
-  std::string name;
-  std::string shown;  ///< the name in messages
-};
+/// The values of an option given any number of times, in order.
+std::vector<std::string> Values(const Invocation& call, const Option& option) {
+  std::vector<std::string> values;
+  for (const auto& [given, value] : call.options.given)
+    if (given == &option) values.push_back(value);
+  return values;
+}
 
+/// The question file a command names, or the door's own.
 NamedFile QuestionFileOf(const Invocation& call) {
   if (!call.words.empty()) return {".", call.words[0], call.words[0]};
   std::string dir = DoorDirectoryOf(call);
@@ -63,79 +75,19 @@ NamedFile QuestionFileOf(const Invocation& call) {
   return {dir, game::kQuestionFileName, shown};
 }
 
-std::optional<std::string> ReadOrSay(const NamedFile& f, std::ostream& err) {
-  int error = 0;
-  std::optional<std::string> bytes = pc::DosFiles(f.directory).ReadFile(f.name, &error);
-  if (!bytes)
-    err << "lorvo-sysop: " << f.shown
-        << (error == pc::doserr::kFileNotFound || error == pc::doserr::kPathNotFound ? ": no such file"
-                                                                                     : ": cannot be read")
-        << "\n";
-  return bytes;
-}
-
-int Check(const Invocation& call) {
-  NamedFile f = QuestionFileOf(call);
-  std::optional<std::string> bytes = ReadOrSay(f, call.err);
-  if (!bytes) return 1;
-  std::vector<Fault> faults = CheckQuestionFile(*bytes);
-  bool utf8 = host::Utf8Locale();
-  for (const Fault& fault : faults)
-    call.out << f.shown << ":" << fault.line << ": " << host::Cp437ToDisplay(fault.text, utf8) << "\n";
-  if (!faults.empty()) {
-    call.out << f.shown << ": " << faults.size() << (faults.size() == 1 ? " fault" : " faults") << "\n";
-    return 1;
-  }
-  game::QuestionFile file;
-  file.Load(*bytes);
-  call.out << f.shown << ": sound, " << file.record_count() - 1 << " questions\n";
-  return 0;
-}
+int Check(const Invocation& call) { return CheckFile(QuestionFileOf(call), {host::Utf8Locale()}, call.out, call.err); }
 
 int List(const Invocation& call) {
-  NamedFile f = QuestionFileOf(call);
-  std::optional<std::string> bytes = ReadOrSay(f, call.err);
-  if (!bytes) return 1;
-  bool utf8 = host::Utf8Locale();
-  for (const std::string& line : ListQuestions(*bytes)) call.out << host::Cp437ToDisplay(line, utf8) << "\n";
-  return 0;
+  std::vector<std::string> categories = Values(call, kCategory);
+  if (categories.size() > 1) return call.Fault("list takes one " + LongForm(kCategory));
+  std::optional<std::string> category;
+  if (!categories.empty()) category = categories[0];
+  return ListFile(QuestionFileOf(call), category, {host::Utf8Locale()}, call.out, call.err);
 }
 
-/// The questions of every source, in order; false when a source has a fault or cannot be read.
-bool ReadPool(const Invocation& call, std::vector<SourceQuestion>& pool, std::vector<std::string>& origin) {
-  bool sound = true;
-  for (const std::string& source : call.words) {
-    std::optional<std::string> text = ReadOrSay({".", source, source}, call.err);
-    if (!text) return false;
-    SourceParse parse = ParseQuestionSource(*text);
-    for (const Fault& fault : parse.faults) call.err << source << ":" << fault.line << ": " << fault.text << "\n";
-    sound = sound && parse.faults.empty();
-    for (SourceQuestion& q : parse.questions) {
-      pool.push_back(std::move(q));
-      origin.push_back(source);
-    }
-  }
-  return sound;
-}
-
-/// A pool too large for one file without --pick is a fault at its first question too many.
-bool FitsOneFile(const Invocation& call, const std::vector<SourceQuestion>& pool,
-                 const std::vector<std::string>& origin) {
-  if (call.options.Has(kPick) || pool.size() <= static_cast<size_t>(kMostQuestions)) return true;
-  call.err << origin[kMostQuestions] << ":" << pool[kMostQuestions].line << ": question " << kMostQuestions + 1
-           << ": a question file plays at most " << kMostQuestions << " questions; take a set of them with --pick "
-           << kMostQuestions << "\n";
-  return false;
-}
-
-/// --pick's and --seed's numbers; a fault, or empty.
-std::string PickNumbers(const Invocation& call, size_t& pick, std::optional<unsigned long long>& seed) {
+/// --seed's number into `seed`; a fault, or empty.
+std::string SeedNumber(const Invocation& call, std::optional<uint64_t>& seed) {
   unsigned long long number = 0;
-  if (const std::string* text = call.options.Value(kPick)) {
-    if (!WholeNumber(*text, number) || number < 1 || number > kMostQuestions)
-      return LongForm(kPick) + " wants a number from 1 to " + std::to_string(kMostQuestions);
-    pick = static_cast<size_t>(number);
-  }
   if (const std::string* text = call.options.Value(kSeed)) {
     if (!WholeNumber(*text, number)) return LongForm(kSeed) + " wants a number";
     seed = number;
@@ -143,45 +95,65 @@ std::string PickNumbers(const Invocation& call, size_t& pick, std::optional<unsi
   return {};
 }
 
-std::vector<SourceQuestion> Chosen(std::vector<SourceQuestion> pool, const std::string* output, size_t pick,
-                                   std::optional<unsigned long long> seed) {
-  if (!pick) return pool;
-  std::set<std::string> last;
-  if (output)
-    if (std::optional<std::string> previous = pc::DosFiles(".").ReadFile(*output)) last = QuestionKeys(*previous);
-  std::mt19937_64 random(seed ? *seed : std::random_device{}());
-  return PickQuestions(pool, last, pick, random);
-}
-
-int WriteQuestions(const Invocation& call, const std::vector<SourceQuestion>& chosen) {
-  const std::string bytes = QuestionFileBytes(chosen);
-  const std::string* output = call.options.Value(kOutput);
-  if (!output) {
-    call.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return call.out.flush() ? 0 : 1;
+/// The build's request from its options; a fault, or empty.
+std::string BuildRequestOf(const Invocation& call, BuildRequest& r) {
+  unsigned long long number = 0;
+  if (const std::string* text = call.options.Value(kPick)) {
+    if (!WholeNumber(*text, number) || number < 1 || number > kMostQuestions)
+      return LongForm(kPick) + " wants a number from 1 to " + std::to_string(kMostQuestions);
+    r.pick = static_cast<size_t>(number);
   }
-  int written = pc::DosFiles(".").ReplaceFile(*output, bytes);
-  if (written != pc::doserr::kNone) {
-    call.err << "lorvo-sysop: could not write " << *output << ": " << pc::WriteFailureText(written) << "\n";
-    return 1;
+  if (std::string fault = SeedNumber(call, r.seed); !fault.empty()) return fault;
+  r.filter.categories = Values(call, kCategory);
+  for (const std::string& name : Values(call, kDifficulty)) {
+    if (DifficultyNamed(name) == Difficulty::kNone) return LongForm(kDifficulty) + " wants easy, medium or hard";
+    r.filter.difficulties.push_back(DifficultyNamed(name));
   }
-  call.out << "Wrote " << *output << ": " << chosen.size() << " questions.\n";
-  return 0;
+  r.balance = !call.options.Has(kNoBalance);
+  if (!r.pick && (!r.filter.categories.empty() || !r.filter.difficulties.empty() || !r.balance))
+    return LongForm(kCategory) + ", " + LongForm(kDifficulty) + " and " + LongForm(kNoBalance) + " go with " +
+           LongForm(kPick) + " " + kPick.value;
+  if (const std::string* output = call.options.Value(kOutput)) r.output = *output;
+  r.sources = call.words;
+  return {};
 }
 
 int Build(const Invocation& call) {
-  size_t pick = 0;
-  std::optional<unsigned long long> seed;
-  if (std::string fault = PickNumbers(call, pick, seed); !fault.empty()) return call.Fault(fault);
+  BuildRequest request;
+  if (std::string fault = BuildRequestOf(call, request); !fault.empty()) return call.Fault(fault);
   if (call.words.empty()) return call.Fault("build wants a source file of questions");
-  std::vector<SourceQuestion> pool;
-  std::vector<std::string> origin;  // the source each question of the pool came from
-  if (!ReadPool(call, pool, origin) || !FitsOneFile(call, pool, origin)) {
-    call.err << "lorvo-sysop: nothing written\n";
-    return 1;
+  return BuildQuestionFile(request, call.out, call.err);
+}
+
+/// The packs named, or those installed with the door.
+int Packs(const Invocation& call) {
+  std::vector<std::string> packs = call.words;
+  if (packs.empty()) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(LORVO_PACK_DIR, error))
+      if (entry.path().extension() == ".txt") packs.push_back(entry.path().string());
+    std::sort(packs.begin(), packs.end());
+    if (packs.empty()) {
+      call.err << "lorvo-sysop: no packs in " << LORVO_PACK_DIR << "; name the packs to show\n";
+      return 1;
+    }
   }
-  if (pool.empty()) return call.Fault("the sources hold no questions");
-  return WriteQuestions(call, Chosen(std::move(pool), call.options.Value(kOutput), pick, seed));
+  return ShowPacks(packs, call.out, call.err);
+}
+
+int Import(const Invocation& call) {
+  if (call.words.size() != 1) return call.Fault("import wants one file: an Open Trivia Database response or dump");
+  ImportRequest request{{".", call.words[0], call.words[0]}};
+  if (const std::string* output = call.options.Value(kOutput)) request.output = *output;
+  std::optional<uint64_t> seed;
+  if (std::string fault = SeedNumber(call, seed); !fault.empty()) return call.Fault(fault);
+  request.seed = seed.value_or(0);
+  if (const std::string* name = call.options.Value(kEncoding)) {
+    std::optional<TextEncoding> encoding = TextEncodingNamed(*name);
+    if (!encoding) return call.Fault(LongForm(kEncoding) + " wants default, url3986 or base64");
+    request.encoding = *encoding;
+  }
+  return ImportOpenTrivia(request, call.out, call.err);
 }
 
 DoorDirectory DirectoryFor(const Invocation& call) {
@@ -212,14 +184,21 @@ int Players(const Invocation& call) {
 }
 
 constexpr const Option* kCommonOptions[] = {&kDir};
-constexpr const Option* kBuildOptions[] = {&kPick, &kSeed, &kOutput};
+constexpr const Option* kListOptions[] = {&kCategory};
+constexpr const Option* kBuildOptions[] = {&kPick, &kCategory, &kDifficulty, &kNoBalance, &kSeed, &kOutput};
+constexpr const Option* kImportOptions[] = {&kEncoding, &kSeed, &kOutput};
 constexpr const Option* kBulletinOptions[] = {&kCsv, &kRemove, &kPlayerFile, &kReset};
 
 constexpr Command kCommands[] = {
-    {"check", "[FILE]", "every fault a caller would meet in a question file, with its line", {}, Check, 1},
-    {"list", "[FILE]", "the questions as callers see them", {}, List, 1},
-    {"build", "SOURCE...", "a question file from the sysop's own questions (to stdout, or replacing FILE atomically)",
+    {"check", "[FILE]", "every fault a caller would meet in a question file or a pack, with its line", {}, Check, 1},
+    {"list", "[FILE]", "the questions as callers see them (of a pack, of one category with --category)",
+     kListOptions, List, 1},
+    {"build", "SOURCE...",
+     "a question file from the sysop's own questions or packs (to stdout, or replacing FILE atomically)",
      kBuildOptions, Build, kAnyWords},
+    {"packs", "[PACK...]", "each pack's header, categories and counts (without names, the packs the door came with)",
+     {}, Packs, kAnyWords},
+    {"import", "FILE", "a pack from an Open Trivia Database response or dump (JSON)", kImportOptions, Import, 1},
     {"bulletin", "", "the winners bulletin as callers see it, every record ranked", kBulletinOptions, Bulletin, 0},
     {"players", "", "every player file: player, last visit, total, names sharing it", {}, Players, 0},
     {"daily", "", "the daily challenge's boards, the day's set, a player's entries removed, CSV", kDailyOptions,

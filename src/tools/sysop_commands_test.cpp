@@ -94,7 +94,16 @@ TEST(SysopCommands, ACommandLineItCannotUseIsStatusTwo) {
     std::string err;
   } cases[] = {
       {{"bulletin", "--pick", "3"}, "--pick belongs to build (lorvo-sysop help bulletin shows the usage)"},
-      {{"-o", "x", "check"}, "--output belongs to build (lorvo-sysop help check shows the usage)"},
+      {{"-o", "x", "check"}, "--output belongs to build and import (lorvo-sysop help check shows the usage)"},
+      {{"build", "--encoding", "base64", "q.txt"}, "--encoding belongs to import (lorvo-sysop help build shows the usage)"},
+      {{"build", "--category", "Music", "q.txt"},
+       "--category, --difficulty and --no-balance go with --pick N (lorvo-sysop help build shows the usage)"},
+      {{"build", "--pick", "9", "--difficulty", "tough", "q.txt"},
+       "--difficulty wants easy, medium or hard (lorvo-sysop help build shows the usage)"},
+      {{"list", "--category", "A", "--category", "B"}, "list takes one --category (lorvo-sysop help list shows the usage)"},
+      {{"import", "a.json", "b.json"}, "too many words after import (lorvo-sysop help import shows the usage)"},
+      {{"import", "--encoding", "rot13", "a.json"},
+       "--encoding wants default, url3986 or base64 (lorvo-sysop help import shows the usage)"},
       {{"build", "--pick", "200", "q.txt"},
        "--pick wants a number from 1 to 199 (lorvo-sysop help build shows the usage)"},
       {{"build", "--seed", "x", "q.txt"}, "--seed wants a number (lorvo-sysop help build shows the usage)"},

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "host/cp437.h"
 #include "host/utf8.h"
@@ -47,25 +48,39 @@ std::string Hex(uint32_t value, int digits) {
   return text;
 }
 
+/// The fault of the character `d` at `pos` in column `column`: not UTF-8, or a control character.
+std::string CharacterFault(std::string_view utf8, size_t pos, size_t column, Decoded d) {
+  if (d.length == 0)
+    return "column " + std::to_string(column) + ": byte 0x" + Hex(static_cast<uint8_t>(utf8[pos]), 2) +
+           " is not UTF-8 (save the file as UTF-8)";
+  if (d.code_point < 0x20 || d.code_point == 0x7F)
+    return "column " + std::to_string(column) + ": control character 0x" + Hex(d.code_point, 2) +
+           (d.code_point == '\t' ? " (a tab; use spaces)" : "");
+  return {};
+}
+
 }  // namespace
+
+std::string Utf8TextFault(std::string_view utf8) {
+  if (PrintableAscii(utf8)) return {};
+  size_t column = 1;
+  for (size_t pos = 0; pos < utf8.size(); ++column) {
+    Decoded d = DecodeAt(utf8, pos);
+    if (std::string fault = CharacterFault(utf8, pos, column, d); !fault.empty()) return fault;
+    pos += d.length;
+  }
+  return {};
+}
 
 Cp437Line Utf8LineToCp437(std::string_view utf8) {
   Cp437Line line;
   size_t column = 1;
   for (size_t pos = 0; pos < utf8.size(); ++column) {
     Decoded d = DecodeAt(utf8, pos);
-    if (d.length == 0) {
-      line.fault = "column " + std::to_string(column) + ": byte 0x" + Hex(static_cast<uint8_t>(utf8[pos]), 2) +
-                   " is not UTF-8 (save the file as UTF-8)";
-      return line;
-    }
+    line.fault = CharacterFault(utf8, pos, column, d);
+    if (!line.fault.empty()) return line;
     std::string glyph(utf8.substr(pos, d.length));
     pos += d.length;
-    if (d.code_point < 0x20 || d.code_point == 0x7F) {
-      line.fault = "column " + std::to_string(column) + ": control character 0x" + Hex(d.code_point, 2) +
-                   (d.code_point == '\t' ? " (a tab; use spaces)" : "");
-      return line;
-    }
     if (const char* plain = PlainForm(d.code_point)) {
       line.bytes += plain;
       continue;
@@ -82,7 +97,24 @@ Cp437Line Utf8LineToCp437(std::string_view utf8) {
   return line;
 }
 
+bool PrintableAscii(std::string_view bytes) {
+  // Eight bytes at a time: none at 0x80 or above, none below 0x20, no 0x7F.
+  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    const uint64_t below_space = (w - 0x20 * kOnes) & ~w;
+    const uint64_t del = w ^ (0x7F * kOnes);
+    if ((w | below_space | ((del - kOnes) & ~del)) & kHigh) return false;
+  }
+  for (; i < bytes.size(); ++i)
+    if (bytes[i] < 0x20 || bytes[i] > 0x7E) return false;
+  return true;
+}
+
 bool HoldsUtf8(std::string_view bytes) {
+  if (PrintableAscii(bytes)) return false;
   for (size_t pos = 0; pos < bytes.size(); ++pos)
     if (static_cast<uint8_t>(bytes[pos]) >= 0xC2 && DecodeAt(bytes, pos).length > 1) return true;
   return false;

@@ -18,6 +18,14 @@ struct Cp437Line {
 /// form, a control character or a malformed sequence is a fault.
 Cp437Line Utf8LineToCp437(std::string_view utf8);
 
+/// Why a text is not UTF-8 without control characters ("column 3: byte
+/// 0xE9 is not UTF-8"), or empty when it is.
+std::string Utf8TextFault(std::string_view utf8);
+
+/// True when every byte is printable ASCII (0x20 to 0x7E): text that is the
+/// same in UTF-8 and in code page 437, with nothing a terminal acts on.
+bool PrintableAscii(std::string_view bytes);
+
 /// True when the bytes hold at least one well-formed multi-byte UTF-8
 /// character: text written as UTF-8 rather than in the door's code page.
 bool HoldsUtf8(std::string_view bytes);

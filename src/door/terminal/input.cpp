@@ -26,6 +26,10 @@ constexpr char kEnter = 13;
 constexpr char kLineFeed = 10;
 constexpr char kNul = 0;
 constexpr char kBackspace = 8;
+constexpr char kDelete = 127;
+/// The one rule of rubbing out, for the caller's line and the local keyboard
+/// alike: BS, and DEL, which many terminals send for their Backspace key.
+bool IsRubOut(char c) { return c == kBackspace || c == kDelete; }
 constexpr char kEscape = 27;
 }  // namespace
 
@@ -134,6 +138,7 @@ void Door::ShowPromptAndAnswer(AskState& ask) {
 }
 
 void Door::WaitPass(AskState& ask) {
+  if (CarrierPresent() == 0) CarrierLost();
   CheckTimeLeft();
   if (ask.seconds > 0) {
     RunAnswerClock(ask);
@@ -191,7 +196,7 @@ void Door::HandleLocalKey(AskState& ask, const std::string& key) {
     EndChat(ask);
   } else if (key[0] == kEnter) {
     AnswerComplete(ask);
-  } else if (key[0] == kBackspace) {
+  } else if (IsRubOut(key[0])) {
     EraseLastChar(ctx_.CallerAnswer);
   } else {
     AcceptChar(ask, key, 10);
@@ -206,7 +211,7 @@ void Door::HandleRemoteChar(AskState& ask) {
     AnswerComplete(ask);
     return;
   }
-  if (c[0] == kBackspace) {
+  if (IsRubOut(c[0])) {
     EraseLastChar(ctx_.CallerAnswer);
     return;
   }

@@ -47,6 +47,7 @@ TEST(AskCaller, LengthLimitAndBackspace) {
       {"1\b2\r", 1, "2", "2"},      // BS frees the place again
       {"\r", 1, "", ""},            // Enter on an empty answer
       {"\b\bx\r", 0, "x", "x"},     // BS on an empty answer does nothing
+      {"1\x7F" "2\r", 1, "2", "2"},  // DEL rubs out as BS does
       {"a\x1B\x01z\r", 0, "a\x1B\x01z", "a\x1B\x01z"},  // ESC and control characters kept
   };
   for (const Case& c : cases) {
@@ -86,6 +87,46 @@ TEST(AskCaller, InactivityEndsTheCallAfterThreeHundredSeconds) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ended_at, 3 * 60);
   EXPECT_TRUE(bbs.Saw("Sorry, but your keyboard time has expired!"));
+}
+
+TEST(AskCaller, AHangUpOfTheConsoleEndsALocalCallInOrder) {
+  // A local call's only line is the console: its terminal closing (EOF, EIO)
+  // or SIGHUP ends the call as a lost carrier does; a caller on a line plays on.
+  struct Case {
+    const char* what;
+    bool remote;
+    void (pc::Machine::*hang_up)();
+    bool ends;
+  } cases[] = {
+      {"local, the console's terminal closed", false, &pc::Machine::NoteConsoleHungUp, true},
+      {"local, SIGHUP", false, &pc::Machine::NoteHangUp, true},
+      {"a caller on a line, the console's terminal closed", true, &pc::Machine::NoteConsoleHungUp, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBbs bbs;
+    if (c.remote) bbs.AttachCaller(1).WhenReceived(kPrompt + "\x1B[0;1;36m", "7\r");
+    bool hung_up = false;
+    bbs.OnIdle([&] {
+      if (hung_up || !bbs.screen().Contains(kPrompt)) return;
+      (bbs.machine.*c.hang_up)();
+      hung_up = true;
+    });
+    std::string answer = "<none>";
+    int status = bbs.RunDoor([&](Door& d) {
+      if (c.remote)
+        testing_support::PrepareRemoteCall(d);
+      else
+        PrepareLocalCall(d);
+      d.ClearScreens();
+      d.AskCaller(kPrompt, 0, 13);
+      answer = d.ctx().CallerAnswer;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bbs.door().EndedBy, c.ends ? EndReason::kConsoleHungUp : EndReason::kNone);
+    EXPECT_EQ(bbs.Saw("Click!"), c.ends) << "the closing ran";
+    EXPECT_EQ(answer, c.ends ? "<none>" : "7");
+  }
 }
 
 TEST(AskCaller, InactivityCountsFromTheLastAcceptedCharacter) {

@@ -14,6 +14,9 @@ namespace door {
 namespace {
 /// SendRemote waits while this many characters or more are still to go.
 constexpr int16_t kTransmitHighWater = 4096;
+/// The most of a text handed to the driver at once: what the ring, 8191
+/// characters, always has room for once SendRemote's wait is over.
+constexpr size_t kTransmitPiece = kTransmitHighWater;
 /// A line that has taken no character for this long while the door has
 /// output for it is taken as a lost carrier: nobody reads it any more.
 constexpr int kLineStallSeconds = 60;
@@ -67,10 +70,16 @@ void Door::SetColour(std::string& escape, float& colour) {
 void Door::SendRemote(const std::string& text) {
   if (ctx_.ConnectSpeed == 1) return;
   if (CarrierPresent() == 0) CarrierLost();
-  WaitForLine(kTransmitHighWater);
-  std::string out = text;
-  int16_t port = PortNumber(), status = 0;
-  driver_.PortSend(port, out, status);
+  // A text longer than the ring goes in pieces as the ring frees: below the
+  // high water mark the ring has room for a whole piece of that size.
+  size_t at = 0;
+  do {
+    WaitForLine(kTransmitHighWater);
+    std::string piece = text.substr(at, kTransmitPiece);
+    int16_t port = PortNumber(), status = 0;
+    driver_.PortSend(port, piece, status);
+    at += piece.size();
+  } while (at < text.size());
   WaitForLine(1);
 }
 
@@ -164,7 +173,9 @@ void Door::RubOutLine() {
 }
 
 int Door::CarrierPresent() {
-  if (ctx_.ConnectSpeed == 1) return 1;
+  // A local call's line is the console: its hang-up is the call's, until the
+  // ending has begun (it then goes on, as after a lost carrier).
+  if (ctx_.ConnectSpeed == 1) return ending_ || !machine_.console_hung_up() ? 1 : 0;
   int16_t port = PortNumber();
   int16_t carrier = 0, status = 0;
   driver_.PortCarrier(port, carrier, status);
@@ -172,7 +183,7 @@ int Door::CarrierPresent() {
 }
 
 void Door::CarrierLost() {
-  NoteEnding(EndReason::kCarrierLost);
+  NoteEnding(ctx_.ConnectSpeed == 1 ? EndReason::kConsoleHungUp : EndReason::kCarrierLost);
   pc::Screen& screen = machine_.screen();
   screen.SetForeground(12);
   screen.NewLine();

@@ -1,0 +1,128 @@
+#include "tools/line_stream.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tools {
+
+namespace {
+/// How much of the file one read takes.
+constexpr size_t kChunk = 1 << 20;
+}  // namespace
+
+LineStream::LineStream(std::string_view bytes, LineEnds ends)
+    : ends_(ends), bytes_(bytes), at_end_(true), size_(bytes.size()) {}
+
+LineStream::LineStream(const pc::DosFiles& files, std::string_view name, LineEnds ends, uint64_t offset,
+                       size_t first_line)
+    : ends_(ends), base_(offset), number_(first_line - 1) {
+  pc::Resolved r = files.Resolve(name);
+  if (r.error != pc::doserr::kNone) {
+    error_ = r.error;
+    return;
+  }
+  pc::FileSystem::Opened opened = files.file_system().Open(r.host_path, O_RDONLY, 0);
+  if (!opened.file) {
+    error_ = pc::ReadError(opened.error);
+    return;
+  }
+  file_ = std::move(opened.file);
+  pc::FileStatus status;
+  if (file_->Status(status) == 0) size_ = status.size;
+}
+
+bool LineStream::Fill() {
+  if (at_end_ || !file_) return false;
+  // The bytes not yet taken go to the front; a chunk more is read behind them.
+  const size_t kept = filled_ - pos_;
+  if (capacity_ < kept + kChunk) {
+    capacity_ = std::max(2 * capacity_, kept + kChunk);
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity_);
+    if (kept > 0) std::memcpy(bigger.get(), buffer_.get() + pos_, kept);
+    buffer_ = std::move(bigger);
+  } else {
+    if (kept > 0) std::memmove(buffer_.get(), buffer_.get() + pos_, kept);
+  }
+  base_ += pos_;
+  pos_ = 0;
+  int64_t n = file_->ReadAt(buffer_.get() + kept, kChunk, base_ + kept);
+  if (n <= 0) {
+    if (n < 0) error_ = pc::ReadError(static_cast<int>(-n));
+    at_end_ = true;
+    n = 0;
+  }
+  filled_ = kept + static_cast<size_t>(n);
+  bytes_ = std::string_view(buffer_.get(), filled_);
+  return n > 0;
+}
+
+size_t LineStream::FindEnd(size_t from) const {
+  const char* data = bytes_.data();
+  const size_t size = bytes_.size();
+  if (from >= size) return std::string_view::npos;  // nothing read yet (data may be null)
+  if (ends_ == LineEnds::kSource) {
+    const void* lf = std::memchr(data + from, '\n', size - from);
+    return lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : std::string_view::npos;
+  }
+  // The door's ends: a CR, an LF or a Ctrl-Z, whichever comes first.
+  for (size_t i = from; i < size; ++i) {
+    const char c = data[i];
+    if (c <= '\x1A' && (c == '\n' || c == '\r' || c == '\x1A')) return i;
+  }
+  return std::string_view::npos;
+}
+
+bool LineStream::Next(StreamLine& line) {
+  if (ctrl_z_) return false;
+  size_t end = FindEnd(pos_);
+  // Read on until the line's end is here, or its first kLongestLineKept bytes.
+  while (end == std::string_view::npos && bytes_.size() - pos_ <= kLongestLineKept && Fill()) end = FindEnd(pos_);
+  // A door's CR may be the first half of a CR LF that the next read brings.
+  if (ends_ == LineEnds::kDoor && end != std::string_view::npos && end + 1 == bytes_.size() && bytes_[end] == '\r') {
+    const size_t from = end - pos_;
+    Fill();  // moves the bytes not yet taken to the front, whether or not more come
+    end = pos_ + from;
+  }
+  if (end == std::string_view::npos && bytes_.size() == pos_) return false;
+  if (end != std::string_view::npos && end == pos_ && bytes_[end] == '\x1A') {
+    // A Ctrl-Z where a line would start ends the text without one.
+    ++pos_;
+    NoteCtrlZ(number_ + 1);
+    return false;
+  }
+  line.number = ++number_;
+  line.offset = base_ + pos_;
+  line.cut = end == std::string_view::npos && bytes_.size() - pos_ > kLongestLineKept;
+  if (line.cut) {
+    // A line too long to keep: its start is kept, the rest passed over.
+    cut_.assign(bytes_.substr(pos_, kLongestLineKept));
+    line.text = cut_;
+    pos_ = bytes_.size();
+    while (Fill() && (end = FindEnd(pos_)) == std::string_view::npos) pos_ = bytes_.size();
+    if (end == std::string_view::npos) return true;
+  } else {
+    if (end == std::string_view::npos) end = bytes_.size();
+    line.cut = end - pos_ > kLongestLineKept;
+    line.text = bytes_.substr(pos_, std::min(end - pos_, kLongestLineKept));
+  }
+  pos_ = end;
+  if (pos_ < bytes_.size()) {
+    const char c = bytes_[pos_++];
+    if (c == '\x1A') NoteCtrlZ(line.number);
+    if (c == '\r' && pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
+  }
+  if (ends_ == LineEnds::kSource && !line.text.empty() && line.text.back() == '\r') line.text.remove_suffix(1);
+  return true;
+}
+
+void LineStream::NoteCtrlZ(size_t line) {
+  ctrl_z_ = true;
+  ctrl_z_line_ = line;
+  const uint64_t after = base_ + pos_;  // pos_ is just past the Ctrl-Z
+  const uint64_t size = file_ ? size_ : bytes_.size();
+  bytes_after_ctrl_z_ = size > after ? size - after : 0;
+}
+
+}  // namespace tools
