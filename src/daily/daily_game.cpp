@@ -19,12 +19,16 @@ constexpr const char* kStartPrompt = "                 Press Enter To Start Toda
 constexpr const char* kNextPrompt = "                 Press Enter For The Next Question!";
 constexpr const char* kBoardsPrompt = "                 Press Enter To See Today's Boards!";
 constexpr const char* kMorePrompt = "                 Press Enter To See More!";
-constexpr const char* kExitPrompt = "                 Press Enter To Exit Lorvo Trivia!";
 constexpr const char* kRulesPrompt = "                 Press Enter To Go On!";
 constexpr const char* kAnswerPrompt = " Press The Number Of Your Choice: ";
 constexpr const char* kMissed = "Opps.........  You Missed It!";
 constexpr const char* kTimeUp = "Sorry, Your Time Is Up!";
 constexpr size_t kBoxInside = 72;
+// The count before the answer prompt has room for two digits.
+static_assert(kMostSeconds <= door::Door::kMostAnswerSeconds);
+
+/// Where a month's board line says the days played: past the widest total.
+constexpr size_t kDaysColumn = game::kBulletinNameLength + 3 + 8;
 
 std::string Figure(double value) { return std::string(pc::Trimmed(door::NumberText(static_cast<float>(value)))); }
 
@@ -35,13 +39,17 @@ DailyGame::DailyGame(door::Door& door, DailySettings settings) : door_(door), se
 void DailyGame::Centred(std::string text, float colour) { game::ShowCentred(door_, std::move(text), colour); }
 
 void DailyGame::ReportFault(const std::string& file_name, int dos_error) {
-  door_.ReportFault("Could not write ( " + file_name + " ): " + pc::WriteFailureText(dos_error) + "!");
+  game::ReportWriteFault(door_, file_name, dos_error);
+}
+
+MonthFile DailyGame::Results(const Month& month) const {
+  return MonthFile(door_.machine().files(), month, settings_.new_records);
 }
 
 void DailyGame::Run() {
   StartUp();
   TitleScreen();
-  MonthFile month(door_.machine().files(), MonthOf(day_), settings_.new_records);
+  MonthFile month = Results(MonthOf(day_));
   int error = pc::doserr::kNone;
   std::optional<PlayerMonth> mine = month.Find(door_.ctx().CallerName, &error);
   if (error != pc::doserr::kNone) {
@@ -104,8 +112,7 @@ void DailyGame::CannotPlay(const std::string& why) {
 
 bool DailyGame::RulesSeenBefore(const std::optional<PlayerMonth>& month) {
   if (month) return month->rules_seen;
-  MonthFile last(door_.machine().files(), MonthBefore(MonthOf(day_)), settings_.new_records);
-  std::optional<PlayerMonth> before = last.Find(door_.ctx().CallerName);
+  std::optional<PlayerMonth> before = Results(MonthBefore(MonthOf(day_))).Find(door_.ctx().CallerName);
   return before && before->rules_seen;
 }
 
@@ -123,7 +130,7 @@ void DailyGame::RulesScreen() {
 }
 
 bool DailyGame::StartAttempt(std::optional<PlayerMonth>& found) {
-  MonthFile month(door_.machine().files(), MonthOf(day_), settings_.new_records);
+  MonthFile month = Results(MonthOf(day_));
   int error = pc::doserr::kNone;
   switch (month.Start(door_.ctx().CallerName, day_.day, true, &found, &error)) {
     case StartOutcome::kStarted:
@@ -156,11 +163,7 @@ void DailyGame::PlayQuestion(size_t index) {
     Centred("Answer Before The Count Runs Out!", 9);
   Centred(game::QuestionNumberLine(door::NumberText(static_cast<float>(index + 1))), 14);
   door_.BlankLines(1);
-  Centred(record.questionText, 15);
-  door_.BlankLines(2);
-  Centred(record.choiceLine1, 12);
-  Centred(record.choiceLine2, 12);
-  door_.BlankLines(2);
+  game::ShowQuestionAndChoices(door_, record);
   door::Door::TimedAnswer answer = AskAnswer();
   const bool right = answer.in_time && ctx.CallerAnswer == record.correctKey;
   streak_ = right ? streak_ + 1 : 0;
@@ -206,7 +209,7 @@ void DailyGame::ShowMissed(const game::QuestionRecord& record, bool in_time) {
 }
 
 void DailyGame::Store(bool finished) {
-  MonthFile month(door_.machine().files(), MonthOf(day_), settings_.new_records);
+  MonthFile month = Results(MonthOf(day_));
   int error = month.Record(door_.ctx().CallerName, day_.day, static_cast<uint16_t>(score_), finished);
   if (error != pc::doserr::kNone) ReportFault(month.file_name(), error);
 }
@@ -231,19 +234,23 @@ void DailyGame::ShowBoardHeading(const std::string& title) {
   Centred(std::string(game::kBulletinRuleWidth, '*'), 12);
 }
 
+std::string DailyGame::BoardLineText(const BoardLine& line, bool month) {
+  std::string text = pc::Fit(game::ShownName(line.name), game::kBulletinNameLength) + "   " +
+                     door::NumberText(static_cast<float>(line.score));
+  if (month) text = pc::Fit(text, kDaysColumn) + "(" + std::to_string(line.days) + (line.days == 1 ? " Day)" : " Days)");
+  return text;
+}
+
 void DailyGame::ShowBoardLines(const std::vector<BoardLine>& lines, bool month) {
   if (lines.empty()) Centred("No Scores Yet.", 11);
   for (const BoardLine& line : lines) {
-    std::string text = pc::Fit(game::ShownName(line.name), game::kBulletinNameLength) + "   " + door::NumberText(static_cast<float>(line.score));
-    if (month) text += "  (" + std::to_string(line.days) + (line.days == 1 ? " Day)" : " Days)");
     door_.PendingColumn = game::kBulletinListingColumn;
-    door_.Show(text, 0, 1, 11);
+    door_.Show(BoardLineText(line, month), 0, 1, 11);
   }
 }
 
 void DailyGame::BoardsAndExit() {
-  pc::DosFiles& files = door_.machine().files();
-  MonthFile month(files, MonthOf(day_), settings_.new_records);
+  MonthFile month = Results(MonthOf(day_));
   Boards boards;
   if (int error = month.ReadBoards(day_.day, door_.ctx().CallerName, boards)) ReportFault(month.file_name(), error);
   door_.ClearScreens();
@@ -253,9 +260,7 @@ void DailyGame::BoardsAndExit() {
     // Below the ten, he sees where he stands: his place before his line.
     std::string place = "#" + std::to_string(boards.own->place) + "  ";
     door_.PendingColumn = game::kBulletinListingColumn - static_cast<float>(place.size());
-    door_.Show(place + pc::Fit(game::ShownName(boards.own->name), game::kBulletinNameLength) + "   " +
-                   door::NumberText(static_cast<float>(boards.own->score)),
-               0, 1, 11);
+    door_.Show(place + BoardLineText(*boards.own, false), 0, 1, 11);
   }
   Centred(Figure(static_cast<double>(boards.players_today)) + (boards.players_today == 1 ? " Player Today." : " Players Today."), 9);
   door_.BlankLines(1);
@@ -269,17 +274,13 @@ void DailyGame::BoardsAndExit() {
 
   door_.ClearScreens();
   const Month before = MonthBefore(MonthOf(day_));
-  MonthFile last(files, before, settings_.new_records);
+  MonthFile last = Results(before);
   std::vector<BoardLine> last_board;
   if (int error = last.ReadMonthBoard(last_board)) ReportFault(last.file_name(), error);
   ShowBoardHeading("LAST MONTH'S TOP 10 (" + MonthText(before) + ")");
   ShowBoardLines(last_board, true);
   door_.BlankLines(1);
-  door_.AskCaller(kExitPrompt, 0, 12);
-  door_.ClearScreens();
-  questions_.Close();
-  door_.BlankLines(10);
-  door_.EndDoor();
+  game::LeaveToTheBbs(door_, questions_);
 }
 
 }  // namespace daily

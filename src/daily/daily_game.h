@@ -46,6 +46,10 @@ class DailyGame {
   [[noreturn]] void BoardsAndExit();
   void ShowBoardHeading(const std::string& title);
   void ShowBoardLines(const std::vector<BoardLine>& lines, bool month);
+  /// A board's line: the name, the score, on the month's the days played.
+  static std::string BoardLineText(const BoardLine& line, bool month);
+  /// The results file of a month.
+  MonthFile Results(const Month& month) const;
   void ReportFault(const std::string& file_name, int dos_error);
   void Centred(std::string text, float colour);
 

@@ -266,6 +266,8 @@ struct MonthFile::Open {
   void AddToCount(unsigned day, size_t score, int by);
   /// The player's line put on the day's board and the month's.
   void PostOnBoards(uint32_t record, unsigned day, const PlayerMonth& p);
+  /// The month's board as it stands, its lines named.
+  std::vector<BoardLine> MonthBoard() const;
 
  private:
   /// A change's records and span in place, then on the disk.
@@ -381,6 +383,13 @@ void MonthFile::Open::PostOnBoards(uint32_t record, unsigned day, const PlayerMo
       BoardBytes(PlaceOnBoard(ParseBoard(Get(day_board), false), {record, p.On(day).score, 0}, false), false));
   Put(kMonthBoard,
       BoardBytes(PlaceOnBoard(ParseBoard(Get(kMonthBoard), true), {record, p.total, p.days}, true), true));
+}
+
+std::vector<BoardLine> MonthFile::Open::MonthBoard() const {
+  std::vector<BoardLine> board;
+  for (const Entry& e : ParseBoard(Get(kMonthBoard), true))
+    board.push_back({ParsePlayer(Get(e.player)).name, e.score, e.days, board.size() + 1});
+  return board;
 }
 
 int MonthFile::Open::SetStale(bool stale) {
@@ -577,17 +586,17 @@ int MonthFile::ReadBoards(unsigned day, std::string_view name, Boards& boards) {
     PlayerMonth p = ParsePlayer(open.Get(own.record));
     if (p.On(day).attempt != Attempt::kNone) boards.own = BoardLine{p.name, p.On(day).score, 0, place_of(p.On(day).score)};
   }
-  size_t place = 0;
-  for (const Entry& e : ParseBoard(open.Get(kMonthBoard), true))
-    boards.month.push_back({ParsePlayer(open.Get(e.player)).name, e.score, e.days, ++place});
+  boards.month = open.MonthBoard();
   return pc::doserr::kNone;
 }
 
 int MonthFile::ReadMonthBoard(std::vector<BoardLine>& board) {
-  Boards boards;
-  int error = ReadBoards(1, "", boards);
-  board = std::move(boards.month);
-  return error;
+  board.clear();
+  if (!Exists()) return pc::doserr::kNone;
+  Open open;
+  if (int error = OpenLocked(open, false)) return error;
+  board = open.MonthBoard();
+  return pc::doserr::kNone;
 }
 
 int MonthFile::ReadPlayers(std::vector<PlayerMonth>& players) {

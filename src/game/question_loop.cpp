@@ -77,6 +77,14 @@ void ShowWinBanner(door::Door& door) {
   for (size_t i = 0; i < banner.size(); ++i) ShowCentred(door, banner[i], kRightColours[i]);
 }
 
+void ShowQuestionAndChoices(door::Door& door, const QuestionRecord& record) {
+  ShowCentred(door, record.questionText, 15);
+  door.BlankLines(2);
+  ShowCentred(door, record.choiceLine1, 12);
+  ShowCentred(door, record.choiceLine2, 12);
+  door.BlankLines(2);
+}
+
 bool Trivia::ShowQuestion(const QuestionRecord& record) {
   door::DoorContext& ctx = door_.ctx();
   std::string number_text = door::NumberText(visit_.wantedNumber);
@@ -90,11 +98,7 @@ bool Trivia::ShowQuestion(const QuestionRecord& record) {
 
   Centred(QuestionNumberLine(number_text), door_.RandomBetween(1, 15));
   door_.BlankLines(1);
-  Centred(record.questionText, 15);
-  door_.BlankLines(2);
-  Centred(record.choiceLine1, 12);
-  Centred(record.choiceLine2, 12);
-  door_.BlankLines(2);
+  ShowQuestionAndChoices(door_, record);
   door_.AskCaller("      Press The Number Of Your Choice Or <5> To Return To " + ctx.BbsName + ": ", 1, 13);
   return true;
 }

@@ -45,6 +45,12 @@ void ShowWinBanner(door::Door& door);
 /// Reads the question file into `questions`; when it cannot be read, tells
 /// both ends why and hands the caller back to the BBS (never returns then).
 void OpenQuestionsOrEnd(door::Door& door, QuestionFile& questions);
+/// A question's text and its two lines of choices, centred in their colours.
+void ShowQuestionAndChoices(door::Door& door, const QuestionRecord& record);
+/// Tells the sysop a file could not be written: "Could not write ( NAME ): why!".
+void ReportWriteFault(door::Door& door, const std::string& file_name, int dos_error);
+/// The visit's last prompt, then the caller goes back to the BBS.
+[[noreturn]] void LeaveToTheBbs(door::Door& door, QuestionFile& questions);
 
 class Trivia {
  public:

@@ -47,8 +47,12 @@ void ShowCentred(door::Door& door, std::string text, float colour) {
 
 void Trivia::Centred(std::string text, float colour) { ShowCentred(door_, std::move(text), colour); }
 
+void ReportWriteFault(door::Door& door, const std::string& file_name, int dos_error) {
+  door.ReportFault("Could not write ( " + file_name + " ): " + pc::WriteFailureText(dos_error) + "!");
+}
+
 void Trivia::ReportWriteFault(const std::string& file_name, int dos_error) {
-  door_.ReportFault("Could not write ( " + file_name + " ): " + pc::WriteFailureText(dos_error) + "!");
+  game::ReportWriteFault(door_, file_name, dos_error);
 }
 
 void Trivia::RunTrivia() {
@@ -248,11 +252,15 @@ void Trivia::Closing() {
   }
   ListBulletin(listing);
   door_.BlankLines(1);
-  door_.AskCaller(kExitPrompt, 0, 12);
-  door_.ClearScreens();
-  questions_.Close();
-  door_.BlankLines(10);
-  door_.EndDoor();
+  LeaveToTheBbs(door_, questions_);
+}
+
+void LeaveToTheBbs(door::Door& door, QuestionFile& questions) {
+  door.AskCaller(kExitPrompt, 0, 12);
+  door.ClearScreens();
+  questions.Close();
+  door.BlankLines(10);
+  door.EndDoor();
 }
 
 }  // namespace game
