@@ -470,7 +470,8 @@ int MonthFile::OpenLocked(Open& open, bool create) {
     PutLittleEndian(header, kMonthAt, static_cast<uint32_t>(month_.year * 100 + static_cast<int>(month_.month)));
     PutLittleEndian(header, kPlayersAt, new_records_);
     PutLittleEndian(header, kLengthAt, static_cast<uint16_t>(kMonthRecordLength));
-    const std::string fresh = header + std::string((kPlayerFirst - 2) * kMonthRecordLength, '\0');
+    // Every record written, the empty table's too: the file holds no holes.
+    const std::string fresh = header + std::string((kRecordsBeforePlayers - 1 + new_records_) * kMonthRecordLength, '\0');
     // Of two nodes making it at once, one does; the other opens the one made.
     int made = files_.CreateNewFile(file_name_, fresh);
     if (made != pc::doserr::kNone && made != pc::doserr::kFileExists) return made;

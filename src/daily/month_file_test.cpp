@@ -170,7 +170,9 @@ TEST(MonthFile, TheTableStartsSmallAndDoublesAsPlayersComeWithEveryBoardAsIfItHa
     ++score;
     for (MonthFile* file : {&small, &large}) Play(*file, name, day, score);
   };
-  for (int i = 0; i < 150; ++i) play("PLAYER " + std::to_string(i), 1 + static_cast<unsigned>(i % 2));
+  play("PLAYER 0", 1);
+  EXPECT_EQ(records(), daily::kRecordsBeforePlayers + 4u);  // made whole, its table too
+  for (int i = 1; i < 150; ++i) play("PLAYER " + std::to_string(i), 1 + static_cast<unsigned>(i % 2));
   // More than half of 256 would be taken by the 129th: 512 records of table.
   EXPECT_EQ(records(), daily::kRecordsBeforePlayers + 512u);
   // The removed ones' records are left out of the next table.
