@@ -200,6 +200,9 @@ TEST(DailyNodes, TheBoardsAfterFiftyDoorsFinishAtOnce) {
   std::vector<daily::PlayerMonth> players;
   ASSERT_EQ(month.ReadPlayers(players), 0);
   ASSERT_EQ(players.size(), static_cast<size_t>(kNodes));
+  // The 33rd start among them doubled the table of 64.
+  EXPECT_EQ(testing_support::ReadFile(dir.path() + "/" + daily::MonthFileName({2026, 11})).size(),
+            (daily::kRecordsBeforePlayers + 2 * daily::kFirstPlayerRecords) * daily::kMonthRecordLength);
   for (const daily::PlayerMonth& p : players) {
     int node = std::stoi(p.name.substr(7));
     EXPECT_EQ(p.On(30).score, 10 * (node % (kQuestions + 1))) << p.name;
