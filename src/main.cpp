@@ -21,6 +21,7 @@
 #include "daily/daily_game.h"
 #include "daily/settings.h"
 #include "door/bbs_type.h"
+#include "league/league_door.h"
 #include "door/door.h"
 #include "door/drop_line.h"
 #include "door/number_text.h"
@@ -121,6 +122,7 @@ bool BoardNamesProgram() { return host::Environment("SBBSCTRL") != nullptr && !i
 std::vector<const pc::HostSetting*> DoorSettings() {
   std::vector<const pc::HostSetting*> rows(std::begin(host::kHostSettings), std::end(host::kHostSettings));
   rows.insert(rows.end(), std::begin(daily::kDailySettings), std::end(daily::kDailySettings));
+  rows.push_back(&league::kLeagueSetting);
   return rows;
 }
 
@@ -179,6 +181,16 @@ int main(int argc, char** argv) {
   daily::DailySettings daily_settings;
   const bool daily = daily::DailyAsked(settings);
   if (daily && command_line.error.empty()) command_line.error = ReadDailySettingsAndKey(settings, daily_settings);
+  const std::string league_name = host::ValueOf(settings, league::kLeagueSetting);
+  std::unique_ptr<league::LeaguePartner> league;
+  door::Door* reporting = nullptr;  // the door, once it is made, hears of the league's faults
+  if (!league_name.empty() && command_line.error.empty()) {
+    league = std::make_unique<league::LeaguePartner>(machine.files(), league_name, clock, [&reporting](const std::string& fault) {
+      if (reporting) reporting->ReportFault(fault);
+    });
+    std::string fault = daily ? league->Check() : "it goes with --daily";
+    if (!fault.empty()) command_line.error = host::Assignment(league::kLeagueSetting, league_name) + ": " + fault;
+  }
   std::unique_ptr<host::Wiring> wiring;
   if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
   host::SysopLog::Places places;
@@ -207,6 +219,8 @@ int main(int argc, char** argv) {
   });
   game::Trivia trivia(door);
   daily::DailyGame daily_game(door, daily_settings);
+  reporting = &door;
+  if (league) daily_game.PlayFor(*league);
 
   int status = door.RunCall([&] {
     if (daily) daily_game.Run();

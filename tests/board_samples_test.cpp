@@ -58,8 +58,8 @@ std::vector<std::string> Names(const std::string& expression) {
   return names;
 }
 
-TEST(BoardSamples, SynchronetInstallerKnowsEveryName) {
-  auto sections = ReadIni(ReadFile(SourcePath("examples/synchronet/install-xtrn.ini")));
+/// Each program of an installer's .ini as the installer takes it.
+void ExpectInstallerKnowsEveryName(const std::map<std::string, Section>& sections) {
   int programs = 0;
   for (const auto& [name, keys] : sections) {
     if (name.rfind("prog:", 0) != 0) continue;
@@ -81,6 +81,13 @@ TEST(BoardSamples, SynchronetInstallerKnowsEveryName) {
     EXPECT_FALSE(settings.count("XTRN_BIN"));
   }
   EXPECT_EQ(programs, 1);
+}
+
+TEST(BoardSamples, SynchronetInstallerKnowsEveryName) {
+  for (const char* file : {"examples/synchronet/install-xtrn.ini", "examples/league/install-xtrn.ini"}) {
+    SCOPED_TRACE(file);
+    ExpectInstallerKnowsEveryName(ReadIni(ReadFile(SourcePath(file))));
+  }
 }
 
 // The inetd script and the systemd unit run the door on the files of their own

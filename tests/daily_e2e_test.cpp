@@ -19,6 +19,7 @@
 
 #include "board_recipe.h"
 #include "built_door.h"
+#include "daily_play.h"
 #include "daily/month_file.h"
 #include "pc/dos_files.h"
 
@@ -61,19 +62,8 @@ testing_support::Call DailyCall(const TempDir& dir, int node, const std::string&
   return testing_support::Call(dir.path(), options);
 }
 
-/// The caller plays to the end: `rights` right answers first, then wrong
-/// ones; the rules come first for a caller who has not seen them. At the
-/// first question he waits for `first_wait` too, when given.
-bool PlayDaily(Caller& c, int rights, bool rules = true, const std::string& first_wait = "") {
-  bool ok = (!rules || (c.WaitFor("Press Enter To Go On!", 60) && c.Send("\r"))) &&
-            c.WaitFor("Press Enter To Start Today's Challenge!", 60) && c.Send("\r");
-  for (int i = 0; ok && i < kQuestions; ++i)
-    ok = c.WaitFor("Your Choice: ", 60) && (i > 0 || first_wait.empty() || c.WaitFor(first_wait, 60)) &&
-         c.Send(i < rights ? "1\r" : "2\r") && c.WaitFor("Press Enter ", 60) && c.Send("\r");
-  for (int i = 0; ok && i < 2; ++i) ok = c.WaitFor("Press Enter To See More!", 60) && c.Send("\r");
-  ok = ok && c.WaitFor("Press Enter To Exit Lorvo Trivia!", 60) && c.Send("\r") && c.WaitFor("RETURNING TO", 30);
-  c.ReadToEnd(10);
-  return ok;
+bool PlayDaily(Caller& c, int rights, bool rules = true) {
+  return testing_support::PlayDaily(c, kQuestions, rights, rules);
 }
 
 /// The numbers of the questions the caller was asked, in order.
@@ -312,7 +302,7 @@ TEST(DailyLines, EveryKindOfLinePlaysTheGame) {
     }
     if (door_end >= 0) close(door_end);
     // On an ANSI line the first question's count is drawn again in place before he answers.
-    EXPECT_TRUE(PlayDaily(caller, 2, true, c.ansi ? "\x1B[u" : "")) << caller.seen();
+    EXPECT_TRUE(testing_support::PlayDaily(caller, kQuestions, 2, true, 2, c.ansi ? "\x1B[u" : "")) << caller.seen();
     EXPECT_TRUE(door.WaitExit(20));
     EXPECT_EQ(door.status(), 0) << door.Stderr();
     const std::string& seen = caller.seen();

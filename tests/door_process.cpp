@@ -366,21 +366,35 @@ sockaddr_in LoopbackAddress(const std::string& host, int port) {
 
 }  // namespace
 
+bool PortFree(const ListenAddress& address) {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = LoopbackAddress(address.host, address.port);
+  bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return free;
+}
+
+// The ports lie below the kernel's ephemeral range, so that no connect()
+// made while the door starts can take one (a connect to a port nobody
+// listens on yet may even meet itself there).
+int RandomPort(std::random_device& random) { return static_cast<int>(20000 + random() % 12000); }
+
 ListenAddress FreeListenAddress() {
-  // The port lies below the kernel's ephemeral range, so that no connect()
-  // made while the door starts can take it (a connect to a port nobody
-  // listens on yet may even meet itself there).
   std::random_device random;
   for (;;) {
     ListenAddress address;
     address.host = "127." + std::to_string(random() % 250 + 1) + "." + std::to_string(random() % 250 + 1) + "." +
                    std::to_string(random() % 250 + 1);
-    address.port = static_cast<int>(20000 + random() % 12000);
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = LoopbackAddress(address.host, address.port);
-    bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    if (free) return address;
+    address.port = RandomPort(random);
+    if (PortFree(address)) return address;
+  }
+}
+
+ListenAddress FreeAddressOn(const std::string& host) {
+  std::random_device random;
+  for (;;) {
+    ListenAddress address{host, RandomPort(random)};
+    if (PortFree(address)) return address;
   }
 }
 

@@ -158,6 +158,8 @@ struct ListenAddress {
   std::string Setting() const { return "listen:" + host + ":" + std::to_string(port); }
 };
 ListenAddress FreeListenAddress();
+/// A port that was free on the given loopback address (127.0.0.1 for a test that must use it).
+ListenAddress FreeAddressOn(const std::string& host);
 /// Connects to the door's telnet server, retrying while it starts; -1 if it never answers.
 int ConnectTo(const ListenAddress& address);
 

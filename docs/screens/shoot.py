@@ -12,6 +12,7 @@ terminal shows it, into docs/screens/*.png.
 
     python3 docs/screens/shoot.py [BUILD_DIR [OUT_DIR]]
 """
+import itertools
 import os
 import re
 import select
@@ -200,6 +201,9 @@ def two_choice_question(build, work):
     return shot
 
 
+# Pictures' numbers another script takes: the league's page (league.py).
+MADE_ELSEWHERE = (9,)
+
 # The daily challenge's board: who played on which day, and how many of the
 # day's ten questions each got right (the caller of the pictures, JANE DOE,
 # gets one right on the 30th and stands below the top ten).
@@ -327,7 +331,8 @@ def main():
         shots["two-choice"] = two_choice_question(build, work)
         shots.update(daily_shots(build, work))
         os.makedirs(out, exist_ok=True)
-        for n, (name, ansi) in enumerate(shots.items(), 1):
+        numbers = (n for n in itertools.count(1) if n not in MADE_ELSEWHERE)
+        for n, (name, ansi) in zip(numbers, shots.items()):
             art = os.path.join(work, name + ".ans")
             with open(art, "wb") as f:
                 f.write(ansi)

@@ -27,6 +27,8 @@ constexpr size_t kBoxInside = 72;
 // The count before the answer prompt has room for two digits.
 static_assert(kMostSeconds <= door::Door::kMostAnswerSeconds);
 
+/// A partner's board tag on its boards' lines.
+constexpr size_t kTagWidth = 8;
 /// Where a month's board line says the days played: past the widest total.
 constexpr size_t kDaysColumn = game::kBulletinNameLength + 3 + 8;
 
@@ -76,12 +78,17 @@ void DailyGame::StartUp() {
   game::OpenQuestionsOrEnd(door_, questions_);
   // The day is fixed now: a game begun before midnight ends on its own set.
   day_ = Today(door_.machine().clock(), settings_.zone);
-  if (!set_) {
+  if (partner_) {
+    today_ = partner_->SetFor(day_);
+    for_partner_ = !today_.questions.empty();
+    if (for_partner_ && today_.scoring) settings_.scoring = *today_.scoring;
+  }
+  if (!for_partner_ && !set_) {
     board_set_ = std::make_unique<BoardDailySet>(questions_, game::kQuestionFileName, settings_.key,
                                                  static_cast<size_t>(settings_.questions));
     set_ = board_set_.get();
   }
-  today_ = set_->For(day_);
+  if (!for_partner_) today_ = set_->For(day_);
   door_.ClearScreens();
   if (today_.questions.empty()) CannotPlay("There Are No Questions For Today's Challenge!");
 }
@@ -96,6 +103,10 @@ void DailyGame::TitleScreen() {
   door_.BlankLines(1);
   Centred("The Same Questions For Every Caller Today, " + ctx.CallerName + "!", 12);
   door_.BlankLines(1);
+  if (partner_ && !for_partner_) {
+    for (const std::string& line : partner_->StandInNotice()) Centred(line, 14);
+    door_.BlankLines(1);
+  }
   door_.TimedPause(3);
 }
 
@@ -134,6 +145,7 @@ bool DailyGame::StartAttempt(std::optional<PlayerMonth>& found) {
   int error = pc::doserr::kNone;
   switch (month.Start(door_.ctx().CallerName, day_.day, true, &found, &error)) {
     case StartOutcome::kStarted:
+      TellPartner(false);
       return true;
     case StartOutcome::kAlreadyPlayed:
       return false;
@@ -167,6 +179,8 @@ void DailyGame::PlayQuestion(size_t index) {
   door::Door::TimedAnswer answer = AskAnswer();
   const bool right = answer.in_time && ctx.CallerAnswer == record.correctKey;
   streak_ = right ? streak_ + 1 : 0;
+  right_ += right ? 1 : 0;
+  seconds_ += settings_.scoring.seconds - answer.seconds_left;
   const AnswerPoints points = PointsFor(right, answer.seconds_left, streak_, settings_.scoring);
   score_ += points.total();
   Store(false);
@@ -212,6 +226,11 @@ void DailyGame::Store(bool finished) {
   MonthFile month = Results(MonthOf(day_));
   int error = month.Record(door_.ctx().CallerName, day_.day, static_cast<uint16_t>(score_), finished);
   if (error != pc::doserr::kNone) ReportFault(month.file_name(), error);
+  TellPartner(finished);
+}
+
+void DailyGame::TellPartner(bool finished) {
+  if (for_partner_) partner_->Scored(door_.ctx().CallerName, day_, {score_, right_, seconds_, finished});
 }
 
 void DailyGame::PlayedAlready(const PlayerMonth& month) {
@@ -229,15 +248,17 @@ void DailyGame::PlayedAlready(const PlayerMonth& month) {
   BoardsAndExit();
 }
 
-void DailyGame::ShowBoardHeading(const std::string& title) {
-  Centred(door_.ctx().BbsName + " " + title, 15);
+void DailyGame::ShowBoardHeading(const std::string& title, bool with_bbs) {
+  Centred(with_bbs ? door_.ctx().BbsName + " " + title : title, 15);
   Centred(std::string(game::kBulletinRuleWidth, '*'), 12);
 }
 
 std::string DailyGame::BoardLineText(const BoardLine& line, bool month) {
-  std::string text = pc::Fit(game::ShownName(line.name), game::kBulletinNameLength) + "   " +
-                     door::NumberText(static_cast<float>(line.score));
-  if (month) text = pc::Fit(text, kDaysColumn) + "(" + std::to_string(line.days) + (line.days == 1 ? " Day)" : " Days)");
+  std::string text = pc::Fit(game::ShownName(line.name), game::kBulletinNameLength);
+  if (!line.tag.empty()) text += " " + pc::Fit(game::ShownName(line.tag), kTagWidth);
+  text += "   " + door::NumberText(static_cast<float>(line.score));
+  const size_t days_column = kDaysColumn + (line.tag.empty() ? 0 : kTagWidth + 1);
+  if (month) text = pc::Fit(text, days_column) + "(" + std::to_string(line.days) + (line.days == 1 ? " Day)" : " Days)");
   return text;
 }
 
@@ -249,7 +270,18 @@ void DailyGame::ShowBoardLines(const std::vector<BoardLine>& lines, bool month) 
   }
 }
 
+void DailyGame::PartnerBoards() {
+  for (const PartnerBoard& board : partner_->Boards(day_)) {
+    door_.ClearScreens();
+    ShowBoardHeading(board.title, false);
+    ShowBoardLines(board.lines, board.month);
+    door_.BlankLines(1);
+    door_.AskCaller(kMorePrompt, 0, 12);
+  }
+}
+
 void DailyGame::BoardsAndExit() {
+  if (partner_) PartnerBoards();
   MonthFile month = Results(MonthOf(day_));
   Boards boards;
   if (int error = month.ReadBoards(day_.day, door_.ctx().CallerName, boards)) ReportFault(month.file_name(), error);

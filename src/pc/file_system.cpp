@@ -199,6 +199,10 @@ int HostFileSystem::SyncDirectory(const std::string& path) {
   return Outcome(rc);
 }
 
+int HostFileSystem::MakeDirectory(const std::string& path, uint32_t mode) {
+  return Outcome(::mkdir(path.c_str(), static_cast<mode_t>(mode)));
+}
+
 bool HostFileSystem::ProcessRuns(int pid) {
   if (pid <= 0) return false;
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;

@@ -112,6 +112,8 @@ class FileSystem {
   /// Puts a folder's names on the disk (fsync of the folder), so that a
   /// rename or a link into it outlasts a power cut.
   [[nodiscard]] virtual int SyncDirectory(const std::string& path) = 0;
+  /// mkdir(2): EEXIST when the name is taken.
+  [[nodiscard]] virtual int MakeDirectory(const std::string& path, uint32_t mode) = 0;
   /// True while a process of that number runs on this host, for telling a
   /// file another node is writing from one an interrupted node left behind.
   virtual bool ProcessRuns(int pid) = 0;
@@ -129,6 +131,7 @@ class HostFileSystem : public FileSystem {
   [[nodiscard]] int Remove(const std::string& path) override;
   [[nodiscard]] int ResolveLinks(const std::string& path, std::string& resolved) override;
   [[nodiscard]] int SyncDirectory(const std::string& path) override;
+  [[nodiscard]] int MakeDirectory(const std::string& path, uint32_t mode) override;
   bool ProcessRuns(int pid) override;
 };
 

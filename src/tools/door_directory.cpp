@@ -115,15 +115,21 @@ void DoorDirectory::Line(std::ostream& out, const std::string& cp437) const {
   out << host::Cp437ToDisplay(cp437, utf8_) << "\n";
 }
 
-int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const {
+std::optional<game::BulletinListing> DoorDirectory::RankedBulletin(std::ostream& err) const {
   std::string bytes;
   {
     pc::RecordFile file;
-    if (!LockBulletin(files_, file, bytes, err)) return 1;
+    if (!LockBulletin(files_, file, bytes, err)) return std::nullopt;
   }
   const std::vector<game::BulletinRecord> records = game::ParseBulletinRecords(bytes);
   // Every record, in the order the door ranks its hundred highest.
-  const game::BulletinListing ranked = game::RankBulletin(records, std::nullopt, records.size());
+  return game::RankBulletin(records, std::nullopt, records.size());
+}
+
+int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const {
+  const std::optional<game::BulletinListing> listing = RankedBulletin(err);
+  if (!listing) return 1;
+  const game::BulletinListing& ranked = *listing;
   if (csv) {
     out << "rank,name,total,date\r\n";
     for (const game::RankedRecord& entry : ranked.highest) {
@@ -138,6 +144,22 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
   for (const game::RankedRecord& entry : ranked.highest)
     Line(out, std::string(game::kBulletinListingColumn - 1, ' ') + game::BulletinLine(entry.record));
   return 0;
+}
+
+std::optional<Page> DoorDirectory::BulletinPage(std::ostream& err) const {
+  const std::optional<game::BulletinListing> ranked = RankedBulletin(err);
+  if (!ranked) return std::nullopt;
+  Page page;
+  page.title = "Lorvo Trivia winners";
+  page.subtitle = "As of " + today_ + ".";
+  PageTable table{"Every player", {{"#", "rank", true}, {"Player", "name", false}, {"Total", "total", true},
+                                   {"Last played", "date", false}}};
+  table.key = "bulletin";
+  for (const game::RankedRecord& entry : ranked->highest)
+    table.rows.push_back({std::to_string(entry.place), std::string(Trimmed(entry.record.name)),
+                          std::string(Trimmed(door::NumberText(entry.record.score))), entry.record.date});
+  page.tables.push_back(std::move(table));
+  return page;
 }
 
 int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out,

@@ -10,10 +10,12 @@
 #include "pc/dos_files.h"
 #include "tools/daily_tool.h"
 #include "tools/door_directory.h"
+#include "tools/league_commands.h"
 #include "tools/question_check.h"
 #include "tools/question_list.h"
 #include "tools/pack_commands.h"
 #include "tools/question_source.h"
+#include "tools/tool_options.h"
 #include "tools/trivia_import.h"
 
 namespace tools {
@@ -36,7 +38,7 @@ constexpr Option kSeed{"seed", 0, "N", "make the pick (or the import's order of 
 constexpr Option kEncoding{"encoding", 0, "E",
                            "the texts' encoding, default (HTML entities), url3986 or base64, where the records "
                            "do not show it"};
-constexpr Option kOutput{"output", 'o', "FILE", "replace FILE atomically, instead of writing to stdout"};
+constexpr const Option& kOutput = kOutputOption;
 constexpr Option kCsv{"csv", 0, nullptr, "as CSV: rank, name, total, date"};
 constexpr Option kRemove{"remove", 0, "NAME", "take the player off the bulletin"};
 constexpr Option kPlayerFile{"player-file", 0, nullptr, "with --remove: his player file too"};
@@ -164,9 +166,12 @@ DoorDirectory DirectoryFor(const Invocation& call) {
 int Bulletin(const Invocation& call) {
   const std::string* remove = call.options.Value(kRemove);
   bool reset = call.options.Has(kReset), csv = call.options.Has(kCsv);
-  if (csv + reset + (remove != nullptr) > 1)
-    return call.Fault("bulletin takes one of " + LongForm(kCsv) + ", " + LongForm(kRemove) + " and " +
-                      LongForm(kReset));
+  bool page = call.options.Has(kJsonOption) || call.options.Has(kHtmlOption);
+  if (csv + reset + (remove != nullptr) + call.options.Has(kJsonOption) + call.options.Has(kHtmlOption) > 1)
+    return call.Fault("bulletin takes one of " + LongForm(kCsv) + ", " + LongForm(kJsonOption) + ", " +
+                      LongForm(kHtmlOption) + ", " + LongForm(kRemove) + " and " + LongForm(kReset));
+  if (call.options.Has(kOutput) && !page)
+    return call.Fault(LongForm(kOutput) + " goes with " + LongForm(kJsonOption) + " or " + LongForm(kHtmlOption));
   if (call.options.Has(kPlayerFile) && !remove)
     return call.Fault(LongForm(kPlayerFile) + " goes with " + LongForm(kRemove) + " " + kRemove.value);
   DoorDirectory dir = DirectoryFor(call);
@@ -174,6 +179,13 @@ int Bulletin(const Invocation& call) {
   if (dir.FinishLeftReset(call.err) != 0 && !reset) return 1;
   if (remove) return dir.RemovePlayer(*remove, call.options.Has(kPlayerFile), call.out, call.err);
   if (reset) return dir.ResetBulletin(call.out, call.err);
+  if (page) {
+    std::optional<Page> bulletin = dir.BulletinPage(call.err);
+    if (!bulletin) return 1;
+    const std::string* output = call.options.Value(kOutput);
+    return WritePage(RenderPage(*bulletin, FormOf(false, call.options.Has(kJsonOption), call.options.Has(kHtmlOption))),
+                     output ? *output : "", call.out, call.err);
+  }
   return dir.ShowBulletin(csv, call.out, call.err);
 }
 
@@ -187,7 +199,8 @@ constexpr const Option* kCommonOptions[] = {&kDir};
 constexpr const Option* kListOptions[] = {&kCategory};
 constexpr const Option* kBuildOptions[] = {&kPick, &kCategory, &kDifficulty, &kNoBalance, &kSeed, &kOutput};
 constexpr const Option* kImportOptions[] = {&kEncoding, &kSeed, &kOutput};
-constexpr const Option* kBulletinOptions[] = {&kCsv, &kRemove, &kPlayerFile, &kReset};
+constexpr const Option* kBulletinOptions[] = {&kCsv,    &kJsonOption, &kHtmlOption, &kOutput,
+                                              &kRemove, &kPlayerFile, &kReset};
 
 constexpr Command kCommands[] = {
     {"check", "[FILE]", "every fault a caller would meet in a question file or a pack, with its line", {}, Check, 1},
@@ -203,6 +216,8 @@ constexpr Command kCommands[] = {
     {"players", "", "every player file: player, last visit, total, names sharing it", {}, Players, 0},
     {"daily", "", "the daily challenge's boards, the day's set, a player's entries removed, CSV", kDailyOptions,
      nullptr, 0, kDailyCommands},
+    {"league", "", "a league of boards over FTN mail: its folder and keys, members, the toss, the standings",
+     kLeagueOptions, nullptr, 0, kLeagueCommands},
 };
 
 constexpr CommandTable kTool{

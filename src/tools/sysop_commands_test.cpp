@@ -94,7 +94,9 @@ TEST(SysopCommands, ACommandLineItCannotUseIsStatusTwo) {
     std::string err;
   } cases[] = {
       {{"bulletin", "--pick", "3"}, "--pick belongs to build (lorvo-sysop help bulletin shows the usage)"},
-      {{"-o", "x", "check"}, "--output belongs to build and import (lorvo-sysop help check shows the usage)"},
+      {{"-o", "x", "check"},
+       "--output belongs to build and import and bulletin and daily boards and league standings (lorvo-sysop help "
+       "check shows the usage)"},
       {{"build", "--encoding", "base64", "q.txt"}, "--encoding belongs to import (lorvo-sysop help build shows the usage)"},
       {{"build", "--category", "Music", "q.txt"},
        "--category, --difficulty and --no-balance go with --pick N (lorvo-sysop help build shows the usage)"},
@@ -109,7 +111,8 @@ TEST(SysopCommands, ACommandLineItCannotUseIsStatusTwo) {
       {{"build", "--seed", "x", "q.txt"}, "--seed wants a number (lorvo-sysop help build shows the usage)"},
       {{"build"}, "build wants a source file of questions (lorvo-sysop help build shows the usage)"},
       {{"bulletin", "--csv", "--reset"},
-       "bulletin takes one of --csv, --remove and --reset (lorvo-sysop help bulletin shows the usage)"},
+       "bulletin takes one of --csv, --json, --html, --remove and --reset (lorvo-sysop help bulletin shows the "
+       "usage)"},
       {{"bulletin", "--player-file"},
        "--player-file goes with --remove NAME (lorvo-sysop help bulletin shows the usage)"},
       {{"players", "x"}, "too many words after players (lorvo-sysop help players shows the usage)"},
