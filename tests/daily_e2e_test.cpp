@@ -4,7 +4,6 @@
 // line the main game is played on.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +18,8 @@
 
 #include "board_recipe.h"
 #include "built_door.h"
-#include "daily_play.h"
 #include "daily/month_file.h"
+#include "daily_play.h"
 #include "pc/dos_files.h"
 
 namespace {
@@ -52,12 +51,22 @@ testing_support::Call DailyCall(const TempDir& dir, int node, const std::string&
                                 std::vector<std::string> more = {}, int rate = testing_support::kFastClockRate) {
   testing_support::SetUpNode(dir.path(), NodeName(node), {.node = node, .caller = caller});
   DoorOptions options;
-  options.args = {NodeName(node) + ".CFG", "--daily", "--daily-questions", std::to_string(kQuestions),
-                  "--daily-key-file", dir.path() + "/daily.key", "--daily-zone", "UTC", "--daily-seconds", "99",
-                  "--log", dir.path() + "/" + NodeName(node) + ".LOG"};
+  options.args = {NodeName(node) + ".CFG",
+                  "--daily",
+                  "--daily-questions",
+                  std::to_string(kQuestions),
+                  "--daily-key-file",
+                  dir.path() + "/daily.key",
+                  "--daily-zone",
+                  "UTC",
+                  "--daily-seconds",
+                  "99",
+                  "--log",
+                  dir.path() + "/" + NodeName(node) + ".LOG"};
   options.args.insert(options.args.end(), more.begin(), more.end());
   options.clock_rate = testing_support::kRealClock;
-  options.env = {{"LD_PRELOAD", LORVO_FAKETIME_LIB}, {"FAKETIME", "@" + start + " x" + std::to_string(rate)},
+  options.env = {{"LD_PRELOAD", LORVO_FAKETIME_LIB},
+                 {"FAKETIME", "@" + start + " x" + std::to_string(rate)},
                  {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   return testing_support::Call(dir.path(), options);
 }
@@ -178,7 +187,8 @@ TEST(DailyNodes, TheBoardsAfterFiftyDoorsFinishAtOnce) {
   for (Visit& v : visits) {
     const int node = static_cast<int>(&v - visits.data()) + 1;
     EXPECT_TRUE(v.ok) << v.caller->seen().substr(v.caller->seen().size() > 400 ? v.caller->seen().size() - 400 : 0)
-                      << "\nthe sysop's messages:\n" << testing_support::ReadFile(dir.path() + "/" + NodeName(node) + ".LOG");
+                      << "\nthe sysop's messages:\n"
+                      << testing_support::ReadFile(dir.path() + "/" + NodeName(node) + ".LOG");
     ASSERT_TRUE(v.door->WaitExit(10));
     EXPECT_EQ(v.door->status(), 0) << v.door->Stderr();
     expected.push_back(static_cast<uint32_t>(10 * v.rights));
@@ -244,8 +254,16 @@ TEST(DailyLines, EveryKindOfLinePlaysTheGame) {
     testing_support::SetUpNode(dir.path(), "NODE01", {.caller = "LINE CALLER", .graphics = c.ansi ? "GR" : "NG"});
     testing_support::BoardStart start;
     start.dir = dir.path();
-    start.args = {"NODE01.CFG", "--daily", "--daily-questions", std::to_string(kQuestions), "--daily-speed-bonus", "off",
-                  "--daily-seconds", "99", "--log", dir.path() + "/NODE01.LOG"};
+    start.args = {"NODE01.CFG",
+                  "--daily",
+                  "--daily-questions",
+                  std::to_string(kQuestions),
+                  "--daily-speed-bonus",
+                  "off",
+                  "--daily-seconds",
+                  "99",
+                  "--log",
+                  dir.path() + "/NODE01.LOG"};
     if (c.utf8) start.args.insert(start.args.end(), {"--charset", "utf8"});
     start.env = {"PATH=/usr/bin:/bin", "TERM=xterm"};
     int door_end = -1, caller_end = -1;
@@ -262,12 +280,8 @@ TEST(DailyLines, EveryKindOfLinePlaysTheGame) {
         break;
       }
       case Line::kPtyStdio:
-      case Line::kSerialDevice:
-        ASSERT_TRUE(testing_support::PtyPair(caller_end, door_end, &device));
-        break;
-      case Line::kListen:
-        address = testing_support::FreeListenAddress();
-        break;
+      case Line::kSerialDevice: ASSERT_TRUE(testing_support::PtyPair(caller_end, door_end, &device)); break;
+      case Line::kListen: address = testing_support::FreeListenAddress(); break;
     }
     switch (c.line) {
       case Line::kSocketStdio:
@@ -284,9 +298,7 @@ TEST(DailyLines, EveryKindOfLinePlaysTheGame) {
         start.args.insert(start.args.end(), {"--com1", c.line == Line::kHandedTelnet ? "fd:5,telnet" : "fd:5"});
         start.inherit = {{door_end, 5}};
         break;
-      case Line::kListen:
-        start.args.insert(start.args.end(), {"--com1", address.Setting()});
-        break;
+      case Line::kListen: start.args.insert(start.args.end(), {"--com1", address.Setting()}); break;
       case Line::kSerialDevice:
         start.args.insert(start.args.end(), {"--com1", device});  // the test keeps the pty's side open: the carrier
         break;
@@ -314,7 +326,8 @@ TEST(DailyLines, EveryKindOfLinePlaysTheGame) {
       EXPECT_EQ(seen.find('\x1B'), std::string::npos) << "no escape for a plain caller";
     }
     const bool telnet = c.line == Line::kHandedTelnet || c.line == Line::kListen;
-    EXPECT_EQ(seen.rfind("\xFF\xFB\x01\xFF\xFB\x03", 0) == 0, telnet) << "the telnet offers first on a telnet line only";
+    EXPECT_EQ(seen.rfind("\xFF\xFB\x01\xFF\xFB\x03", 0) == 0, telnet)
+        << "the telnet offers first on a telnet line only";
     // The rules' box: its corner and rule as the caller's character set draws them.
     EXPECT_EQ(seen.find("\xE2\x95\x94\xE2\x95\x90") != std::string::npos, c.utf8);
     EXPECT_EQ(seen.find("\xC9\xCD") != std::string::npos, !c.utf8);

@@ -258,7 +258,8 @@ std::string DailyGame::BoardLineText(const BoardLine& line, bool month) {
   if (!line.tag.empty()) text += " " + pc::Fit(game::ShownName(line.tag), kTagWidth);
   text += "   " + door::NumberText(static_cast<float>(line.score));
   const size_t days_column = kDaysColumn + (line.tag.empty() ? 0 : kTagWidth + 1);
-  if (month) text = pc::Fit(text, days_column) + "(" + std::to_string(line.days) + (line.days == 1 ? " Day)" : " Days)");
+  if (month)
+    text = pc::Fit(text, days_column) + "(" + std::to_string(line.days) + (line.days == 1 ? " Day)" : " Days)");
   return text;
 }
 

@@ -381,8 +381,7 @@ void MonthFile::Open::PostOnBoards(uint32_t record, unsigned day, const PlayerMo
   const uint32_t day_board = kDayBoardFirst + day - 1;
   Put(day_board,
       BoardBytes(PlaceOnBoard(ParseBoard(Get(day_board), false), {record, p.On(day).score, 0}, false), false));
-  Put(kMonthBoard,
-      BoardBytes(PlaceOnBoard(ParseBoard(Get(kMonthBoard), true), {record, p.total, p.days}, true), true));
+  Put(kMonthBoard, BoardBytes(PlaceOnBoard(ParseBoard(Get(kMonthBoard), true), {record, p.total, p.days}, true), true));
 }
 
 std::vector<BoardLine> MonthFile::Open::MonthBoard() const {
@@ -471,7 +470,8 @@ int MonthFile::OpenLocked(Open& open, bool create) {
     PutLittleEndian(header, kPlayersAt, new_records_);
     PutLittleEndian(header, kLengthAt, static_cast<uint16_t>(kMonthRecordLength));
     // Every record written, the empty table's too: the file holds no holes.
-    const std::string fresh = header + std::string((kRecordsBeforePlayers - 1 + new_records_) * kMonthRecordLength, '\0');
+    const std::string fresh =
+        header + std::string((kRecordsBeforePlayers - 1 + new_records_) * kMonthRecordLength, '\0');
     // Of two nodes making it at once, one does; the other opens the one made.
     int made = files_.CreateNewFile(file_name_, fresh);
     if (made != pc::doserr::kNone && made != pc::doserr::kFileExists) return made;

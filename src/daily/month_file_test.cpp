@@ -164,7 +164,9 @@ TEST(MonthFile, TheTableStartsSmallAndDoublesAsPlayersComeWithEveryBoardAsIfItHa
   fs.MakeDirectory("/large");
   pc::DosFiles small_files(fs, "/small"), large_files(fs, "/large");
   MonthFile small(small_files, kMonth, 4), large(large_files, kMonth, 1024);
-  auto records = [&] { return fs.ReadFile("/small/" + daily::MonthFileName(kMonth))->size() / daily::kMonthRecordLength; };
+  auto records = [&] {
+    return fs.ReadFile("/small/" + daily::MonthFileName(kMonth))->size() / daily::kMonthRecordLength;
+  };
   uint16_t score = 0;
   auto play = [&](const std::string& name, unsigned day) {
     ++score;
@@ -201,7 +203,10 @@ TEST(MonthFile, TheTableStartsSmallAndDoublesAsPlayersComeWithEveryBoardAsIfItHa
 TEST(MonthFile, AKillAtEveryChangeLeavesEachStepWholeOrNotBegun) {
   using Step = std::function<void(MonthFile&)>;
   auto start = [](const std::string& name, unsigned day) {
-    return [=](MonthFile& f) { int e = 0; f.Start(name, day, true, nullptr, &e); };
+    return [=](MonthFile& f) {
+      int e = 0;
+      f.Start(name, day, true, nullptr, &e);
+    };
   };
   auto record = [](const std::string& name, unsigned day, uint16_t score, bool finished) {
     return [=](MonthFile& f) { f.Record(name, day, score, finished); };
@@ -224,11 +229,19 @@ TEST(MonthFile, AKillAtEveryChangeLeavesEachStepWholeOrNotBegun) {
        2,
        {},
        {start("A", 1), record("A", 1, 10, false), start("B", 1), record("A", 1, 30, true), record("B", 1, 20, true),
-        start("A", 2), [](MonthFile& f) { bool removed = false; f.Remove("B", removed); }, record("A", 2, 15, true),
-        start("C", 2), record("C", 2, 25, true), start("D", 2), record("D", 2, 5, true), start("B", 2)},
+        start("A", 2),
+        [](MonthFile& f) {
+          bool removed = false;
+          f.Remove("B", removed);
+        },
+        record("A", 2, 15, true), start("C", 2), record("C", 2, 25, true), start("D", 2), record("D", 2, 5, true),
+        start("B", 2)},
        8},
-      {"the 33rd player of a table of 64, whose players move to their places in one of 128", 64, thirty_two,
-       {start("NEWCOMER", 1), record("NEWCOMER", 1, 100, true)}, 128},
+      {"the 33rd player of a table of 64, whose players move to their places in one of 128",
+       64,
+       thirty_two,
+       {start("NEWCOMER", 1), record("NEWCOMER", 1, 100, true)},
+       128},
   };
   const std::string path = "/bbs/" + daily::MonthFileName(kMonth);
   for (const Case& c : cases) {
@@ -251,7 +264,8 @@ TEST(MonthFile, AKillAtEveryChangeLeavesEachStepWholeOrNotBegun) {
         step(board.file);
         after.push_back(Summary(board.file));
       }
-      EXPECT_EQ(board.fs.ReadFile(path)->size(), (daily::kRecordsBeforePlayers + c.grown_to) * daily::kMonthRecordLength);
+      EXPECT_EQ(board.fs.ReadFile(path)->size(),
+                (daily::kRecordsBeforePlayers + c.grown_to) * daily::kMonthRecordLength);
     }
     int kills = 0;
     for (int n = 1;; ++n) {
@@ -272,13 +286,15 @@ TEST(MonthFile, AKillAtEveryChangeLeavesEachStepWholeOrNotBegun) {
       }
       // The next opener finds the step whole or not begun, never half of it.
       const std::string now = Summary(board.file);
-      EXPECT_TRUE(now == after[done] || now == after[done + 1])
-          << now << "\nwanted\n" << after[done] << "or\n" << after[done + 1];
+      EXPECT_TRUE(now == after[done] || now == after[done + 1]) << now << "\nwanted\n"
+                                                                << after[done] << "or\n"
+                                                                << after[done + 1];
       // And the rest of the games go on from there to the same end, leaving
       // nothing a growth stopped short made past the table.
       for (size_t k = done + (now == after[done + 1] ? 1 : 0); k < c.steps.size(); ++k) c.steps[k](board.file);
       EXPECT_EQ(Summary(board.file), after.back());
-      EXPECT_EQ(board.fs.ReadFile(path)->size(), (daily::kRecordsBeforePlayers + c.grown_to) * daily::kMonthRecordLength);
+      EXPECT_EQ(board.fs.ReadFile(path)->size(),
+                (daily::kRecordsBeforePlayers + c.grown_to) * daily::kMonthRecordLength);
     }
     EXPECT_GT(kills, 20);
   }
