@@ -94,17 +94,17 @@ BEFORE = {"check a question file": "2.79 s, 785 MB, 116.68 MB of lines written",
 
 
 def rows(build, rel, count=1_000_000):
-    """The rows of bench/table.py's table: figure, value, reference, target, command."""
+    """The rows of bench/table.py's table: figure, value, floor, ratio, target, command."""
     out = []
     for name, r in measure(build, count).items():
-        reference = f"wc -l on the same {r['file_mb']:.0f} MB file: {r['floor']:.3f} s ({r['s'] / r['floor']:.1f}x)"
+        reference = f"wc -l on the same {r['file_mb']:.0f} MB file: {r['floor']:.3f} s"
         if r.get("parser"):
             reference += f"; the JSON parser alone: {r['parser']:.2f} s"
         if name in BEFORE:
             reference += f"; before: {BEFORE[name]}"
         out.append((f"lorvo-sysop {name}, {count:,} questions (time; peak memory; written)",
                     f"{r['s']:.2f} s; {r['kb'] / 1024:.1f} MB; {r['bytes'] / 1e6:.2f} MB", reference,
-                    "< 64 MB, <= 10x wc -l", f"python3 bench/sysop_tool.py {rel}"))
+                    f"{r['s'] / r['floor']:.1f}x", "< 64 MB, <= 10x wc -l", f"python3 bench/sysop_tool.py {rel}"))
     return out
 
 
@@ -113,8 +113,8 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
     if os.environ.get("LORVO_BENCH_TABLE"):
         # The rows alone, as bench/table.py prints them.
-        for figure, value, reference, target, command in rows(build, build, count):
-            print(f"| {figure} | {value} | {reference} | {target} | `{command}` |")
+        for figure, value, reference, versus, target, command in rows(build, build, count):
+            print(f"| {figure} | {value} | {reference} | {versus} | {target} | `{command}` |")
         return
     for name, r in measure(build, count).items():
         line = (f"{name}: {r['s']:.2f} s, {r['kb'] / 1024:.1f} MB peak, {r['bytes'] / 1e6:.2f} MB written; "

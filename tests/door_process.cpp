@@ -108,6 +108,7 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
   const char* directory = dir.c_str();
   rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
   rlimit memory{static_cast<rlim_t>(options.memory_limit), static_cast<rlim_t>(options.memory_limit)};
+  rlimit open_files{static_cast<rlim_t>(options.open_files_limit), static_cast<rlim_t>(options.open_files_limit)};
   // The fast clock's library makes a small shared-memory file as the door
   // starts, which a file size limit refuses with SIGXFSZ: a limited door on
   // the fast clock starts with SIGXFSZ ignored. The door ignores it anyway
@@ -134,6 +135,7 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.file_size_limit >= 0) setrlimit(RLIMIT_FSIZE, &limit);
     if (options.memory_limit >= 0) setrlimit(RLIMIT_AS, &memory);
+    if (options.open_files_limit >= 0) setrlimit(RLIMIT_NOFILE, &open_files);
     execve(LORVO_BINARY, argv.data(), envp.data());
     _exit(127);
   }

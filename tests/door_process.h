@@ -46,6 +46,8 @@ struct DoorOptions {
   long file_size_limit = -1;
   /// RLIMIT_AS for the door in bytes (ulimit -v), or -1 for none.
   long memory_limit = -1;
+  /// RLIMIT_NOFILE for the door (ulimit -n), or -1 for none.
+  long open_files_limit = -1;
   /// How many times faster than the host's the door's clock runs: kRealClock
   /// for tests that measure seconds (hang-up and signal timings, the
   /// shutdown's grace), a slower rate for a test whose door must sit through

@@ -12,7 +12,6 @@ terminal shows it, into docs/screens/*.png.
 
     python3 docs/screens/shoot.py [BUILD_DIR [OUT_DIR]]
 """
-import itertools
 import os
 import re
 import select
@@ -94,10 +93,20 @@ class Terminal:
         if final == b"J":
             self.cleared.append((self.text(), self.ansi()))
             self.clear()
-        elif final == b"H":
-            self.row = self.col = 0
-        elif final == b"C":
-            self.col = min(79, self.col + int(params or 1))
+        elif final in (b"H", b"f"):
+            numbers = [int(p or 1) for p in params.split(b";")] if params else [1]
+            self.row = min(max(numbers[0], 1), 25) - 1
+            self.col = min(max(numbers[1] if len(numbers) > 1 else 1, 1), 80) - 1
+        elif final in (b"A", b"B", b"C", b"D"):
+            n = max(int(params or 1), 1)
+            if final == b"A":
+                self.row = max(self.row - n, 0)
+            elif final == b"B":
+                self.row = min(self.row + n, 24)
+            elif final == b"C":
+                self.col = min(self.col + n, 79)
+            else:
+                self.col = max(self.col - n, 0)
         elif final == b"s":
             self.saved = (self.row, self.col)
         elif final == b"u":
@@ -138,8 +147,8 @@ class Terminal:
 
 
 class Visit:
-    def __init__(self, door, directory, args=(), clock="+0"):
-        env = dict(os.environ, LORVO_COM1="stdio", LORVO_LOCAL="none")
+    def __init__(self, door, directory, settings=None, args=(), clock="+0"):
+        env = dict(os.environ, LORVO_COM1="stdio", LORVO_LOCAL="none", **(settings or {}))
         if os.path.exists(FAKETIME):
             env.update(LD_PRELOAD=FAKETIME, FAKETIME=clock + " x10")
         self.proc = subprocess.Popen([door, *args, "DOORCONF.CFG"], cwd=directory, env=env,
@@ -201,8 +210,28 @@ def two_choice_question(build, work):
     return shot
 
 
-# Pictures' numbers another script takes: the league's page (league.py).
-MADE_ELSEWHERE = (9,)
+def own_words_visit(build, work, files, settings, steps, shoot_at):
+    """A visit in a folder of its own holding `files` of the sample of a
+    sysop's own screens and words (examples/own-words) and the shipped
+    questions; the caller answers each of `steps` (text, keys) as it comes,
+    and the screen is taken as it stands at the text `shoot_at`."""
+    folder = os.path.join(work, "own-words-%d" % len(os.listdir(work)))
+    os.makedirs(folder)
+    for name in files:
+        shutil.copy(os.path.join(SOURCE, "examples", "own-words", name), folder)
+    for name in ("DOORCONF.CFG", "DOOR.SYS"):
+        shutil.copy(os.path.join(work, name), folder)
+    shutil.copy(os.path.join(SOURCE, "data", "LORVO.DAT"), folder)
+    visit = Visit(os.path.join(build, "lorvo"), folder, settings)
+    for text, keys in steps:
+        visit.wait_for(text)
+        visit.send(keys)
+    visit.wait_for(shoot_at)
+    shot = visit.terminal.ansi()
+    visit.proc.kill()
+    visit.proc.wait(30)
+    return shot
+
 
 # The daily challenge's board: who played on which day, and how many of the
 # day's ten questions each got right (the caller of the pictures, JANE DOE,
@@ -227,8 +256,8 @@ def daily_visit(build, board, name, day):
     os.makedirs(node, exist_ok=True)
     with open(os.path.join(node, "DOOR.SYS"), "wb") as f:
         f.write(crlf(DOOR_SYS[:9] + [name] + DOOR_SYS[10:]))
-    return Visit(os.path.join(build, "lorvo"), board, DAILY_ARGS + ["--drop-file", os.path.join(node, "DOOR.SYS")],
-                 "@2026-11-%02d 20:00:00" % day)
+    return Visit(os.path.join(build, "lorvo"), board, args=DAILY_ARGS + ["--drop-file", os.path.join(node, "DOOR.SYS")],
+                 clock="@2026-11-%02d 20:00:00" % day)
 
 
 def play_daily(visit, keys, rights, shots=None):
@@ -329,9 +358,17 @@ def main():
         shots["closing"] = visit.terminal.ansi()
         visit.proc.wait(30)
         shots["two-choice"] = two_choice_question(build, work)
+        # The sysop's own title (ANSI art with a SAUCE record and @NAME@), a
+        # caller with a screen reader at a question, and the sysop's German words.
+        shots["own-title"] = own_words_visit(build, work, ["TITLE.ANS"], {}, [], "Welcome, JANE DOE!")
+        shots["screen-reader"] = own_words_visit(build, work, ["TITLE.ASC"], {"LORVO_SCREEN_READER": "1"},
+                                                 [("Press Enter To Start Playing", "\r")], "To Return To")
+        shots["own-words"] = own_words_visit(build, work, ["TITLE.ANS", "LORVO.LNG"], {},
+                                             [("Lorvo Trivia zu spielen!", "\r")], "Deine Wahl")
         shots.update(daily_shots(build, work))
         os.makedirs(out, exist_ok=True)
-        numbers = (n for n in itertools.count(1) if n not in MADE_ELSEWHERE)
+        # Picture 9 is the league's page, which league.py makes.
+        numbers = [n for n in range(1, len(shots) + 2) if n != 9]
         for n, (name, ansi) in zip(numbers, shots.items()):
             art = os.path.join(work, name + ".ans")
             with open(art, "wb") as f:

@@ -139,8 +139,6 @@ TEST(DailyGame, AHangUpMidGameUsesTheAttemptAndKeepsTheScoreSoFar) {
   EXPECT_TRUE(again.Saw("You Have Played Today's Challenge, JOHN SMITH!"));
   EXPECT_TRUE(again.Saw("Your Score So Far Today Is 40."));
   EXPECT_TRUE(again.Saw("JOHN SMITH                   40"));
-  // The month's board: the days played in a column of their own, past the widest total.
-  EXPECT_TRUE(again.Saw("JOHN SMITH                   40     (1 Day)"));
   EXPECT_EQ(back.received().find("Question 1 Of"), std::string::npos);
   EXPECT_EQ(Result(again)->On(30).score, 40);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,11 @@ class FileSystem {
   [[nodiscard]] virtual int CheckWritable(const std::string& path) = 0;
   /// Every name in a directory as readdir gives them, "." and ".." included.
   [[nodiscard]] virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  /// Each name in a directory in turn, as ListDirectory gives them, until
+  /// `visit` answers false: a look through a folder of a million names holds
+  /// one at a time. The default goes through ListDirectory.
+  [[nodiscard]] virtual int ForEachName(const std::string& path,
+                                        const std::function<bool(std::string_view name)>& visit);
   /// rename(2): replaces `to` at once.
   [[nodiscard]] virtual int Rename(const std::string& from, const std::string& to) = 0;
   /// link(2): never replaces `new_path` (EEXIST when it is there).
@@ -126,6 +132,8 @@ class HostFileSystem : public FileSystem {
   [[nodiscard]] int Status(const std::string& path, FileStatus& status, bool follow_links = true) override;
   [[nodiscard]] int CheckWritable(const std::string& path) override;
   [[nodiscard]] int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  [[nodiscard]] int ForEachName(const std::string& path,
+                                const std::function<bool(std::string_view name)>& visit) override;
   [[nodiscard]] int Rename(const std::string& from, const std::string& to) override;
   [[nodiscard]] int Link(const std::string& existing, const std::string& new_path) override;
   [[nodiscard]] int Remove(const std::string& path) override;

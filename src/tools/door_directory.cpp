@@ -7,12 +7,15 @@
 #include <map>
 #include <ostream>
 
+#include "door/config_file.h"
+#include "door/door.h"
 #include "door/number_text.h"
 #include "game/bulletin.h"
+#include "game/game_texts.h"
 #include "game/player_file.h"
 #include "game/season.h"
 #include "game/trivia.h"
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/text.h"
 #include "tools/question_list.h"
 
@@ -112,7 +115,12 @@ int DoorDirectory::FinishLeftReset(std::ostream& err) const {
 }
 
 void DoorDirectory::Line(std::ostream& out, const std::string& cp437) const {
-  out << host::Cp437ToDisplay(cp437, utf8_) << "\n";
+  out << pc::Cp437ToDisplay(cp437, utf8_) << "\n";
+}
+
+std::string DoorDirectory::BbsName() const {
+  std::optional<std::string> config = files_.ReadFile(door::kConfigFileName, nullptr, door::kDoorFileLimit);
+  return config ? door::ParseConfigFile(*config).bbs_name : std::string();
 }
 
 std::optional<game::BulletinListing> DoorDirectory::RankedBulletin(std::ostream& err) const {
@@ -134,12 +142,12 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
     out << "rank,name,total,date\r\n";
     for (const game::RankedRecord& entry : ranked.highest) {
       const game::BulletinRecord& r = entry.record;
-      out << entry.place << "," << CsvField(host::Cp437ToDisplay(Trimmed(game::ShownName(r.name)), true)) << ","
+      out << entry.place << "," << CsvField(pc::Cp437ToDisplay(Trimmed(game::ShownName(r.name)), true)) << ","
           << Trimmed(door::NumberText(r.score)) << "," << CsvField(r.date) << "\r\n";
     }
     return 0;
   }
-  Line(out, CentredLine(game::BulletinTitle(today_)));
+  Line(out, CentredLine(game::BulletinHeading(BbsName(), today_)));
   Line(out, CentredLine(std::string(game::kBulletinRuleWidth, '*')));
   for (const game::RankedRecord& entry : ranked.highest)
     Line(out, std::string(game::kBulletinListingColumn - 1, ' ') + game::BulletinLine(entry.record));
@@ -209,7 +217,7 @@ std::string PlayerFileRefusal(const RemovalFacts& facts, std::string_view key, b
   if (!fault.empty()) return file + " is not a player file: " + fault + "; nothing changed";
   std::string owner = Record(*facts.player_bytes, 1);
   if (game::BulletinNameKey(owner) != key)
-    return file + " is the player file of " + host::Cp437ToDisplay(owner, utf8) + ", who shares it; nothing changed";
+    return file + " is the player file of " + pc::Cp437ToDisplay(owner, utf8) + ", who shares it; nothing changed";
   return {};
 }
 
@@ -224,7 +232,7 @@ std::string TakeOutRecords(const RemovalFacts& facts, std::string_view key, bool
       ++plan.removed;
     } else {
       plan.kept += record;
-      if (SameUsualFile(other, caller)) sharing += (sharing.empty() ? "" : ", ") + host::Cp437ToDisplay(other, utf8);
+      if (SameUsualFile(other, caller)) sharing += (sharing.empty() ? "" : ", ") + pc::Cp437ToDisplay(other, utf8);
     }
     return true;
   });
@@ -249,7 +257,7 @@ RemovalPlan PlanRemoval(const RemovalFacts& facts, bool utf8) {
   if (!plan.refused.empty()) return plan;
 
   const std::string sharing = TakeOutRecords(facts, key, utf8, plan);
-  const std::string shown = host::Cp437ToDisplay(facts.name, utf8);
+  const std::string shown = pc::Cp437ToDisplay(facts.name, utf8);
   if (plan.removed == 0 && !player_there) {
     plan.refused = std::string(game::kBulletinFileName) + " holds no record of \"" + shown + "\"" +
                    (facts.with_player_file ? " and " + NoPlayerFile(facts, shown) : "");

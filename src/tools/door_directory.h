@@ -104,6 +104,9 @@ class DoorDirectory {
   std::optional<game::BulletinListing> RankedBulletin(std::ostream& err) const;
   /// A CP437 line out on the sysop's terminal.
   void Line(std::ostream& out, const std::string& cp437) const;
+  /// The BBS name the door shows over the bulletin: line 2 of the door's
+  /// DOORCONF.CFG in the directory; empty without one.
+  std::string BbsName() const;
 
   pc::DosFiles files_;
   bool utf8_;
