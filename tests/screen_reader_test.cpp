@@ -83,7 +83,8 @@ TEST(ScreenReader, TheDailyChallengesChoicesAreLinesOfTheirOwnToo) {
     if (!visit.daily) continue;
     SCOPED_TRACE(visit.name);
     const std::vector<std::string> lines = LinesOf(PlayVisit(visit, kScreenReader).received);
-    for (const char* line : {"Question 6?", "1) A 6", "2) B 6", "3) C 6", "4) D 6"}) EXPECT_TRUE(HasLine(lines, line)) << line;
+    for (const char* line : {"Question 6?", "1) A 6", "2) B 6", "3) C 6", "4) D 6"})
+      EXPECT_TRUE(HasLine(lines, line)) << line;
   }
 }
 
