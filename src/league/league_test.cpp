@@ -494,6 +494,9 @@ TEST(LeagueKeys, TheSecretKeyIsAFileOfItsOwnThatOnlyItsOwnerMayRead) {
   fs::rename(path, path + ".real");
   fs::create_symlink(path + ".real", path);
   EXPECT_EQ(ReadSecretKeyFile(files, path, key), "it is a symbolic link");
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(ReadSecretKeyFile(files, path, key), "it is a FIFO, not a file");
 }
 
 }  // namespace
