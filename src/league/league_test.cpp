@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
-#include <ctime>
 #include <map>
 #include <sstream>
 
@@ -456,10 +456,12 @@ TEST(LeagueCommands, RefuseWhatWouldLetAnUncheckedKeyOrBoardIn) {
 // A board's name comes from its own sysop: the sysop's tool tells it, and
 // logs it, without what a terminal would act on (C1's CSI, as UTF-8).
 TEST(LeagueCommands, ABoardsNameReachesTheSysopsTerminalAndLogAsTextOnly) {
-  Board hub("HUB", true), aaa("AAA", false, "EVIL\xC2\x9B" "2J BBS");
+  Board hub("HUB", true), aaa("AAA", false,
+                              "EVIL\xC2\x9B"
+                              "2J BBS");
   const int64_t now = time(nullptr);  // the tool's own clock
-  ASSERT_EQ(aaa.league->Join("HUB", hub.Key(), aaa.Box("out"), aaa.Box("in"), {now, static_cast<DayNumber>(now / 86400)}),
-            0);
+  ASSERT_EQ(
+      aaa.league->Join("HUB", hub.Key(), aaa.Box("out"), aaa.Box("in"), {now, static_cast<DayNumber>(now / 86400)}), 0);
   ASSERT_EQ(hub.league->SetPeer({"AAA", hub.Box("out-AAA"), hub.Box("in-AAA")}), 0);
   Deliver(aaa.dir.path() + "/out", hub.dir.path() + "/in-AAA");
   const std::string log = hub.dir.path() + "/sysop.log";

@@ -194,8 +194,7 @@ TEST(RewriteJournal, ALeftJournalIsActedOnOnlyWhenThatIsSafe) {
          EXPECT_EQ(l.fs.Status("/bbs/DOOR.SYS", status), 0);
          l.fs.watched = l.journal_path;
          l.fs.after_look = [&l, status, planted_old, planted_new] {
-           l.fs.WriteFile("/bbs/planted", JournalBytes({status.device, status.inode, planted_old, planted_new}),
-                          0644);
+           l.fs.WriteFile("/bbs/planted", JournalBytes({status.device, status.inode, planted_old, planted_new}), 0644);
            l.fs.ChangeOwner("/bbs/planted", 2000, 2000);
            EXPECT_EQ(l.fs.Rename("/bbs/planted", l.journal_path), 0);
          };
