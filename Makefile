@@ -53,7 +53,8 @@ all: build
 # without an architecture means this machine's own, or one for all).
 INSTALL_MISSING = set -e; if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
   own=$$(dpkg --print-architecture); \
-  have() { case "$$1" in *:*) dpkg -s "$$1" ;; *) dpkg -s "$$1:$$own" || dpkg -s "$$1:all" ;; esac >/dev/null 2>&1; }; \
+  have() { case "$$1" in *:*) q=$$1 ;; *) q="$$1:$$own $$1:all" ;; esac; \
+    dpkg-query -W -f='$${db:Status-Abbrev}\n' $$q 2>/dev/null | grep -q '^ii'; }; \
   install_missing() { opts=$$1; shift; lacking=""; for p in "$$@"; do have "$$p" || lacking="$$lacking $$p"; done; \
     if [ -n "$$lacking" ]; then echo "Installing:$$lacking"; $$SUDO apt-get update -q; \
       $$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$opts $$lacking; fi; };
