@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace tools {
@@ -10,6 +11,36 @@ namespace tools {
 namespace {
 /// How much of the file one read takes.
 constexpr size_t kChunk = 1 << 20;
+
+bool IsDoorEnd(char c) { return c == '\n' || c == '\r' || c == '\x1A'; }
+
+constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+
+/// The high bit of each byte of `word` below `limit` (at most 0x80); the
+/// lowest byte marked is always one, those above it may be marked wrongly.
+constexpr uint64_t BytesBelow(uint64_t word, uint8_t limit) { return (word - limit * kOnes) & ~word & kHigh; }
+
+/// The first CR, LF or Ctrl-Z in `size` bytes, or `size`. Eight bytes are
+/// looked at a time: a word with no byte below 0x1B holds no end, and in one
+/// that does, the first end is the lowest byte equal to one of the three.
+size_t FirstDoorEnd(const char* data, size_t size) {
+  const char* p = data;
+  const char* const end = data + size;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8; p += 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (BytesBelow(word, 0x1B) == 0) continue;
+      const uint64_t ends = BytesBelow(word ^ ('\n' * kOnes), 1) | BytesBelow(word ^ ('\r' * kOnes), 1) |
+                            BytesBelow(word ^ (0x1A * kOnes), 1);
+      if (ends != 0) return static_cast<size_t>(p - data) + static_cast<size_t>(std::countr_zero(ends)) / 8;
+    }
+  }
+  for (; p < end; ++p)
+    if (IsDoorEnd(*p)) return static_cast<size_t>(p - data);
+  return size;
+}
+
 }  // namespace
 
 LineStream::LineStream(std::string_view bytes, LineEnds ends)
@@ -67,11 +98,8 @@ size_t LineStream::FindEnd(size_t from) const {
     return lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : std::string_view::npos;
   }
   // The door's ends: a CR, an LF or a Ctrl-Z, whichever comes first.
-  for (size_t i = from; i < size; ++i) {
-    const char c = data[i];
-    if (c <= '\x1A' && (c == '\n' || c == '\r' || c == '\x1A')) return i;
-  }
-  return std::string_view::npos;
+  const size_t end = from + FirstDoorEnd(data + from, size - from);
+  return end < size ? end : std::string_view::npos;
 }
 
 bool LineStream::Next(StreamLine& line) {
