@@ -97,24 +97,42 @@ Cp437Line Utf8LineToCp437(std::string_view utf8) {
   return line;
 }
 
-bool PrintableAscii(std::string_view bytes) {
-  // Eight bytes at a time: none at 0x80 or above, none below 0x20, no 0x7F.
-  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, bytes.data() + i, 8);
-    const uint64_t below_space = (w - 0x20 * kOnes) & ~w;
-    const uint64_t del = w ^ (0x7F * kOnes);
-    if ((w | below_space | ((del - kOnes) & ~del)) & kHigh) return false;
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+
+/// True when a word of eight bytes fails `fails`: the bytes are taken eight
+/// at a time, the last eight overlapping the word before; fewer than eight
+/// are tested padded with `pad`, a word that passes.
+template <typename Fails>
+bool AnyWordFails(std::string_view bytes, uint64_t pad, Fails fails) {
+  const size_t size = bytes.size();
+  if (size < 8) {
+    if (size > 0) std::memcpy(&pad, bytes.data(), size);
+    return fails(pad);
   }
-  for (; i < bytes.size(); ++i)
-    if (bytes[i] < 0x20 || bytes[i] > 0x7E) return false;
-  return true;
+  uint64_t word;
+  for (size_t i = 0; i + 8 < size; i += 8) {
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (fails(word)) return true;
+  }
+  std::memcpy(&word, bytes.data() + size - 8, 8);
+  return fails(word);
+}
+
+}  // namespace
+
+bool PrintableAscii(std::string_view bytes) {
+  // A byte at 0x80 or above sets its high bit; below that, adding one sets it
+  // for 0x7F alone, and taking 0x20 away borrows for a byte below 0x20 (the
+  // lowest of them at least shows, whatever the borrow does above it).
+  return !AnyWordFails(bytes, 0x20 * kOnes,
+                       [](uint64_t w) { return ((w | (w + kOnes) | (w - 0x20 * kOnes)) & kHigh) != 0; });
 }
 
 bool HoldsUtf8(std::string_view bytes) {
-  if (PrintableAscii(bytes)) return false;
+  // Plain ASCII holds no multi-byte character.
+  if (!AnyWordFails(bytes, 0, [](uint64_t w) { return (w & kHigh) != 0; })) return false;
   for (size_t pos = 0; pos < bytes.size(); ++pos)
     if (static_cast<uint8_t>(bytes[pos]) >= 0xC2 && DecodeAt(bytes, pos).length > 1) return true;
   return false;
