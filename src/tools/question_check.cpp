@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "door/number_text.h"
 #include "pc/text.h"
 #include "pc/text_reader.h"
+#include "tools/fault_report.h"
 #include "tools/utf8_text.h"
 
 namespace tools {
@@ -51,6 +51,14 @@ class LineWindow {
   }
   /// Line i, which Has(i) has found.
   const std::string& operator[](size_t i) const { return ring_[i % kRing]; }
+  /// Moves the record that starts at line `start` into `record` (its strings
+  /// reused, with no copy) and forgets its lines.
+  void TakeRecord(size_t start, game::QuestionRecord& record) {
+    for (std::string* field : {&record.numberLine, &record.questionText, &record.choiceLine1, &record.choiceLine2,
+                               &record.answerText, &record.correctKey})
+      field->swap(ring_[start++ % kRing]);
+    DropBefore(start);
+  }
   /// Forgets the lines before i.
   void DropBefore(size_t i) {
     while (base_ < i && kept_ > 0) {
@@ -84,9 +92,8 @@ std::string HexByte(int byte) {
   return text;
 }
 
-/// Faults of a line the caller is shown centred.
-void ShownLineFaults(RecordLine which, const char* what, const std::string& line, std::vector<LineFault>& out) {
-  std::string_view shown = pc::Trimmed(line);
+/// Faults of a line the caller is shown centred, `shown` as the door trims it.
+void ShownLineFaults(RecordLine which, const char* what, std::string_view shown, std::vector<LineFault>& out) {
   if (shown.empty()) out.push_back({which, std::string(what) + " is empty"});
   if (shown.size() > kLongestCentredLine)
     out.push_back({which, std::string(what) + " is " + std::to_string(shown.size()) +
@@ -94,10 +101,10 @@ void ShownLineFaults(RecordLine which, const char* what, const std::string& line
                               std::to_string(kLongestCentredLine) + " at most"});
 }
 
-/// A choice line begins with the first of its two markers and holds the second after it.
-void MarkerFaults(RecordLine which, const char* what, const std::string& line, std::string_view first,
+/// A choice line (`shown` as the door trims it) begins with the first of its
+/// two markers and holds the second after it.
+void MarkerFaults(RecordLine which, const char* what, std::string_view shown, std::string_view first,
                   std::string_view second, std::vector<LineFault>& out) {
-  std::string_view shown = pc::Trimmed(line);
   if (!shown.starts_with(first) || shown.find(second, 2) == std::string::npos)
     out.push_back({which, std::string(what) + " must begin with " + Quoted(std::string(first)) + " and hold " +
                               Quoted(std::string(second))});
@@ -107,9 +114,11 @@ void MarkerFaults(RecordLine which, const char* what, const std::string& line, s
 /// digits stays a whole number the checks can count with.
 constexpr int kPastAnyRecord = 1'000'000'000;
 
-/// The number on a record's number line (digits only), at most kPastAnyRecord.
-int RecordNumber(const std::string& line) {
-  return static_cast<int>(std::min(door::TextValue(line), static_cast<double>(kPastAnyRecord)));
+/// The number on a record's number line (a PlainNumber), at most kPastAnyRecord.
+int RecordNumber(std::string_view line) {
+  int64_t value = 0;
+  for (char digit : pc::Trimmed(line)) value = std::min<int64_t>(value * 10 + (digit - '0'), kPastAnyRecord);
+  return static_cast<int>(value);
 }
 
 /// Where the record numbered `number` that starts at `start` ends: six lines
@@ -146,10 +155,6 @@ size_t NextNumberLine(LineWindow& lines, size_t from) {
   return lines.count();
 }
 
-game::QuestionRecord RecordAt(const LineWindow& lines, size_t start) {
-  return {lines[start], lines[start + 1], lines[start + 2], lines[start + 3], lines[start + 4], lines[start + 5]};
-}
-
 /// Follows the numbers of the records: 1 upward, then the closing record 200.
 class Numbering {
  public:
@@ -160,27 +165,36 @@ class Numbering {
       if (after_close_++ == 0) first_after_close_ = line;
       return false;
     }
-    const std::string n =
-        number < kPastAnyRecord ? std::to_string(number) : "over " + std::to_string(kPastAnyRecord - 1);
     if (number == static_cast<int>(game::kCycleEndNumber)) {
       closed_ = true;
       return true;
     }
-    const std::string last = std::to_string(last_);
-    if (number > static_cast<int>(game::kCycleEndNumber))
-      tell({line, "question " + n + " is never asked: the door asks numbers 1 to " +
-                                  std::to_string(kMostQuestions) + " only"});
-    else if (number <= last_ || number < 1)
-      tell({line, last_ == 0 ? "the numbers start at 1, not " + n
-                                         : "question " + n + " is out of order or repeated: question " + last +
-                                               " comes before it"});
-    else if (number > last_ + 1 && last_ == 0)
-      tell({line, "the first question is number " + n + "; the numbers start at 1"});
-    else if (number > last_ + 1)
-      tell({line, "question " + n + " follows question " + last + ": " + Gap(last_ + 1, number - 1) +
-                                  " missing, and the door goes back to question 1 there"});
+    if (number != last_ + 1 || number > static_cast<int>(game::kCycleEndNumber)) TellNumber(number, line, tell);
     last_ = std::max(last_, number);
     return true;
+  }
+
+  /// Tells what is wrong with the number of the record at `line`, which is
+  /// not the one after the last.
+  void TellNumber(int number, size_t line, const Tell& tell) {
+    const std::string n =
+        number < kPastAnyRecord ? std::to_string(number) : "over " + std::to_string(kPastAnyRecord - 1);
+    if (number > static_cast<int>(game::kCycleEndNumber)) {
+      // A file may hold a million of these: the text's room is kept from one to the next.
+      never_asked_.line = line;
+      Join(never_asked_.text, {"question ", n, " is never asked: the door asks numbers 1 to ", most_, " only"});
+      return tell(never_asked_);
+    }
+    const std::string last = std::to_string(last_);
+    if (number <= last_ || number < 1)
+      tell({line, last_ == 0 ? Joined({"the numbers start at 1, not ", n})
+                             : Joined({"question ", n, " is out of order or repeated: question ", last,
+                                       " comes before it"})});
+    else if (number > last_ + 1 && last_ == 0)
+      tell({line, Joined({"the first question is number ", n, "; the numbers start at 1"})});
+    else if (number > last_ + 1)
+      tell({line, Joined({"question ", n, " follows question ", last, ": ", Gap(last_ + 1, number - 1),
+                          " missing, and the door goes back to question 1 there"})});
   }
 
   /// The faults only the end of the file shows.
@@ -195,6 +209,8 @@ class Numbering {
   }
 
  private:
+  const std::string most_ = std::to_string(kMostQuestions);
+  Fault never_asked_;
   int last_ = 0;  ///< the highest number so far
   bool closed_ = false;
   size_t after_close_ = 0;
@@ -233,15 +249,17 @@ std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record) {
     if (stray >= 0)
       faults.push_back({which, "stray byte " + HexByte(stray) + " in the line: a caller's terminal would act on it"});
   }
-  ShownLineFaults(RecordLine::kQuestion, "the question", record.questionText, faults);
-  ShownLineFaults(RecordLine::kChoices1, "the first choice line", record.choiceLine1, faults);
-  MarkerFaults(RecordLine::kChoices1, "the first choice line", record.choiceLine1, "1)", "2)", faults);
+  // Each shown line trimmed once, for all the checks of it.
+  const std::string_view choices1 = pc::Trimmed(record.choiceLine1), choices2 = pc::Trimmed(record.choiceLine2);
+  ShownLineFaults(RecordLine::kQuestion, "the question", pc::Trimmed(record.questionText), faults);
+  ShownLineFaults(RecordLine::kChoices1, "the first choice line", choices1, faults);
+  MarkerFaults(RecordLine::kChoices1, "the first choice line", choices1, "1)", "2)", faults);
   const bool two_choice = game::IsTwoChoice(record);
   if (!two_choice) {
-    ShownLineFaults(RecordLine::kChoices2, "the second choice line", record.choiceLine2, faults);
-    MarkerFaults(RecordLine::kChoices2, "the second choice line", record.choiceLine2, "3)", "4)", faults);
+    ShownLineFaults(RecordLine::kChoices2, "the second choice line", choices2, faults);
+    MarkerFaults(RecordLine::kChoices2, "the second choice line", choices2, "3)", "4)", faults);
   }
-  ShownLineFaults(RecordLine::kAnswer, "the answer line", record.answerText, faults);
+  ShownLineFaults(RecordLine::kAnswer, "the answer line", pc::Trimmed(record.answerText), faults);
   if (two_choice && !IsKey(record.correctKey, '2'))
     faults.push_back({RecordLine::kKey, "the key is " + Quoted(record.correctKey) +
                                             "; a question of two choices (its second choice line empty) takes 1 "
@@ -260,6 +278,7 @@ size_t CheckQuestionLines(LineStream& in, const Tell& tell) {
     return 0;
   }
   Numbering numbering;
+  game::QuestionRecord record;
   size_t i = 0;
   while (lines.Has(i)) {
     lines.DropBefore(i);
@@ -281,15 +300,18 @@ size_t CheckQuestionLines(LineStream& in, const Tell& tell) {
       tell({i + 1, "question " + std::to_string(number) + " has " + std::to_string(length) +
                        " lines; a record takes six: number, question, two choice lines, answer, key"});
     } else if (asked && number != static_cast<int>(game::kCycleEndNumber)) {
-      std::vector<Fault> record;
-      for (const LineFault& fault : QuestionFaults(RecordAt(lines, i)))
-        record.push_back({i + 1 + static_cast<size_t>(fault.line), fault.text});
-      for (size_t shown = 1; shown <= 4; ++shown)
-        if (HoldsUtf8(lines[i + shown]))
-          record.push_back({i + 1 + shown, "the line is written in UTF-8; the door sends code page 437, so callers "
+      lines.TakeRecord(i, record);
+      std::vector<Fault> faults;
+      for (const LineFault& fault : QuestionFaults(record))
+        faults.push_back({i + 1 + static_cast<size_t>(fault.line), fault.text});
+      const std::array<const std::string*, 4> shown = {&record.questionText, &record.choiceLine1,
+                                                       &record.choiceLine2, &record.answerText};
+      for (size_t k = 0; k < shown.size(); ++k)
+        if (HoldsUtf8(*shown[k]))
+          faults.push_back({i + 2 + k, "the line is written in UTF-8; the door sends code page 437, so callers "
                                            "would see other characters (lorvo-sysop build converts UTF-8)"});
-      std::stable_sort(record.begin(), record.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });
-      for (const Fault& fault : record) tell(fault);
+      std::stable_sort(faults.begin(), faults.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });
+      for (const Fault& fault : faults) tell(fault);
     }
     i += length;
   }
