@@ -234,6 +234,15 @@ bool PlainNumber(std::string_view line) {
   return true;
 }
 
+std::vector<LineFault> ShownFaults(const ShownLines& lines, bool two_choice) {
+  std::vector<LineFault> faults;
+  ShownLineFaults(RecordLine::kQuestion, "the question", lines.question, faults);
+  ShownLineFaults(RecordLine::kChoices1, "the first choice line", lines.choices1, faults);
+  if (!two_choice) ShownLineFaults(RecordLine::kChoices2, "the second choice line", lines.choices2, faults);
+  ShownLineFaults(RecordLine::kAnswer, "the answer line", lines.answer, faults);
+  return faults;
+}
+
 std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record) {
   std::vector<LineFault> faults;
   const std::array<std::pair<RecordLine, const std::string*>, 6> lines = {{
@@ -249,17 +258,14 @@ std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record) {
     if (stray >= 0)
       faults.push_back({which, "stray byte " + HexByte(stray) + " in the line: a caller's terminal would act on it"});
   }
-  // Each shown line trimmed once, for all the checks of it.
-  const std::string_view choices1 = pc::Trimmed(record.choiceLine1), choices2 = pc::Trimmed(record.choiceLine2);
-  ShownLineFaults(RecordLine::kQuestion, "the question", pc::Trimmed(record.questionText), faults);
-  ShownLineFaults(RecordLine::kChoices1, "the first choice line", choices1, faults);
-  MarkerFaults(RecordLine::kChoices1, "the first choice line", choices1, "1)", "2)", faults);
+  // Each line's faults come in this order once sorted by line: stray bytes,
+  // then what is shown, then the markers.
+  const ShownLines shown = {pc::Trimmed(record.questionText), pc::Trimmed(record.choiceLine1),
+                            pc::Trimmed(record.choiceLine2), pc::Trimmed(record.answerText)};
   const bool two_choice = game::IsTwoChoice(record);
-  if (!two_choice) {
-    ShownLineFaults(RecordLine::kChoices2, "the second choice line", choices2, faults);
-    MarkerFaults(RecordLine::kChoices2, "the second choice line", choices2, "3)", "4)", faults);
-  }
-  ShownLineFaults(RecordLine::kAnswer, "the answer line", pc::Trimmed(record.answerText), faults);
+  for (LineFault& fault : ShownFaults(shown, two_choice)) faults.push_back(std::move(fault));
+  MarkerFaults(RecordLine::kChoices1, "the first choice line", shown.choices1, "1)", "2)", faults);
+  if (!two_choice) MarkerFaults(RecordLine::kChoices2, "the second choice line", shown.choices2, "3)", "4)", faults);
   if (two_choice && !IsKey(record.correctKey, '2'))
     faults.push_back({RecordLine::kKey, "the key is " + Quoted(record.correctKey) +
                                             "; a question of two choices (its second choice line empty) takes 1 "

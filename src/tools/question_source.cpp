@@ -205,10 +205,17 @@ void SourceReader::EndBlock() {
   in_header_ = false;
   SourceQuestion& q = question_;
   bool sound = ReadBlock(q);
+  ShownLines shown;
   if (sound) {
     const size_t before = block_faults_.size();
-    LayOutInto(q, 1, record_);
-    for (const LineFault& fault : QuestionFaults(record_)) {
+    // Only the lines the key and the faults look at are laid out. They came
+    // through Line, which lets no control byte in, and the markers and key
+    // would be the layout's own: only what is shown can be wrong.
+    LayOutChoices(q, choices1_, choices2_);
+    if (q.answer.empty()) made_answer_ = MadeAnswer(q);
+    shown = {pc::Trimmed(q.question), pc::Trimmed(choices1_), pc::Trimmed(choices2_),
+             pc::Trimmed(q.answer.empty() ? made_answer_ : q.answer)};
+    for (const LineFault& fault : ShownFaults(shown, q.choice_count == 2)) {
       std::string text = fault.text;
       if (fault.line == RecordLine::kChoices1)
         text += q.choice_count == 2 ? " (the two choices side by side)" : " (choices 1 and 2 side by side)";
@@ -223,9 +230,9 @@ void SourceReader::EndBlock() {
   block_faults_.clear();
   block_size_ = 0;
   if (!sound) return;
-  q.category = category_;
+  if (q.category != category_) q.category = category_;  // kept from the question before
   q.difficulty = difficulty_;
-  q.hash = QuestionHash(record_, key_);
+  q.hash = QuestionHash(shown.question, shown.choices1, shown.choices2, key_);
   take_(q);
 }
 
@@ -242,7 +249,7 @@ SourceParse ParseQuestionSource(std::string_view utf8) {
   return parse;
 }
 
-void LayOutInto(const SourceQuestion& q, int number, game::QuestionRecord& r) {
+void LayOutChoices(const SourceQuestion& q, std::string& line1, std::string& line2) {
   auto marked_size = [&](size_t c) { return c < q.choice_count ? q.choices[c].size() + 3 : 0; };
   const size_t column = std::max(marked_size(0), marked_size(2)) + kColumnGap;
   // Two choices side by side: "1) A", then from `column` on "2) B".
@@ -256,10 +263,14 @@ void LayOutInto(const SourceQuestion& q, int number, game::QuestionRecord& r) {
       line += q.choices[c];
     }
   };
+  two_columns(line1, 0);
+  two_columns(line2, 2);
+}
+
+void LayOutInto(const SourceQuestion& q, int number, game::QuestionRecord& r) {
   r.numberLine = std::to_string(number);
   r.questionText = q.question;
-  two_columns(r.choiceLine1, 0);
-  two_columns(r.choiceLine2, 2);
+  LayOutChoices(q, r.choiceLine1, r.choiceLine2);
   if (q.answer.empty()) r.answerText = MadeAnswer(q);
   else r.answerText = q.answer;
   r.correctKey = std::to_string(q.right);
@@ -289,13 +300,19 @@ std::string QuestionKey(const game::QuestionRecord& record) {
   return Trimmed(record.questionText) + "\n" + Trimmed(record.choiceLine1) + "\n" + Trimmed(record.choiceLine2);
 }
 
-uint64_t QuestionHash(const game::QuestionRecord& record, std::string& key) {
-  key.assign(pc::Trimmed(record.questionText));
+uint64_t QuestionHash(std::string_view question, std::string_view choices1, std::string_view choices2,
+                      std::string& key) {
+  key.assign(question);
   key += '\n';
-  key += pc::Trimmed(record.choiceLine1);
+  key += choices1;
   key += '\n';
-  key += pc::Trimmed(record.choiceLine2);
+  key += choices2;
   return XXH3_64bits(key.data(), key.size());
+}
+
+uint64_t QuestionHash(const game::QuestionRecord& record, std::string& key) {
+  return QuestionHash(pc::Trimmed(record.questionText), pc::Trimmed(record.choiceLine1),
+                      pc::Trimmed(record.choiceLine2), key);
 }
 
 uint64_t QuestionHash(const game::QuestionRecord& record) {

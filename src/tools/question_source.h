@@ -112,7 +112,7 @@ class SourceReader {
   size_t block_size_ = 0;
   std::vector<Fault> block_faults_;
   SourceQuestion question_;
-  game::QuestionRecord record_;  // the question laid out
+  std::string choices1_, choices2_, made_answer_;  // the question's lines as laid out
   std::string key_;
 };
 
@@ -131,6 +131,8 @@ struct SourceParse {
 game::QuestionRecord LayOut(const SourceQuestion& question, int number);
 /// The same into a record whose strings are reused.
 void LayOutInto(const SourceQuestion& question, int number, game::QuestionRecord& record);
+/// The question's two choice lines as laid out (the second empty for two choices).
+void LayOutChoices(const SourceQuestion& question, std::string& line1, std::string& line2);
 
 /// The question file for these questions, in this order: numbered from 1,
 /// CR LF line ends, record 200 at the end. At most 199 questions.
@@ -143,6 +145,9 @@ std::string QuestionKey(const game::QuestionRecord& record);
 /// without keeping them; `key` is room for the key.
 uint64_t QuestionHash(const game::QuestionRecord& record, std::string& key);
 uint64_t QuestionHash(const game::QuestionRecord& record);
+/// The same of the lines the key is made of, each trimmed as the door trims it.
+uint64_t QuestionHash(std::string_view question, std::string_view choices1, std::string_view choices2,
+                      std::string& key);
 /// The keys of the questions a question file holds.
 std::set<std::string> QuestionKeys(std::string_view question_file);
 

@@ -101,23 +101,24 @@ namespace {
 
 constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
 
-/// True when a word of eight bytes fails `fails`: the bytes are taken eight
-/// at a time, the last eight overlapping the word before; fewer than eight
-/// are tested padded with `pad`, a word that passes.
-template <typename Fails>
-bool AnyWordFails(std::string_view bytes, uint64_t pad, Fails fails) {
+/// True when some byte fails: eight bytes at a time through `word_fails`,
+/// the last eight overlapping the word before; fewer than eight one at a
+/// time through `byte_fails`.
+template <typename WordFails, typename ByteFails>
+bool AnyFails(std::string_view bytes, WordFails word_fails, ByteFails byte_fails) {
   const size_t size = bytes.size();
   if (size < 8) {
-    if (size > 0) std::memcpy(&pad, bytes.data(), size);
-    return fails(pad);
+    for (char c : bytes)
+      if (byte_fails(static_cast<uint8_t>(c))) return true;
+    return false;
   }
   uint64_t word;
   for (size_t i = 0; i + 8 < size; i += 8) {
     std::memcpy(&word, bytes.data() + i, 8);
-    if (fails(word)) return true;
+    if (word_fails(word)) return true;
   }
   std::memcpy(&word, bytes.data() + size - 8, 8);
-  return fails(word);
+  return word_fails(word);
 }
 
 }  // namespace
@@ -126,13 +127,16 @@ bool PrintableAscii(std::string_view bytes) {
   // A byte at 0x80 or above sets its high bit; below that, adding one sets it
   // for 0x7F alone, and taking 0x20 away borrows for a byte below 0x20 (the
   // lowest of them at least shows, whatever the borrow does above it).
-  return !AnyWordFails(bytes, 0x20 * kOnes,
-                       [](uint64_t w) { return ((w | (w + kOnes) | (w - 0x20 * kOnes)) & kHigh) != 0; });
+  return !AnyFails(
+      bytes, [](uint64_t w) { return ((w | (w + kOnes) | (w - 0x20 * kOnes)) & kHigh) != 0; },
+      [](uint8_t c) { return c < 0x20 || c > 0x7E; });
 }
 
 bool HoldsUtf8(std::string_view bytes) {
   // Plain ASCII holds no multi-byte character.
-  if (!AnyWordFails(bytes, 0, [](uint64_t w) { return (w & kHigh) != 0; })) return false;
+  if (!AnyFails(
+          bytes, [](uint64_t w) { return (w & kHigh) != 0; }, [](uint8_t c) { return c >= 0x80; }))
+    return false;
   for (size_t pos = 0; pos < bytes.size(); ++pos)
     if (static_cast<uint8_t>(bytes[pos]) >= 0xC2 && DecodeAt(bytes, pos).length > 1) return true;
   return false;
