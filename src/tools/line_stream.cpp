@@ -105,6 +105,19 @@ size_t LineStream::FindEnd(size_t from) const {
 bool LineStream::Next(StreamLine& line) {
   if (ctrl_z_) return false;
   size_t end = FindEnd(pos_);
+  if (end != std::string_view::npos && end - pos_ <= kLongestLineKept &&
+      (bytes_[end] == '\n' || (bytes_[end] == '\r' && end + 1 < bytes_.size()))) {
+    // The usual line, whole in the buffer: ended by an LF, or by a CR whose
+    // next byte is here to tell whether an LF follows.
+    line.number = ++number_;
+    line.offset = base_ + pos_;
+    line.cut = false;
+    line.text = bytes_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    if (bytes_[end] == '\r' && bytes_[pos_] == '\n') ++pos_;
+    if (ends_ == LineEnds::kSource && !line.text.empty() && line.text.back() == '\r') line.text.remove_suffix(1);
+    return true;
+  }
   // Read on until the line's end is here, or its first kLongestLineKept bytes.
   while (end == std::string_view::npos && bytes_.size() - pos_ <= kLongestLineKept && Fill()) end = FindEnd(pos_);
   // A door's CR may be the first half of a CR LF that the next read brings.
