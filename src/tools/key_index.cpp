@@ -84,14 +84,6 @@ void KeyIndex::Reserve(size_t count) {
   if (slots > slots_) Grow(slots);
 }
 
-std::vector<uint64_t> KeyIndex::Hashes() const {
-  std::vector<uint64_t> hashes;
-  hashes.reserve(used_);
-  for (size_t at = 0; at < slots_; ++at)
-    if (uint64_t hash = HashAt(at)) hashes.push_back(hash);
-  return hashes;
-}
-
 void KeyIndex::Grow(size_t slots) {
   KeyIndex bigger(with_lines());
   bigger.slots_ = slots;

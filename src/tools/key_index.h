@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace tools {
 
@@ -45,8 +44,6 @@ class KeyIndex {
   /// Makes room for `count` hashes at once, so that no growing comes after.
   void Reserve(size_t count);
   size_t size() const { return used_; }
-  /// Every hash noted, in no order.
-  std::vector<uint64_t> Hashes() const;
 
  private:
   bool with_lines() const { return slot_bytes_ == 12; }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace tools {
 namespace {
 
@@ -21,10 +19,6 @@ TEST(KeyIndex, KeepsTheFirstLineOfEveryHashThroughItsGrowth) {
   }
   EXPECT_EQ(index.size(), count);
   EXPECT_FALSE(index.Holds(hash(count)));
-  std::vector<uint64_t> hashes = index.Hashes();
-  std::sort(hashes.begin(), hashes.end());
-  ASSERT_EQ(hashes.size(), count);
-  for (size_t n = 0; n < count; ++n) EXPECT_EQ(hashes[n], hash(n));
 }
 
 TEST(KeyIndex, WithoutLinesAndForHashZero) {
