@@ -184,7 +184,8 @@ PickHistory PlayedNow(const pc::DosFiles& files, const std::string& output) {
 /// The question whose block starts at `at` in its source, read again.
 std::optional<SourceQuestion> ReadAgain(const std::string& source, const PickedQuestion& at) {
   pc::DosFiles here(".");
-  LineStream in(here, source, LineEnds::kSource, at.offset, at.line);
+  constexpr size_t kQuestionChunk = 4 << 10;  // a block, and more read when it is longer
+  LineStream in(here, source, LineEnds::kSource, at.offset, at.line, kQuestionChunk);
   std::optional<SourceQuestion> found;
   SourceReader reader([&](const SourceQuestion& q) { found = q; }, [](const Fault&) {});
   StreamLine line;
