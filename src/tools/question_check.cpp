@@ -78,9 +78,26 @@ class LineWindow {
   bool ended_ = false;
 };
 
-/// The first control byte of a line that a caller's terminal would act on, or -1.
-int StrayByte(std::string_view line) {
-  if (PrintableAscii(line)) return -1;
+/// The lines of a record in file order.
+std::array<const std::string*, game::kQuestionRecordLines> LinesOf(const game::QuestionRecord& record) {
+  return {&record.numberLine, &record.questionText, &record.choiceLine1,
+          &record.choiceLine2, &record.answerText,   &record.correctKey};
+}
+
+/// Which lines of a record are printable ASCII: no byte in them to look at
+/// twice, for stray bytes or for UTF-8.
+using PlainLines = std::array<bool, game::kQuestionRecordLines>;
+PlainLines PlainLinesOf(const game::QuestionRecord& record) {
+  PlainLines plain{};
+  const auto lines = LinesOf(record);
+  for (size_t k = 0; k < lines.size(); ++k) plain[k] = PrintableAscii(*lines[k]);
+  return plain;
+}
+
+/// The first control byte of a line that a caller's terminal would act on
+/// (none in a `plain` one), or -1.
+int StrayByte(std::string_view line, bool plain) {
+  if (plain) return -1;
   for (char c : line)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return static_cast<unsigned char>(c);
   return -1;
@@ -116,8 +133,9 @@ constexpr int kPastAnyRecord = 1'000'000'000;
 
 /// The number on a record's number line (a PlainNumber), at most kPastAnyRecord.
 int RecordNumber(std::string_view line) {
+  size_t i = line.find_first_not_of(' ');
   int64_t value = 0;
-  for (char digit : pc::Trimmed(line)) value = std::min<int64_t>(value * 10 + (digit - '0'), kPastAnyRecord);
+  for (; i < line.size() && line[i] != ' '; ++i) value = std::min<int64_t>(value * 10 + (line[i] - '0'), kPastAnyRecord);
   return static_cast<int>(value);
 }
 
@@ -227,11 +245,14 @@ void CtrlZFault(const LineStream& in, const Tell& tell) {
 }  // namespace
 
 bool PlainNumber(std::string_view line) {
-  std::string_view text = pc::Trimmed(line);
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
+  // Spaces, digits, spaces, in one pass: the check asks it of every line.
+  size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  const size_t digits = i;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+  if (i == digits) return false;
+  while (i < line.size() && line[i] == ' ') ++i;
+  return i == line.size();
 }
 
 std::vector<LineFault> ShownFaults(const ShownLines& lines, bool two_choice) {
@@ -243,20 +264,16 @@ std::vector<LineFault> ShownFaults(const ShownLines& lines, bool two_choice) {
   return faults;
 }
 
-std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record) {
+namespace {
+
+std::vector<LineFault> RecordFaults(const game::QuestionRecord& record, const PlainLines& plain) {
   std::vector<LineFault> faults;
-  const std::array<std::pair<RecordLine, const std::string*>, 6> lines = {{
-      {RecordLine::kNumber, &record.numberLine},
-      {RecordLine::kQuestion, &record.questionText},
-      {RecordLine::kChoices1, &record.choiceLine1},
-      {RecordLine::kChoices2, &record.choiceLine2},
-      {RecordLine::kAnswer, &record.answerText},
-      {RecordLine::kKey, &record.correctKey},
-  }};
-  for (const auto& [which, line] : lines) {
-    int stray = StrayByte(*line);
+  const auto lines = LinesOf(record);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    int stray = StrayByte(*lines[k], plain[k]);
     if (stray >= 0)
-      faults.push_back({which, "stray byte " + HexByte(stray) + " in the line: a caller's terminal would act on it"});
+      faults.push_back({static_cast<RecordLine>(k),
+                        "stray byte " + HexByte(stray) + " in the line: a caller's terminal would act on it"});
   }
   // Each line's faults come in this order once sorted by line: stray bytes,
   // then what is shown, then the markers.
@@ -274,6 +291,28 @@ std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record) {
     faults.push_back({RecordLine::kKey, "the key is " + Quoted(record.correctKey) +
                                             "; it must be 1, 2, 3 or 4, alone on its line, or no reply is right"});
   return faults;
+}
+
+/// Tells the faults of a whole record whose number stands on `first` (from 1),
+/// in the order of its lines: those of its own, and the lines written in UTF-8.
+void TellRecordFaults(const game::QuestionRecord& record, size_t first, const Tell& tell) {
+  const PlainLines plain = PlainLinesOf(record);
+  std::vector<Fault> faults;
+  for (const LineFault& fault : RecordFaults(record, plain))
+    faults.push_back({first + static_cast<size_t>(fault.line), fault.text});
+  const auto lines = LinesOf(record);
+  for (size_t k = static_cast<size_t>(RecordLine::kQuestion); k <= static_cast<size_t>(RecordLine::kAnswer); ++k)
+    if (!plain[k] && HoldsUtf8(*lines[k]))
+      faults.push_back({first + k, "the line is written in UTF-8; the door sends code page 437, so callers would "
+                                   "see other characters (lorvo-sysop build converts UTF-8)"});
+  std::stable_sort(faults.begin(), faults.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });
+  for (const Fault& fault : faults) tell(fault);
+}
+
+}  // namespace
+
+std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record) {
+  return RecordFaults(record, PlainLinesOf(record));
 }
 
 size_t CheckQuestionLines(LineStream& in, const Tell& tell) {
@@ -307,17 +346,7 @@ size_t CheckQuestionLines(LineStream& in, const Tell& tell) {
                        " lines; a record takes six: number, question, two choice lines, answer, key"});
     } else if (asked && number != static_cast<int>(game::kCycleEndNumber)) {
       lines.TakeRecord(i, record);
-      std::vector<Fault> faults;
-      for (const LineFault& fault : QuestionFaults(record))
-        faults.push_back({i + 1 + static_cast<size_t>(fault.line), fault.text});
-      const std::array<const std::string*, 4> shown = {&record.questionText, &record.choiceLine1,
-                                                       &record.choiceLine2, &record.answerText};
-      for (size_t k = 0; k < shown.size(); ++k)
-        if (HoldsUtf8(*shown[k]))
-          faults.push_back({i + 2 + k, "the line is written in UTF-8; the door sends code page 437, so callers "
-                                           "would see other characters (lorvo-sysop build converts UTF-8)"});
-      std::stable_sort(faults.begin(), faults.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });
-      for (const Fault& fault : faults) tell(fault);
+      TellRecordFaults(record, i + 1, tell);
     }
     i += length;
   }

@@ -99,12 +99,11 @@ void SourceReader::Line(const StreamLine& line) {
   BlockLine& kept = block_[block_size_++];
   kept.number = line.number;
   kept.offset = line.offset;
-  kept.faulty = false;
   if (line.cut) {
     block_faults_.push_back({line.number, "the line is over " + std::to_string(kLongestLineKept) +
                                               " bytes long; a caller's line holds " +
                                               std::to_string(kLongestCentredLine)});
-    kept.faulty = true;
+    block_faulty_ = true;
   }
   if (PrintableAscii(text)) {
     kept.text.assign(text);
@@ -112,7 +111,7 @@ void SourceReader::Line(const StreamLine& line) {
   }
   Cp437Line converted = Utf8LineToCp437(text);
   if (!converted.fault.empty()) block_faults_.push_back({line.number, converted.fault});
-  kept.faulty = kept.faulty || !converted.fault.empty();
+  block_faulty_ = block_faulty_ || !converted.fault.empty();
   kept.text = std::move(converted.bytes);
 }
 
@@ -147,8 +146,6 @@ void SourceReader::Directive(size_t number, std::string_view text) {
 
 bool SourceReader::ReadBlock(SourceQuestion& q) {
   const size_t before = block_faults_.size();
-  bool faulty = false;
-  for (size_t i = 0; i < block_size_; ++i) faulty = faulty || block_[i].faulty;
   q.question.swap(block_[0].text);  // the block's lines are written anew by the next block
   q.line = block_[0].number;
   q.offset = block_[0].offset;
@@ -197,7 +194,7 @@ bool SourceReader::ReadBlock(SourceQuestion& q) {
     if (q.choices[c].empty()) block_faults_.push_back({choices[c]->number, "the choice is empty"});
   }
   if (q.right == 0) block_faults_.push_back({q.line, "no choice is marked right: mark it with \"*\""});
-  return block_faults_.size() == before && !faulty;
+  return block_faults_.size() == before && !block_faulty_;
 }
 
 void SourceReader::EndBlock() {
@@ -213,8 +210,11 @@ void SourceReader::EndBlock() {
     // would be the layout's own: only what is shown can be wrong.
     LayOutChoices(q, choices1_, choices2_);
     if (q.answer.empty()) made_answer_ = MadeAnswer(q);
-    shown = {pc::Trimmed(q.question), pc::Trimmed(choices1_), pc::Trimmed(choices2_),
-             pc::Trimmed(q.answer.empty() ? made_answer_ : q.answer)};
+    // None has spaces at its ends for the door to trim: Line took them off
+    // every line (and code page 437 makes none of another character), the
+    // marks were taken off with the spaces after them, and a choice line
+    // ends with its second choice, which is not empty.
+    shown = {q.question, choices1_, choices2_, q.answer.empty() ? made_answer_ : q.answer};
     for (const LineFault& fault : ShownFaults(shown, q.choice_count == 2)) {
       std::string text = fault.text;
       if (fault.line == RecordLine::kChoices1)
@@ -229,6 +229,7 @@ void SourceReader::EndBlock() {
   for (const Fault& fault : block_faults_) tell_(fault);
   block_faults_.clear();
   block_size_ = 0;
+  block_faulty_ = false;
   if (!sound) return;
   if (q.category != category_) q.category = category_;  // kept from the question before
   q.difficulty = difficulty_;

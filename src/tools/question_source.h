@@ -92,7 +92,6 @@ class SourceReader {
     size_t number = 0;
     uint64_t offset = 0;
     std::string text;
-    bool faulty = false;  ///< not UTF-8, or a character without a CP437 form
   };
 
   void Directive(size_t number, std::string_view text);
@@ -110,6 +109,7 @@ class SourceReader {
   std::array<size_t, 4> header_lines_{};
   std::vector<BlockLine> block_;  // reused from block to block
   size_t block_size_ = 0;
+  bool block_faulty_ = false;  // a line not UTF-8, or with a character without a CP437 form, or cut
   std::vector<Fault> block_faults_;
   SourceQuestion question_;
   std::string choices1_, choices2_, made_answer_;  // the question's lines as laid out
