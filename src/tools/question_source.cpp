@@ -57,10 +57,16 @@ size_t SourceLineOf(const SourceQuestion& q, RecordLine line) {
   }
 }
 
-std::string MadeAnswer(const SourceQuestion& q) {
-  std::string choice = std::to_string(q.right) + ") " + q.choices[static_cast<size_t>(q.right - 1)];
-  std::string sentence = "The right answer is " + choice;
-  return sentence.size() <= kLongestCentredLine ? sentence : choice;
+/// The answer line made from the right choice: the sentence, or the choice
+/// alone where the sentence would not fit the line.
+void MakeAnswer(const SourceQuestion& q, std::string& answer) {
+  constexpr std::string_view kSentence = "The right answer is ";
+  const std::string& choice = q.choices[static_cast<size_t>(q.right - 1)];
+  answer.clear();
+  if (kSentence.size() + 3 + choice.size() <= kLongestCentredLine) answer += kSentence;
+  answer.push_back(static_cast<char>('0' + q.right));  // 1 to 4
+  answer += ") ";
+  answer += choice;
 }
 
 }  // namespace
@@ -209,7 +215,7 @@ void SourceReader::EndBlock() {
     // through Line, which lets no control byte in, and the markers and key
     // would be the layout's own: only what is shown can be wrong.
     LayOutChoices(q, choices1_, choices2_);
-    if (q.answer.empty()) made_answer_ = MadeAnswer(q);
+    if (q.answer.empty()) MakeAnswer(q, made_answer_);
     // None has spaces at its ends for the door to trim: Line took them off
     // every line (and code page 437 makes none of another character), the
     // marks were taken off with the spaces after them, and a choice line
@@ -272,7 +278,7 @@ void LayOutInto(const SourceQuestion& q, int number, game::QuestionRecord& r) {
   r.numberLine = std::to_string(number);
   r.questionText = q.question;
   LayOutChoices(q, r.choiceLine1, r.choiceLine2);
-  if (q.answer.empty()) r.answerText = MadeAnswer(q);
+  if (q.answer.empty()) MakeAnswer(q, r.answerText);
   else r.answerText = q.answer;
   r.correctKey = std::to_string(q.right);
 }
