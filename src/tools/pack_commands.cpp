@@ -97,14 +97,18 @@ int CheckSource(const NamedFile& f, std::ostream& out, std::ostream& err) {
     size_t line = 0;
     std::string category;
   } waiting;
+  size_t last_category = 0;  // where the last question's category is in `categories`
   auto look_up = [&] {
     if (waiting.line == 0) return;
     const size_t line = std::exchange(waiting.line, 0);
     if (size_t first = seen.Note(waiting.hash, line))
       return report.Add({line, "the same question as at line " + std::to_string(first)});
     ++questions;
-    if (std::find(categories.begin(), categories.end(), waiting.category) == categories.end())
-      categories.push_back(waiting.category);
+    // Questions come a category at a time: the last one's first.
+    if (last_category < categories.size() && categories[last_category] == waiting.category) return;
+    last_category = static_cast<size_t>(std::find(categories.begin(), categories.end(), waiting.category) -
+                                        categories.begin());
+    if (last_category == categories.size()) categories.push_back(waiting.category);
   };
   SourceReader reader(
       [&](const SourceQuestion& q) {
@@ -112,7 +116,7 @@ int CheckSource(const NamedFile& f, std::ostream& out, std::ostream& err) {
         seen.Prefetch(q.hash);
         waiting.hash = q.hash;
         waiting.line = q.line;
-        waiting.category = q.category;
+        if (waiting.category != q.category) waiting.category = q.category;
       },
       [&](const Fault& fault) {
         look_up();

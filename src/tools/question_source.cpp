@@ -1,5 +1,8 @@
 #include "tools/question_source.h"
 
+// The hash compiled in here: a key of a hundred bytes, hashed a million times, is
+// hashed faster without a call into the library.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include <algorithm>
@@ -101,24 +104,56 @@ void SourceReader::Line(const StreamLine& line) {
     Directive(line.number, text.substr(1));
     return;
   }
-  if (block_size_ == block_.size()) block_.emplace_back();
-  BlockLine& kept = block_[block_size_++];
-  kept.number = line.number;
-  kept.offset = line.offset;
+  const size_t index = block_size_++;
   if (line.cut) {
     block_faults_.push_back({line.number, "the line is over " + std::to_string(kLongestLineKept) +
                                               " bytes long; a caller's line holds " +
                                               std::to_string(kLongestCentredLine)});
     block_faulty_ = true;
   }
-  if (PrintableAscii(text)) {
-    kept.text.assign(text);
+  if (PrintableAscii(text)) return TakeLine(index, line, text);
+  converted_ = Utf8LineToCp437(text);
+  if (!converted_.fault.empty()) {
+    block_faults_.push_back({line.number, converted_.fault});
+    block_faulty_ = true;
+  }
+  TakeLine(index, line, converted_.bytes);
+}
+
+void SourceReader::TakeLine(size_t index, const StreamLine& line, std::string_view text) {
+  SourceQuestion& q = question_;
+  if (index == 0) {
+    q.question.assign(text);
+    q.line = line.number;
+    q.offset = line.offset;
+    q.right = 0;
+    q.answer.clear();
+    q.answer_line = 0;
+    q.choice_lines = {};
+    choices_ = 0;
+    marked_ = {};
+    answer_waits_ = false;
     return;
   }
-  Cp437Line converted = Utf8LineToCp437(text);
-  if (!converted.fault.empty()) block_faults_.push_back({line.number, converted.fault});
-  block_faulty_ = block_faulty_ || !converted.fault.empty();
-  kept.text = std::move(converted.bytes);
+  if (answer_waits_) {
+    // The answer line before was not the last of the block.
+    block_faults_.push_back({answer_line_, "the answer line (\"=\") comes once, last, after the choices"});
+    block_faulty_ = true;
+    q.answer.clear();
+    answer_waits_ = false;
+  }
+  const char first = text.empty() ? '\0' : text[0];
+  if (first == kAnswerMark) {
+    q.answer.assign(AfterMark(text));
+    answer_line_ = line.number;
+    answer_waits_ = true;
+    return;
+  }
+  const size_t c = choices_++;
+  if (c >= q.choices.size()) return;  // counted, and told when the block ends
+  q.choice_lines[c] = line.number;
+  marked_[c] = first == kRightMark;
+  q.choices[c].assign(marked_[c] ? AfterMark(text) : text);
 }
 
 void SourceReader::Directive(size_t number, std::string_view text) {
@@ -152,30 +187,11 @@ void SourceReader::Directive(size_t number, std::string_view text) {
 
 bool SourceReader::ReadBlock(SourceQuestion& q) {
   const size_t before = block_faults_.size();
-  q.question.swap(block_[0].text);  // the block's lines are written anew by the next block
-  q.line = block_[0].number;
-  q.offset = block_[0].offset;
-  q.right = 0;
-  q.answer.clear();
-  q.answer_line = 0;
-  q.choice_lines = {};
-  std::array<BlockLine*, 4> choices{};
-  size_t count = 0;
-  for (size_t i = 1; i < block_size_; ++i) {
-    BlockLine& line = block_[i];
-    if (line.text[0] != kAnswerMark) {
-      if (count < choices.size()) choices[count] = &line;
-      ++count;
-      continue;
-    }
-    if (i + 1 != block_size_ || q.answer_line != 0) {
-      block_faults_.push_back({line.number, "the answer line (\"=\") comes once, last, after the choices"});
-      continue;
-    }
-    q.answer.assign(AfterMark(line.text));
-    q.answer_line = line.number;
-    if (q.answer.empty()) block_faults_.push_back({line.number, "the answer line is empty"});
+  if (answer_waits_) {
+    q.answer_line = answer_line_;
+    if (q.answer.empty()) block_faults_.push_back({answer_line_, "the answer line is empty"});
   }
+  const size_t count = choices_;
   if (count != 4 && count != 2) {
     block_faults_.push_back({q.line, "this question has " + std::to_string(count) +
                                          (count == 1 ? " choice" : " choices") + "; a question takes four, or two for a true-or-false one, "
@@ -188,16 +204,10 @@ bool SourceReader::ReadBlock(SourceQuestion& q) {
       q.choices[c].clear();
       continue;
     }
-    q.choice_lines[c] = choices[c]->number;
-    std::string& text = choices[c]->text;
-    if (text[0] != kRightMark) {
-      q.choices[c].swap(text);
-      continue;
-    }
-    if (q.right != 0) block_faults_.push_back({choices[c]->number, "only one choice can be marked with \"*\""});
+    if (!marked_[c]) continue;
+    if (q.right != 0) block_faults_.push_back({q.choice_lines[c], "only one choice can be marked with \"*\""});
     q.right = static_cast<int>(c) + 1;
-    q.choices[c].assign(AfterMark(text));
-    if (q.choices[c].empty()) block_faults_.push_back({choices[c]->number, "the choice is empty"});
+    if (q.choices[c].empty()) block_faults_.push_back({q.choice_lines[c], "the choice is empty"});
   }
   if (q.right == 0) block_faults_.push_back({q.line, "no choice is marked right: mark it with \"*\""});
   return block_faults_.size() == before && !block_faulty_;
@@ -259,16 +269,23 @@ SourceParse ParseQuestionSource(std::string_view utf8) {
 void LayOutChoices(const SourceQuestion& q, std::string& line1, std::string& line2) {
   auto marked_size = [&](size_t c) { return c < q.choice_count ? q.choices[c].size() + 3 : 0; };
   const size_t column = std::max(marked_size(0), marked_size(2)) + kColumnGap;
-  // Two choices side by side: "1) A", then from `column` on "2) B".
+  // Two choices side by side: "1) A", then from `column` on "2) B"; the
+  // line made at its length at once and filled in.
   auto two_columns = [&](std::string& line, size_t left) {
-    line.clear();
-    if (left >= q.choice_count) return;
-    for (size_t c : {left, left + 1}) {
-      if (c > left) line.resize(column, ' ');
-      line.push_back(static_cast<char>('1' + c));
-      line += ") ";
-      line += q.choices[c];
-    }
+    if (left >= q.choice_count) return line.clear();
+    const std::string &a = q.choices[left], &b = q.choices[left + 1];
+    line.resize(column + 3 + b.size());
+    auto mark = [&line](size_t at, size_t c) {
+      line[at] = static_cast<char>('1' + c);
+      line[at + 1] = ')';
+      line[at + 2] = ' ';
+    };
+    mark(0, left);
+    a.copy(line.data() + 3, a.size());
+    std::fill(line.begin() + static_cast<std::ptrdiff_t>(3 + a.size()),
+              line.begin() + static_cast<std::ptrdiff_t>(column), ' ');
+    mark(column, left + 1);
+    b.copy(line.data() + column + 3, b.size());
   };
   two_columns(line1, 0);
   two_columns(line2, 2);

@@ -39,6 +39,7 @@
 #include "game/question_file.h"
 #include "tools/line_stream.h"
 #include "tools/question_check.h"
+#include "tools/utf8_text.h"
 
 namespace tools {
 
@@ -87,16 +88,12 @@ class SourceReader {
   bool has_directives() const { return has_directives_; }
 
  private:
-  /// One line of a block, trimmed and in CP437.
-  struct BlockLine {
-    size_t number = 0;
-    uint64_t offset = 0;
-    std::string text;
-  };
-
   void Directive(size_t number, std::string_view text);
+  /// Line `index` of a block (from 0), trimmed and in CP437, put where it
+  /// goes in the question: its text, a choice or the answer.
+  void TakeLine(size_t index, const StreamLine& line, std::string_view text);
   void EndBlock();
-  /// The block as a question; false (with the faults noted) when it is not one.
+  /// The block's question complete; false (with the faults noted) when it is not one.
   bool ReadBlock(SourceQuestion& q);
 
   Take take_;
@@ -107,10 +104,15 @@ class SourceReader {
   bool has_directives_ = false;
   bool in_header_ = true;
   std::array<size_t, 4> header_lines_{};
-  std::vector<BlockLine> block_;  // reused from block to block
+  // The block read so far, its lines taken into question_ as they come.
   size_t block_size_ = 0;
-  bool block_faulty_ = false;  // a line not UTF-8, or with a character without a CP437 form, or cut
+  bool block_faulty_ = false;  // a line's fault told as it was read: not UTF-8, no CP437 form, cut, out of place
   std::vector<Fault> block_faults_;
+  size_t choices_ = 0;                // choice lines, the first four kept in question_
+  std::array<bool, 4> marked_{};      // which of them is marked right
+  bool answer_waits_ = false;         // the last line was an answer line
+  size_t answer_line_ = 0;
+  Cp437Line converted_;               // a line that was not ASCII
   SourceQuestion question_;
   std::string choices1_, choices2_, made_answer_;  // the question's lines as laid out
   std::string key_;

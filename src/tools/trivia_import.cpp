@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+// The hash compiled in here: a key of a hundred bytes, hashed a million times, is
+// hashed faster without a call into the library.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include <algorithm>

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/cp437.h"
 #include "host/utf8.h"
@@ -124,6 +127,21 @@ bool AnyFails(std::string_view bytes, WordFails word_fails, ByteFails byte_fails
 }  // namespace
 
 bool PrintableAscii(std::string_view bytes) {
+#if defined(__SSE2__)
+  if (bytes.size() >= 16) {
+    // Sixteen at a time where the processor has SSE2, the last sixteen
+    // overlapping: taken as signed, a printable byte is above 0x1F and below
+    // 0x7F, and one at 0x80 or above is below zero.
+    auto printable = [](const char* p) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i ok = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+      return _mm_movemask_epi8(ok) == 0xFFFF;
+    };
+    for (size_t i = 0; i + 16 < bytes.size(); i += 16)
+      if (!printable(bytes.data() + i)) return false;
+    return printable(bytes.data() + bytes.size() - 16);
+  }
+#endif
   // A byte at 0x80 or above sets its high bit; below that, adding one sets it
   // for 0x7F alone, and taking 0x20 away borrows for a byte below 0x20 (the
   // lowest of them at least shows, whatever the borrow does above it).

@@ -5,11 +5,11 @@
 namespace tools {
 namespace {
 
-// The tests look at eight bytes at a time: every byte value, at every place
-// of texts a little longer than two words, among printable ones, gives the
-// answer a byte at a time would.
+// The tests look at eight or sixteen bytes at a time: every byte value, at
+// every place of texts a little longer than two such blocks, among printable
+// ones, gives the answer a byte at a time would.
 TEST(Utf8Text, PrintableAsciiTellsEveryByteAtEveryPlace) {
-  for (size_t length = 1; length <= 17; ++length)
+  for (size_t length = 1; length <= 33; ++length)
     for (size_t at = 0; at < length; ++at)
       for (int byte = 0; byte < 256; ++byte) {
         std::string text(length, 'a');
