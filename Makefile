@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 
 # Debian packages the build, the tests and the tools need.
 PACKAGES := build-essential cmake pkg-config libncurses-dev libtelnet-dev \
-            libsodium-dev libhowardhinnant-date-dev \
+            libsodium-dev libhowardhinnant-date-dev nlohmann-json3-dev binkd chromium \
             googletest libgtest-dev libgmock-dev libbenchmark-dev \
             clang libclang-rt-14-dev socat tmux faketime telnet python3 \
             scdoc mandoc man-db lintian ansilove \
@@ -88,14 +88,16 @@ deb: deps
 # without warnings, and a fresh install from it used as a sysop would.
 check-deb: deb
 	lintian --fail-on error $(BUILD)-deb/lorvo_*.deb
-	for page in $(BUILD)-deb/build/man/*.1; do \
+	for page in $(BUILD)-deb/build/man/*.[17]; do \
 	  test -z "$$(man --warnings -E UTF-8 -l "$$page" 2>&1 >/dev/null)" || exit 1; \
 	  mandoc -T lint -W error "$$page" || exit 1; done
 	python3 packaging/test-deb.py $(BUILD)-deb/lorvo_*.deb
 
-# PNG pictures of a scripted visit, as a caller's DOS terminal shows it.
+# PNG pictures of a scripted visit, as a caller's DOS terminal shows it, and
+# of a league's standings page as headless Chromium shows it on a phone.
 screenshots: build
 	python3 docs/screens/shoot.py $(BUILD) $(SCREENS)
+	python3 docs/screens/league.py $(BUILD) $(SCREENS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-deb build-fuzz

@@ -25,7 +25,8 @@ ALLOWED = {
     "door": {"door", "serial", "pc"},
     "game": {"game", "door", "pc"},
     "daily": {"daily", "game", "door", "pc"},
-    "tools": {"tools", "daily", "game", "door", "serial", "pc", "host"},
+    "league": {"league", "daily", "game", "door", "pc"},
+    "tools": {"tools", "league", "daily", "game", "door", "serial", "pc", "host"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

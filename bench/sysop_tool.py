@@ -129,8 +129,9 @@ def measure(build, count=1_000_000):
 BEFORE = {}
 
 
-def ratio_text(r):
-    text = f"wc -l on the same {r['file_mb']:.0f} MB file: {r['floor']:.3f} s ({r['s'] / r['floor']:.1f}x)"
+def floor_text(r):
+    """The floors a command's time is set beside: wc -l, and for the import the parser alone."""
+    text = f"wc -l on the same {r['file_mb']:.0f} MB file: {r['floor']:.3f} s"
     if r.get("parser"):
         text += (f"; the JSON parser alone: {r['parser']:.2f} s ({r['parser'] / r['floor']:.1f}x wc -l; the import "
                  f"{r['s'] / r['parser']:.1f}x the parser)")
@@ -138,15 +139,15 @@ def ratio_text(r):
 
 
 def rows(build, rel, count=1_000_000):
-    """The rows of bench/table.py's table: figure, value, reference, target, command."""
+    """The rows of bench/table.py's table: figure, value, floor, ratio, target, command."""
     out = []
     for name, r in measure(build, count).items():
-        reference = ratio_text(r)
+        reference = floor_text(r)
         if name in BEFORE:
             reference += f"; before: {BEFORE[name]}"
         out.append((f"lorvo-sysop {name}, {count:,} questions (time, best of {TRIES}; peak memory; written)",
                     f"{r['s']:.2f} s; {r['kb'] / 1024:.1f} MB; {r['bytes'] / 1e6:.2f} MB", reference,
-                    "< 64 MB, <= 10x wc -l", f"python3 bench/sysop_tool.py {rel}"))
+                    f"{r['s'] / r['floor']:.1f}x", "< 64 MB, <= 10x wc -l", f"python3 bench/sysop_tool.py {rel}"))
     return out
 
 
@@ -155,11 +156,12 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
     if os.environ.get("LORVO_BENCH_TABLE"):
         # The rows alone, as bench/table.py prints them.
-        for figure, value, reference, target, command in rows(build, build, count):
-            print(f"| {figure} | {value} | {reference} | {target} | `{command}` |")
+        for figure, value, reference, versus, target, command in rows(build, build, count):
+            print(f"| {figure} | {value} | {reference} | {versus} | {target} | `{command}` |")
         return
     for name, r in measure(build, count).items():
-        line = f"{name}: {r['s']:.2f} s, {r['kb'] / 1024:.1f} MB peak, {r['bytes'] / 1e6:.2f} MB written; {ratio_text(r)}"
+        line = (f"{name}: {r['s']:.2f} s, {r['kb'] / 1024:.1f} MB peak, {r['bytes'] / 1e6:.2f} MB written; "
+                f"{r['s'] / r['floor']:.1f}x wc -l; {floor_text(r)}")
         if "before" in r:
             b = r["before"]
             line += (f"; before: {b['s']:.2f} s ({b['s'] / r['floor']:.1f}x), {b['kb'] / 1024:.1f} MB peak, "

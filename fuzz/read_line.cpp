@@ -1,5 +1,6 @@
 // The line primitive: every byte of a text goes into a line or its line end,
-// no line holds a line end, and reading always moves on.
+// no line holds a line end, and reading always moves on; read by the text's
+// own line end, its lines and that end make the text again.
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,5 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   size_t ctrl_z = bytes.find('\x1A');
   if (taken != (ctrl_z == std::string::npos ? size : ctrl_z)) std::abort();
+  // Read by the text's own line end, its lines and that end give it back.
+  const pc::LineEnd own = pc::OwnLineEnd(bytes);
+  pc::TextReader by_own(bytes, own);
+  std::string again;
+  while (!by_own.AtEnd()) {
+    size_t before = by_own.position();
+    std::string line = by_own.ReadLine();
+    if (by_own.position() <= before) std::abort();
+    again += line;
+    if (by_own.position() - before > line.size()) again += pc::LineEndBytes(own);
+  }
+  if (again != bytes.substr(0, ctrl_z)) std::abort();
   return 0;
 }

@@ -22,7 +22,7 @@ stage="$out/debian/lorvo"
 rm -rf "$stage"
 DESTDIR="$stage" cmake --install "$out/build" --prefix /usr >/dev/null
 strip --strip-unneeded --remove-section=.comment --remove-section=.note "$stage"/usr/bin/*
-gzip -9n "$stage"/usr/share/man/man1/*.1
+gzip -9n "$stage"/usr/share/man/man1/*.1 "$stage"/usr/share/man/man7/*.7
 doc="$stage/usr/share/doc/lorvo"
 install -m 644 packaging/copyright "$doc/copyright"
 # The changelog's date is the last commit's, so that two builds agree.

@@ -21,18 +21,20 @@
 #include "daily/daily_game.h"
 #include "daily/settings.h"
 #include "door/bbs_type.h"
+#include "league/league_door.h"
 #include "door/door.h"
 #include "door/drop_line.h"
 #include "door/number_text.h"
 #include "game/trivia.h"
 #include "host/command_line.h"
 #include "host/console.h"
-#include "host/cp437.h"
 #include "host/host_waiter.h"
 #include "host/signal_watch.h"
 #include "host/sysop_log.h"
+#include "host/utf8_locale.h"
 #include "host/wiring.h"
 #include "pc/clock.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 #include "serial/driver.h"
 
@@ -48,7 +50,7 @@ std::string CurrentDirectory() {
 std::vector<std::string> ScreenRows(const pc::Screen& screen, bool utf8) {
   std::vector<std::string> rows;
   for (int row = 1; row <= pc::Screen::kRows; ++row) {
-    std::string text = host::Cp437ToDisplay(screen.RowTrimmed(row), utf8);
+    std::string text = pc::Cp437ToDisplay(screen.RowTrimmed(row), utf8);
     if (!text.empty()) rows.push_back(text);
   }
   return rows;
@@ -76,14 +78,7 @@ void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8
 /// The faults the door met during the call (files it could not write), once
 /// more after the end: the console that showed them is gone by now.
 void ReportFaults(host::SysopLog& log, const std::vector<std::string>& faults, bool utf8) {
-  for (const std::string& fault : faults) log.Write(host::Cp437ToDisplay(fault, utf8));
-}
-
-/// A number as the door writes it, without the space before one that is not negative.
-std::string Figure(float value) {
-  std::string text = door::NumberText(value);
-  door::Door::TrimText(text);
-  return text;
+  for (const std::string& fault : faults) log.Write(pc::Cp437ToDisplay(fault, utf8));
 }
 
 /// The words for how the call ended, in the end-of-call line.
@@ -108,9 +103,9 @@ std::string EndingText(door::EndReason reason, const std::string& end_cause) {
 /// `end_cause` names what asked for an orderly end from outside, if anything did.
 void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end_cause, bool utf8) {
   if (door.EndedBy == door::EndReason::kNone) return;
-  std::string name = host::Cp437ToDisplay(door.ctx().CallerName, utf8);
+  std::string name = pc::Cp437ToDisplay(door.ctx().CallerName, utf8);
   float minutes = door.MinutesLeftAtEnd;
-  log.WriteCallEnd(name + ", " + Figure(minutes) + (minutes == 1 ? " minute" : " minutes") +
+  log.WriteCallEnd(name + ", " + door::NumberDigits(minutes) + (minutes == 1 ? " minute" : " minutes") +
                    " left: " + EndingText(door.EndedBy, end_cause));
 }
 
@@ -121,6 +116,7 @@ bool BoardNamesProgram() { return host::Environment("SBBSCTRL") != nullptr && !i
 std::vector<const pc::HostSetting*> DoorSettings() {
   std::vector<const pc::HostSetting*> rows(std::begin(host::kHostSettings), std::end(host::kHostSettings));
   rows.insert(rows.end(), std::begin(daily::kDailySettings), std::end(daily::kDailySettings));
+  rows.push_back(&league::kLeagueSetting);
   return rows;
 }
 
@@ -174,23 +170,38 @@ int main(int argc, char** argv) {
   host::HostWaiter waiter(clock);
   pc::Machine machine(clock, waiter, CurrentDirectory());
   door::DropLine drop = door::PeekDropLine(machine.files(), command_line.Tail(), command_line.drop_file);
-  host::Setting settings = host::WithLineDefaults(host::SettingsFrom(command_line, host::Environment),
-                                                  {drop.port, drop.comm_type, drop.handle});
+  host::LineDefaults defaults = host::WithLineDefaults(
+      host::SettingsFrom(command_line, host::Environment),
+      {drop.port, drop.comm_type, drop.handle, drop.drop_file, drop.comm_type_line, drop.handle_line});
+  const host::Setting& settings = defaults.setting;
+  // Each step runs only while the ones before it found nothing to refuse.
+  std::string refusal = command_line.error.empty() ? defaults.refusal : command_line.error;
   daily::DailySettings daily_settings;
   const bool daily = daily::DailyAsked(settings);
-  if (daily && command_line.error.empty()) command_line.error = ReadDailySettingsAndKey(settings, daily_settings);
+  if (daily && refusal.empty()) refusal = ReadDailySettingsAndKey(settings, daily_settings);
+  const std::string league_name = host::ValueOf(settings, league::kLeagueSetting);
+  std::unique_ptr<league::LeaguePartner> league;
+  door::Door* reporting = nullptr;  // the door, once it is made, hears of the league's faults
+  if (!league_name.empty() && refusal.empty()) {
+    league = std::make_unique<league::LeaguePartner>(machine.files(), league_name, clock, [&reporting](const std::string& fault) {
+      if (reporting) reporting->ReportFault(fault);
+    });
+    std::string fault = daily ? league->Check() : "it goes with --daily";
+    if (!fault.empty()) refusal = host::Assignment(league::kLeagueSetting, league_name) + ": " + fault;
+  }
   std::unique_ptr<host::Wiring> wiring;
-  if (command_line.error.empty()) wiring = host::WireMachine(machine, settings);
+  if (refusal.empty()) wiring = host::WireMachine(machine, settings);
+  if (refusal.empty() && !wiring->ok) refusal = wiring->error;
   host::SysopLog::Places places;
   places.log_file = host::ValueOf(settings, host::kLog);
   places.caller_sees_stderr = host::CallerSeesStderr(settings, wiring.get());
   places.board_names_program = BoardNamesProgram();
-  const std::string refusal = !command_line.error.empty() ? command_line.error : wiring->ok ? "" : wiring->error;
   // A refused wiring gives its descriptors back first: the log may need one
   // (a wiring that ran out of them).
   if (!refusal.empty()) wiring.reset();
   host::SysopLog log(places);
   log.SetNode(drop.node);
+  if (!defaults.overridden.empty()) log.Write(defaults.overridden);
   if (!refusal.empty()) {
     log.Write(refusal);
     return 2;
@@ -199,6 +210,7 @@ int main(int argc, char** argv) {
   serial::Driver driver(machine);
   door::Door door(machine, driver, command_line.Tail());
   if (!command_line.drop_file.empty()) door.GiveDropFilePath(command_line.drop_file);
+  door.SetScreenReader(host::IsOn(settings, host::kScreenReader));
   bool console_failed = false;
   door.OnStarted([&] {
     if (host::OpenConsole(machine, *wiring)) return;
@@ -207,6 +219,8 @@ int main(int argc, char** argv) {
   });
   game::Trivia trivia(door);
   daily::DailyGame daily_game(door, daily_settings);
+  reporting = &door;
+  if (league) daily_game.PlayFor(*league);
 
   int status = door.RunCall([&] {
     if (daily) daily_game.Run();

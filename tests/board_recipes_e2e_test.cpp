@@ -3,6 +3,7 @@
 // descriptors it hands over. Each visit checks the caller's screen, the files
 // the board reads, and that nothing meant for the sysop reached the caller.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -195,6 +196,85 @@ TEST(Recipes, SynchronetSocketDoorOnTheInheritedSocket) {
   ASSERT_TRUE(door.WaitExit(20));
   EXPECT_EQ(door.status(), 0);
   EXPECT_EQ(ReadFile(drop), written);
+}
+
+/// A DOOR32.SYS handing over `handle` with `comm`, a 45-minute caller's.
+std::string Door32(const std::string& comm, int handle) {
+  return testing_support::Lf(
+      {comm, std::to_string(handle), "38400", "Mystic 1.12", "5", "Jane Caller", "JaneC", "50", "45", "1", "2"});
+}
+
+/// The door as a board that hands its caller over in DOOR32.SYS starts it, with `more` before the usual words.
+BoardStart HandingOver(const BoardFolders& board, const std::string& drop, std::vector<std::string> more = {}) {
+  BoardStart start;
+  start.dir = board.Door();
+  more.insert(more.end(), {"--drop-file", drop, "DOORCONF.CFG"});
+  start.args = more;
+  start.env = {"PATH=/usr/bin:/bin"};
+  return start;
+}
+
+// A handle that is no line a caller can be on (here the board's own file) is
+// refused at once, the line and the handle named, and nothing is written to
+// it; a comm type that is not a number is refused at once too, not read as a
+// local call that holds the node.
+TEST(Recipes, ADoor32SysThatNamesNoLineIsRefusedAtOnce) {
+  const int handle = 7;
+  BoardFolders board;
+  const std::string file = board.root.path() + "/users.dat";
+  WriteFile(file, "the board's own bytes");
+  const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct Case {
+    const char* comm;
+    int status;
+    std::string said;
+  } cases[] = {
+      {"2", 2,
+       "line 2: handle 7 is a regular file, not a caller's line: comm type 2 (line 1) takes only a "
+       "connected stream socket"},
+      // The local screen's row ends at 80 columns, in the message.
+      {"telnet", 1, "Drop file ( " + board.root.path() + "/node2/DOOR32.SYS ) line 1, the comm type,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comm);
+    BoardStart start = HandingOver(board, board.Drop("node2", "DOOR32.SYS", Door32(c.comm, handle)));
+    start.inherit = {{fd, handle}};
+    DoorProcess door(start);
+    ASSERT_TRUE(door.WaitExit(20));
+    EXPECT_EQ(door.status(), c.status);
+    EXPECT_NE(door.Stderr().find(c.said), std::string::npos) << door.Stderr();
+    EXPECT_EQ(ReadFile(file), "the board's own bytes");
+  }
+  close(fd);
+}
+
+// Mystic's D3 with the Synchronet line added: the setting wins, the caller
+// on stdio plays, and the sysop's log says that the handed socket was passed over.
+TEST(Recipes, ASettingOverAHandedSocketIsLogged) {
+  std::signal(SIGPIPE, SIG_IGN);
+  const int handle = 7;
+  BoardFolders board;
+  int handed[2], stdio[2];
+  ASSERT_TRUE(testing_support::StreamPair(handed));
+  ASSERT_TRUE(testing_support::StreamPair(stdio));
+  const std::string log = board.root.path() + "/lorvo.log";
+  BoardStart start =
+      HandingOver(board, board.Drop("temp2", "DOOR32.SYS", Door32("2", handle)), {"--com1", "stdio", "--log", log});
+  start.inherit = {{handed[0], handle}};
+  start.stdin_fd = start.stdout_fd = stdio[0];
+  DoorProcess door(start);
+  close(handed[0]);
+  close(stdio[0]);
+  Caller caller(stdio[1]);
+  PlayAVisit(caller, "Jane Caller", "\r");
+  ASSERT_TRUE(door.WaitExit(20));
+  EXPECT_EQ(door.status(), 0);
+  EXPECT_NE(ReadFile(log).find("] node 2: LORVO_COM1=stdio is the caller's line, not handle 7 that drop file ( " +
+                               board.root.path() + "/temp2/DOOR32.SYS ) hands over"),
+            std::string::npos)
+      << ReadFile(log);
+  close(handed[1]);
 }
 
 // ENiGMA: the pty as all three descriptors, an environment of exactly PWD and

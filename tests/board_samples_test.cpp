@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "tools/caller_texts.h"
+#include "tools/screen_check.h"
 #include "pc/text.h"
 
 namespace {
@@ -58,8 +60,8 @@ std::vector<std::string> Names(const std::string& expression) {
   return names;
 }
 
-TEST(BoardSamples, SynchronetInstallerKnowsEveryName) {
-  auto sections = ReadIni(ReadFile(SourcePath("examples/synchronet/install-xtrn.ini")));
+/// Each program of an installer's .ini as the installer takes it.
+void ExpectInstallerKnowsEveryName(const std::map<std::string, Section>& sections) {
   int programs = 0;
   for (const auto& [name, keys] : sections) {
     if (name.rfind("prog:", 0) != 0) continue;
@@ -83,6 +85,13 @@ TEST(BoardSamples, SynchronetInstallerKnowsEveryName) {
   EXPECT_EQ(programs, 1);
 }
 
+TEST(BoardSamples, SynchronetInstallerKnowsEveryName) {
+  for (const char* file : {"examples/synchronet/install-xtrn.ini", "examples/league/install-xtrn.ini"}) {
+    SCOPED_TRACE(file);
+    ExpectInstallerKnowsEveryName(ReadIni(ReadFile(SourcePath(file))));
+  }
+}
+
 // The inetd script and the systemd unit run the door on the files of their own
 // sample folder: every drop file they name ships beside them.
 TEST(BoardSamples, TelnetListenersNameOnlyShippedFiles) {
@@ -96,6 +105,17 @@ TEST(BoardSamples, TelnetListenersNameOnlyShippedFiles) {
     EXPECT_FALSE(ReadFile(SourcePath("examples/inetd/" + name)).empty()) << drop;
     EXPECT_EQ(drop.find("guest/"), std::string::npos) << "no folder the sample lacks";
   }
+}
+
+// The sample of a sysop's own screens and words is as sound as the tool's
+// check asks: the door shows every text and screen it gives.
+TEST(BoardSamples, TheOwnWordsSampleIsSound) {
+  const std::string dir = SourcePath("examples/own-words/");
+  size_t given = 0;
+  EXPECT_TRUE(tools::CheckTextFile(ReadFile(dir + "LORVO.LNG"), tools::AllTextRows(), &given).empty());
+  EXPECT_GT(given, 40u);
+  EXPECT_TRUE(tools::CheckScreenFile(ReadFile(dir + "TITLE.ANS"), false).empty());
+  EXPECT_TRUE(tools::CheckScreenFile(ReadFile(dir + "TITLE.ASC"), true).empty());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "built_door.h"
+#include "daily_play.h"
 #include "daily/month_file.h"
 #include "pc/dos_files.h"
 
@@ -58,18 +59,8 @@ testing_support::Call DailyCall(const TempDir& dir, int node, const std::string&
   return testing_support::Call(dir.path(), options);
 }
 
-/// The caller plays to the end: `rights` right answers first, then wrong
-/// ones; the rules come first for a caller who has not seen them.
 bool PlayDaily(Caller& c, int rights, bool rules = true) {
-  bool ok = (!rules || (c.WaitFor("Press Enter To Go On!", 60) && c.Send("\r"))) &&
-            c.WaitFor("Press Enter To Start Today's Challenge!", 60) && c.Send("\r");
-  for (int i = 0; ok && i < kQuestions; ++i)
-    ok = c.WaitFor("Your Choice: ", 60) && c.Send(i < rights ? "1\r" : "2\r") && c.WaitFor("Press Enter ", 60) &&
-         c.Send("\r");
-  for (int i = 0; ok && i < 2; ++i) ok = c.WaitFor("Press Enter To See More!", 60) && c.Send("\r");
-  ok = ok && c.WaitFor("Press Enter To Exit Lorvo Trivia!", 60) && c.Send("\r") && c.WaitFor("RETURNING TO", 30);
-  c.ReadToEnd(10);
-  return ok;
+  return testing_support::PlayDaily(c, kQuestions, rights, rules);
 }
 
 /// The numbers of the questions the caller was asked, in order.

@@ -108,6 +108,7 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
   const char* directory = dir.c_str();
   rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
   rlimit memory{static_cast<rlim_t>(options.memory_limit), static_cast<rlim_t>(options.memory_limit)};
+  rlimit open_files{static_cast<rlim_t>(options.open_files_limit), static_cast<rlim_t>(options.open_files_limit)};
   // The fast clock's library makes a small shared-memory file as the door
   // starts, which a file size limit refuses with SIGXFSZ: a limited door on
   // the fast clock starts with SIGXFSZ ignored. The door ignores it anyway
@@ -134,6 +135,7 @@ DoorProcess::DoorProcess(const std::string& dir, const DoorOptions& options) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.file_size_limit >= 0) setrlimit(RLIMIT_FSIZE, &limit);
     if (options.memory_limit >= 0) setrlimit(RLIMIT_AS, &memory);
+    if (options.open_files_limit >= 0) setrlimit(RLIMIT_NOFILE, &open_files);
     execve(LORVO_BINARY, argv.data(), envp.data());
     _exit(127);
   }
@@ -366,21 +368,35 @@ sockaddr_in LoopbackAddress(const std::string& host, int port) {
 
 }  // namespace
 
+bool PortFree(const ListenAddress& address) {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = LoopbackAddress(address.host, address.port);
+  bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return free;
+}
+
+// The ports lie below the kernel's ephemeral range, so that no connect()
+// made while the door starts can take one (a connect to a port nobody
+// listens on yet may even meet itself there).
+int RandomPort(std::random_device& random) { return static_cast<int>(20000 + random() % 12000); }
+
 ListenAddress FreeListenAddress() {
-  // The port lies below the kernel's ephemeral range, so that no connect()
-  // made while the door starts can take it (a connect to a port nobody
-  // listens on yet may even meet itself there).
   std::random_device random;
   for (;;) {
     ListenAddress address;
     address.host = "127." + std::to_string(random() % 250 + 1) + "." + std::to_string(random() % 250 + 1) + "." +
                    std::to_string(random() % 250 + 1);
-    address.port = static_cast<int>(20000 + random() % 12000);
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = LoopbackAddress(address.host, address.port);
-    bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    if (free) return address;
+    address.port = RandomPort(random);
+    if (PortFree(address)) return address;
+  }
+}
+
+ListenAddress FreeAddressOn(const std::string& host) {
+  std::random_device random;
+  for (;;) {
+    ListenAddress address{host, RandomPort(random)};
+    if (PortFree(address)) return address;
   }
 }
 

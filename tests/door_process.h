@@ -46,6 +46,8 @@ struct DoorOptions {
   long file_size_limit = -1;
   /// RLIMIT_AS for the door in bytes (ulimit -v), or -1 for none.
   long memory_limit = -1;
+  /// RLIMIT_NOFILE for the door (ulimit -n), or -1 for none.
+  long open_files_limit = -1;
   /// How many times faster than the host's the door's clock runs: kRealClock
   /// for tests that measure seconds (hang-up and signal timings, the
   /// shutdown's grace), a slower rate for a test whose door must sit through
@@ -158,6 +160,8 @@ struct ListenAddress {
   std::string Setting() const { return "listen:" + host + ":" + std::to_string(port); }
 };
 ListenAddress FreeListenAddress();
+/// A port that was free on the given loopback address (127.0.0.1 for a test that must use it).
+ListenAddress FreeAddressOn(const std::string& host);
 /// Connects to the door's telnet server, retrying while it starts; -1 if it never answers.
 int ConnectTo(const ListenAddress& address);
 

@@ -91,10 +91,12 @@ struct ExampleBoard {
   std::string Tail() const { return "DOORCONF.CFG" + (args.empty() ? "" : " " + args); }
 };
 
-/// Every sample board, by folder name.
+/// Every sample board, by folder name: the folders that start the door (a
+/// folder without DOORCONF.CFG holds other lines, the league's).
 inline std::vector<ExampleBoard> ExampleBoards() {
   std::vector<ExampleBoard> boards;
   for (const auto& entry : std::filesystem::directory_iterator(SourcePath("examples"))) {
+    if (!std::filesystem::exists(entry.path() / "DOORCONF.CFG")) continue;
     ExampleBoard board{entry.path().filename().string(), "", "", nullptr};
     board.drop_file = SplitLines(board.File("DOORCONF.CFG")).at(0);
     if (std::filesystem::exists(entry.path() / "ARGS")) board.args = SplitLines(board.File("ARGS") + "\n").at(0);

@@ -163,8 +163,9 @@ class FakeFile : public pc::File {
 
 FakeFileSystem::FakeFileSystem() { nodes_["/"] = std::make_shared<Node>(Node{true, 0755, {}}); }
 
-void FakeFileSystem::MakeDirectory(const std::string& path, uint32_t mode) {
+int FakeFileSystem::MakeDirectory(const std::string& path, uint32_t mode) {
   nodes_[Normalised(path)] = std::make_shared<Node>(Node{true, mode, {}});
+  return 0;
 }
 
 void FakeFileSystem::WriteFile(const std::string& path, const std::string& bytes, uint32_t mode) {

@@ -41,7 +41,7 @@ class FakeFileSystem : public pc::FileSystem {
   FakeFileSystem();
 
   // --- Setting the files up and looking at them ---
-  void MakeDirectory(const std::string& path, uint32_t mode = 0755);
+  int MakeDirectory(const std::string& path, uint32_t mode = 0755) override;
   void WriteFile(const std::string& path, const std::string& bytes, uint32_t mode = 0644);
   /// The file's bytes, or nullopt when there is none.
   std::optional<std::string> ReadFile(const std::string& path) const;

@@ -488,6 +488,22 @@ TEST_F(RemoteVisit, TheCallerPlaysAWholeVisit) {
   EXPECT_EQ(caller.control_lines() & pc::uart::kMcrDtr, pc::uart::kMcrDtr);
 }
 
+// A CR a board let into the caller's name stays in his DOOR.SYS line, and
+// shows as "?" on both screens: it never moves a cursor on either.
+TEST_F(RemoteVisit, ACrInTheCallersNameIsShownAsAQuestionMark) {
+  bbs.WriteRemoteDoorSys("JANE\rDOE");
+  host::LinePeer& caller = bbs.AttachCaller(1);
+  PlayAndQuit(caller);
+  ASSERT_EQ(bbs.RunGame(), 0) << bbs.PendingSteps();
+  const std::string& got = caller.received();
+  EXPECT_NE(got.find("Sends A Lorvo Howdy To JANE?DOE!"), std::string::npos);
+  EXPECT_NE(got.find("<<< JANE?DOE You Have Played"), std::string::npos);
+  EXPECT_EQ(got.find("JANE\r"), std::string::npos) << got.substr(got.find("JANE\r") - 100, 200);
+  EXPECT_TRUE(bbs.Saw("Sends A Lorvo Howdy To JANE?DOE!"));
+  EXPECT_EQ(DropFileLine(bbs, 10), "JANE\rDOE");
+  EXPECT_EQ(DropFileLine(bbs, 11), testing_support::DoorSysLines({}).at(10));
+}
+
 TEST_F(RemoteVisit, AHangUpLeavesTheGamesFilesAsTheyWere) {
   struct Case {
     const char* name;

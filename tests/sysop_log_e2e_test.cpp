@@ -46,6 +46,38 @@ TEST(SysopLogOnTheHost, WithTheCallerOnStdioAndNoSyslogTheFolderFileTakesTheLine
   }
 }
 
+// Too few descriptors: with stdio and one more (ulimit -n 4) the signals
+// cannot be watched, and the start is refused, so that a BBS's SIGTERM can
+// never go unheard; with one more the watch is made but the configuration
+// cannot be read. Either refusal reaches the sysop: the watch gives its
+// descriptors back first. The door runs on the real clock here, as the
+// fast clock's library holds a descriptor of its own.
+TEST(SysopLogOnTheHost, TooFewDescriptorsRefuseTheStartAndTheSysopHearsWhy) {
+  if (testing_support::BuiltWithAddressSanitizer())
+    GTEST_SKIP() << "the sanitizers' runtime takes descriptors of its own under ulimit -n";
+  struct Case {
+    long limit;
+    int status;
+    const char* said;
+  } cases[] = {
+      {4, 2, "] node 1: cannot watch for signals: Too many open files"},
+      {5, 1, "] node 1: Configuration file ( DOORCONF.CFG ) could not be read: too many files are open!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    Board board;
+    DoorOptions options;
+    options.open_files_limit = c.limit;
+    options.clock_rate = testing_support::kRealClock;
+    options.env = {{"LORVO_LOG", board.Path("door.log")}};
+    Call call(board, LineKind::kSocket, 0, options);
+    ASSERT_TRUE(call.caller && call.door);
+    ASSERT_TRUE(call.door->WaitExit(10)) << call.door->Stderr();
+    EXPECT_EQ(call.door->status(), c.status);
+    EXPECT_NE(board.Read("door.log").find(c.said), std::string::npos) << board.Read("door.log") << call.door->Stderr();
+  }
+}
+
 TEST(SysopLogOnTheHost, UnderSynchronetTheEndOfCallLineHasOnePrefix) {
   // Synchronet logs each line of a door's stderr as "lorvo: text".
   Board board;

@@ -8,11 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "daily/day.h"
+#include "daily/scoring.h"
 #include "game/question_file.h"
 
 namespace daily {
@@ -21,6 +23,9 @@ namespace daily {
 struct DailyQuestions {
   std::vector<game::QuestionRecord> questions;
   std::string source;  ///< for the sysop: "LORVO.DAT", a mail's name...
+  /// The rules the set is played by, when it comes with its own (a league's,
+  /// the same on every board); else the board's settings.
+  std::optional<ScoringRules> scoring;
 };
 
 /// Gives the questions of a day.

@@ -66,6 +66,7 @@ struct BoardLine {
   uint32_t score = 0;  ///< the day's score, or the month's total
   unsigned days = 0;   ///< the month's board: days played
   size_t place = 0;    ///< from 1; equal scores share a place on the day's board
+  std::string tag;     ///< on a league's boards, the player's board; empty on the board's own
 };
 
 /// What a day's game shows at its end.

@@ -48,12 +48,20 @@ void CallOnCom1(DoorContext& c, const KeptValues& kept) {
 
 int CommType(const KeptValues& kept) { return WholeNumber(kept.at(kCommLine).number); }
 
+/// A comm type that is not a number says nothing of the line: read as 0, it
+/// would leave a caller waiting while the door plays locally.
+std::string CommTypeRefusal(const KeptValues& kept) {
+  if (IsNumberText(kept.at(kCommLine).text)) return {};
+  return "line " + std::to_string(kCommLine) + ", the comm type, is not a number";
+}
+
 }  // namespace
 
 // Named by its row of the BBS-type table (bbs_type.cpp).
 extern const DropFileKind kDoor32{
     .name = "DOOR32.SYS",
     .fields = kFields,
+    .refusal = CommTypeRefusal,
     .work_out =
         [](DoorContext& c, const KeptValues& kept) {
           std::string name(pc::Trimmed(kept.at(kRealNameLine).text));
@@ -69,7 +77,7 @@ extern const DropFileKind kDoor32{
     .com1_cabled = CallOnCom1,
     .handed_line =
         [](const KeptValues& kept) {
-          return HandedLine{CommType(kept), WholeNumber(kept.at(kHandleLine).number)};
+          return HandedLine{CommType(kept), WholeNumber(kept.at(kHandleLine).number), kCommLine, kHandleLine};
         },
     .written_back = false,
 };

@@ -48,6 +48,16 @@ TEST(Door32Read, TheCommTypeSaysWhetherACallerIsOnTheLine) {
   }
 }
 
+// A comm type that is not a number tells nothing of the line: the file is
+// refused, its line named, rather than read as 0 (local) while a caller waits.
+TEST(Door32Read, ACommTypeThatIsNotANumberIsRefusedNamingItsLine) {
+  for (const char* comm : {"", "X", "two", "2x", "-"}) {
+    auto p = Parse(kDoor32, CrLf(With(kTelnet, 1, comm)));
+    EXPECT_EQ(p.fault, "line 1, the comm type, is not a number") << comm;
+  }
+  for (const char* comm : {"0", " 2 ", "1"}) EXPECT_EQ(Parse(kDoor32, CrLf(With(kTelnet, 1, comm))).fault, "") << comm;
+}
+
 TEST(Door32Read, CallerTimeTerminalAndNode) {
   auto p = Parse(kDoor32, CrLf(kTelnet));
   EXPECT_EQ(p.ctx.CallerName, "JOHN SMITH");
@@ -81,6 +91,16 @@ TEST(Door32Read, AsTheBoardsWriteIt) {
   EXPECT_EQ(Parse(kDoor32, Lf(kTelnet)).ctx.CallerName, "JOHN SMITH");
   EXPECT_EQ(Parse(kDoor32, Lf(std::vector<std::string>(kTelnet.begin(), kTelnet.end() - 1))).fault,
             "is too short: line 11 of 11 is missing");
+}
+
+// Through the door: the refusal stops the start at once, before any port,
+// and names the file and its line.
+TEST(Door32Door, ACommTypeThatIsNotANumberStopsTheStart) {
+  TestBbs bbs;
+  bbs.Write("DOOR32.SYS", CrLf(With(kTelnet, 1, "telnet")));
+  bbs.WriteConfig("DOOR32.SYS");
+  EXPECT_EQ(bbs.RunDoor([](door::Door& d) { d.StartDoor(); }), 1);
+  EXPECT_TRUE(bbs.Saw("Drop file ( DOOR32.SYS ) line 1, the comm type, is not a number!")) << bbs.screen().Dump();
 }
 
 // Through the door: a line cabled to COM1 makes comm type 0 a call; the file

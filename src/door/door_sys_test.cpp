@@ -197,6 +197,24 @@ TEST(DoorSysRoundTrip, SamplesComeBackAsTheyWere) {
   }
 }
 
+// A bare CR inside a line is part of that line, whatever the file's line
+// ends: the minutes come from line 19, and the write-back changes lines 18
+// and 19 alone, the CR and the password where they stood.
+TEST(DoorSysRoundTrip, ABareCrInsideALineMovesNoOtherLine) {
+  const std::vector<std::string> lines = With(With(kLocal, 10, "JANE\rDOE"), 11, "Springfield\r, IL");
+  const std::vector<std::string> expected = With(With(lines, 18, "1020"), 19, "17");
+  for (bool crlf : {true, false}) {
+    SCOPED_TRACE(crlf ? "CR LF" : "LF");
+    const std::string bytes = crlf ? CrLf(lines) : Lf(lines);
+    auto p = Parse(kDoorSys, bytes);
+    ASSERT_EQ(p.fault, "");
+    EXPECT_EQ(p.ctx.CallerName, "JANE\rDOE");
+    EXPECT_EQ(p.ctx.MinutesAllowed, 60);
+    EXPECT_EQ(WriteBack(kDoorSys, p, bytes, 60), bytes);
+    EXPECT_EQ(WriteBack(kDoorSys, p, bytes, 17), crlf ? CrLf(expected) : Lf(expected));
+  }
+}
+
 // With the time changed and the page bell switched, only lines 8, 18 and 19 change.
 TEST(DoorSysRoundTrip, FiftyTwoLinesWithTheDoorsChanges) {
   std::string original = Fixture("DOOR-52-CRLF.SYS");

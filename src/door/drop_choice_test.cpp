@@ -134,6 +134,65 @@ TEST(DropFileTables, AreConsistent) {
   }
 }
 
+// Every text kind reads each value from its own line of the file, as the
+// file ends its lines: a bare CR inside a line, in a file of CR LF or of LF
+// line ends, leaves every line where it stands.
+TEST(DropFileTables, ABareCrInsideALineMovesNoLine) {
+  for (const door::BbsType& type : door::BbsTypes()) {
+    if (type.kind->fields.empty()) continue;
+    SCOPED_TRACE(type.key);
+    std::optional<testing_support::ExampleBoard> board = testing_support::ExampleOf(type);
+    ASSERT_TRUE(board);
+    std::vector<std::string> lines = SplitLines(board->File(board->drop_file));
+    for (std::string& line : lines)
+      if (line.size() >= 2) line.insert(1, "\r");
+    for (bool crlf : {true, false}) {
+      SCOPED_TRACE(crlf ? "CR LF" : "LF");
+      auto p = testing_support::Parse(*type.kind, crlf ? testing_support::CrLf(lines) : testing_support::Lf(lines),
+                                      type.key);
+      ASSERT_EQ(p.fault, "");
+      for (size_t i = 0; i < type.kind->fields.size(); ++i) EXPECT_EQ(p.kept.values[i].line, lines[i]);
+    }
+  }
+}
+
+// A number the door goes by that no number can hold (a minutes line of
+// 80,000 digits reads as infinite) refuses the file, naming its line; on a
+// line the door only keeps, it goes back as it stood.
+TEST(DropFileTables, ANumberOutOfRangeIsRefusedNamingItsLine) {
+  const std::string digits(80000, '9');
+  struct Case {
+    const char* key;
+    int line;
+    const char* fault;  // nullptr: read, and written back as it stood
+  } cases[] = {
+      {"DOORSYS", 19, "line 19 holds a number out of range"},  // the minutes
+      {"DOORSYS", 2, "line 2 holds a number out of range"},    // the speed
+      {"DOORSYS", 15, nullptr},                                // kept only
+      {"DOOR32", 9, "line 9 holds a number out of range"},
+      {"WILDCAT", 5, "line 5 holds a number out of range"},
+      {"RBBS", 12, "line 12 holds a number out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " line " + std::to_string(c.line));
+    const door::BbsType& type = *door::TypeOfKey(c.key);
+    std::optional<testing_support::ExampleBoard> board = testing_support::ExampleOf(type);
+    ASSERT_TRUE(board);
+    std::vector<std::string> lines = SplitLines(board->File(board->drop_file));
+    lines.at(static_cast<size_t>(c.line - 1)) = digits;
+    const std::string bytes = CrLf(lines);
+    auto p = testing_support::Parse(*type.kind, bytes, c.key);
+    EXPECT_EQ(p.fault, c.fault ? c.fault : "");
+    if (!c.fault) {
+      EXPECT_EQ(SplitLines(testing_support::WriteBack(*type.kind, p, bytes, 30)).at(14), digits);
+    }
+  }
+  // Ordinary large values keep the number rules: 9999 minutes are 9999.
+  std::vector<std::string> lines = SplitLines(Example("doorsys", "DOOR.SYS"));
+  lines[18] = "9999";
+  EXPECT_EQ(testing_support::Parse(*door::TypeOfKey("DOORSYS")->kind, CrLf(lines)).ctx.MinutesAllowed, 9999);
+}
+
 TEST(Examples, EachStartsLocallyAndIsWrittenBack) {
   int seen = 0;
   for (const testing_support::ExampleBoard& board : testing_support::ExampleBoards()) {

@@ -17,13 +17,14 @@ std::string TooShort(size_t missing_line, size_t lines) {
 }
 
 /// Takes one value from its line. Each value is read from its own line, so an
-/// empty line or a comma inside a line leaves every later value in its place.
-ReadValue TakeValue(const TextField& field, std::string line) {
+/// empty line or a comma inside a line leaves every later value in its place;
+/// `end` is the file's line end, so a CR inside the line is part of its value.
+ReadValue TakeValue(const TextField& field, std::string line, pc::LineEnd end) {
   ReadValue value;
   if (field.take == Take::kLine) {
     value.text = line;
   } else {
-    pc::TextReader one(line);
+    pc::TextReader one(line, end);
     ReadItem(one, field.kind != Kind::kText, value.text);
   }
   value.line = std::move(line);
@@ -46,15 +47,18 @@ ReadValue TakeValue(const TextField& field, std::string line) {
   return value;
 }
 
-/// Reads the first `count` values of a text drop file. Returns the number of
-/// the first line missing, or 0; `position` is where the next line begins.
+/// Reads the first `count` values of a text drop file, its lines ended as
+/// the file ends them (a board's stray CR inside a line moves no later line).
+/// Returns the number of the first line missing, or 0; `position` is where
+/// the next line begins.
 size_t ReadTextValues(std::span<const TextField> fields, std::string_view bytes, std::vector<ReadValue>& values,
                       size_t& position) {
-  pc::TextReader in(bytes);
+  const pc::LineEnd end = pc::OwnLineEnd(bytes);
+  pc::TextReader in(bytes, end);
   values.clear();
   for (const TextField& field : fields) {
     if (in.AtEnd()) return values.size() + 1;
-    values.push_back(TakeValue(field, in.ReadLine()));
+    values.push_back(TakeValue(field, in.ReadLine(), end));
   }
   position = in.position();
   return 0;
@@ -84,10 +88,20 @@ const ReadValue& ValueOf(const std::vector<ReadValue>& values, int line, const R
   return line >= 1 && static_cast<size_t>(line) <= values.size() ? values[static_cast<size_t>(line - 1)] : none;
 }
 
+/// A number the door goes by that no number of its kind can hold (a line of
+/// thousands of digits reads as infinite): the file is refused for it, rather
+/// than a caller given "INF minutes left".
+std::string OutOfRange(const std::string& where) { return where + " holds a number out of range"; }
+
 std::string ParseText(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx, KeptValues& kept) {
   size_t position = 0;
   if (size_t missing = ReadTextValues(kind.fields, bytes, kept.values, position))
     return TooShort(missing, kind.fields.size());
+  for (size_t i = 0; i < kind.fields.size(); ++i) {
+    const TextField& field = kind.fields[i];
+    if (field.use && field.kind != Kind::kText && !std::isfinite(kept.values[i].number))
+      return OutOfRange("line " + Count(i + 1));
+  }
   for (size_t i = 0; i < kind.fields.size(); ++i)
     if (kind.fields[i].use) kind.fields[i].use(ctx, kept.values[i]);
   kept.trailing = kind.keep_trailing ? std::string(bytes.substr(position)) : std::string{};
@@ -103,13 +117,6 @@ std::string ParseRecord(const DropFileKind& kind, std::string_view bytes, DoorCo
   return {};
 }
 
-/// The line end a text file uses, taken from its first line: boards on Linux
-/// write bare LF, and the file goes back as the board wrote it.
-std::string_view LineEndOf(std::string_view bytes) {
-  size_t lf = bytes.find('\n');
-  return lf != std::string_view::npos && (lf == 0 || bytes[lf - 1] != '\r') ? "\n" : "\r\n";
-}
-
 std::optional<std::string> FormatText(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx,
                                       const KeptValues& kept, float minutes_left, std::string& fault) {
   std::vector<ReadValue> now;
@@ -123,7 +130,8 @@ std::optional<std::string> FormatText(const DropFileKind& kind, std::string_view
   if (kind.at_exit) kind.at_exit(facts);
 
   const ReadValue none;
-  const std::string_view line_end = LineEndOf(bytes);
+  // The file goes back with the line end the board wrote it with (boards on Linux write bare LF).
+  const std::string_view line_end = pc::LineEndBytes(pc::OwnLineEnd(bytes));
   std::string out;
   for (const TextLine& line : kind.lines) {
     switch (line.from) {
@@ -169,6 +177,7 @@ std::optional<std::string> FormatRecord(const DropFileKind& kind, std::string_vi
 std::string ParseDropFile(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx, KeptValues& kept) {
   kept = KeptValues{};
   std::string fault = kind.is_record() ? ParseRecord(kind, bytes, ctx, kept) : ParseText(kind, bytes, ctx, kept);
+  if (fault.empty() && kind.refusal) fault = kind.refusal(kept);
   if (fault.empty() && kind.work_out) kind.work_out(ctx, kept);
   return fault;
 }

@@ -96,6 +96,9 @@ struct RecordPut {
 struct HandedLine {
   int comm_type = -1;  ///< 0 local, 1 serial, 2 telnet
   int handle = -1;     ///< the comm or socket descriptor
+  /// The lines the two stand on, for messages.
+  int comm_type_line = 0;
+  int handle_line = 0;
 };
 
 struct DropFileKind {
@@ -112,6 +115,9 @@ struct DropFileKind {
   std::span<const RecordField> record_fields;
   std::span<const RecordPut> record_puts;
   // Steps around the tables, each may be null.
+  /// Why the values read make no call the door can take (a DOOR32.SYS comm
+  /// type that is not a number), for the sysop's message; empty when they do.
+  std::string (*refusal)(const KeptValues&) = nullptr;
   /// Working out after the file is read.
   void (*work_out)(DoorContext&, const KeptValues&) = nullptr;
   /// The fields set after the time bank starts.
@@ -131,7 +137,8 @@ struct DropFileKind {
 
 /// Reads a drop file's bytes and works out the call into `ctx` (which holds
 /// the door's start-up state) and `kept`. Empty when all went well, else what
-/// is missing, for the sysop's message.
+/// is missing or wrong (a number the door goes by out of range, the kind's
+/// own refusal), for the sysop's message.
 [[nodiscard]] std::string ParseDropFile(const DropFileKind& kind, std::string_view bytes, DoorContext& ctx,
                                         KeptValues& kept);
 

@@ -1,10 +1,10 @@
 #include "door/drop_line.h"
 
 #include "door/bbs_type.h"
+#include "door/config_file.h"
 #include "door/door.h"
 #include "door/drop_file.h"
 #include "pc/dos_files.h"
-#include "pc/text_reader.h"
 
 namespace door {
 
@@ -15,7 +15,7 @@ DropLine PeekDropLine(const pc::DosFiles& files, const std::string& command_tail
   if (path.empty()) {
     std::optional<std::string> config = files.ReadFile(ConfigFileNameOf(tail), nullptr, kDoorFileLimit);
     if (!config) return line;
-    path = pc::TextReader(*config).ReadLine();
+    path = ParseConfigFile(*config).drop_file_path;
   }
   const BbsType* type = ChooseBbsType(path, tail);
   std::optional<std::string> bytes = type ? files.ReadFile(path, nullptr, kDoorFileLimit) : std::nullopt;
@@ -33,6 +33,9 @@ DropLine PeekDropLine(const pc::DosFiles& files, const std::string& command_tail
     HandedLine handed = type->kind->handed_line(kept);
     line.comm_type = handed.comm_type;
     line.handle = handed.handle;
+    line.drop_file = path;
+    line.comm_type_line = handed.comm_type_line;
+    line.handle_line = handed.handle_line;
   }
   return line;
 }

@@ -22,6 +22,11 @@ struct DropLine {
   int handle = -1;
   /// The node the drop file names; 0 when it names none.
   int node = 0;
+  /// For messages: the drop file's path as given, and the lines the comm
+  /// type and the handle stand on.
+  std::string drop_file;
+  int comm_type_line = 0;
+  int handle_line = 0;
 };
 
 /// `command_tail`: the words of the command line (options taken out);

@@ -16,7 +16,14 @@ void TakeItemEnd(pc::TextReader& in) {
 
 bool ReadItem(pc::TextReader& in, bool number, std::string& item) {
   item.clear();
-  while (in.Peek() == ' ' || in.AtLineEnd()) in.Get();
+  for (;;) {
+    if (in.Peek() == ' ')
+      in.Get();
+    else if (in.AtLineEnd())
+      in.SkipLineEnd();
+    else
+      break;
+  }
   if (in.AtEnd()) return false;
 
   if (in.Peek() == '"') {

@@ -1,7 +1,8 @@
 #pragma once
 // The text primitives of the text drop files. A line is read with
-// pc::TextReader::ReadLine (CR LF, a bare LF or a bare CR ends it); an item
-// with ReadItem below.
+// pc::TextReader::ReadLine, by the file's own line end (CR LF, or the bare LF
+// of boards on Linux), so that a stray CR stays inside its line; an item with
+// ReadItem below.
 
 #include <string>
 #include <string_view>

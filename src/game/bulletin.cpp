@@ -8,11 +8,12 @@
 #include <utility>
 
 #include "door/door.h"
+#include "game/game_texts.h"
 #include "game/trivia.h"
 #include "pc/dos_files.h"
 #include "pc/little_endian.h"
-#include "pc/record_file.h"
 #include "pc/machine.h"
+#include "pc/record_file.h"
 #include "pc/text.h"
 
 namespace game {
@@ -66,10 +67,18 @@ BulletinRanking::BulletinRanking(std::optional<size_t> own_position, double own_
   kept_.reserve(listed);
 }
 
+BulletinRanking BulletinRanking::WithOwnToCome(BulletinRecord own, size_t listed) {
+  BulletinRanking ranking(std::nullopt, own.score, listed);
+  ranking.own_to_come_ = std::move(own);
+  return ranking;
+}
+
 bool BulletinRanking::Next(double key, size_t& position) {
   position = count_++;
   if (position == own_position_) return true;
-  if (own_position_ && Ahead(key, position, own_key_, *own_position_)) ++ahead_of_own_;
+  // A record before the caller's, wherever his comes: ahead of it on an equal total too.
+  std::optional<size_t> own_at = own_to_come_ ? std::optional<size_t>(count_) : own_position_;
+  if (own_at && Ahead(key, position, own_key_, *own_at)) ++ahead_of_own_;
   return kept_.size() < listed_ || (!kept_.empty() && Ahead(key, position, kept_.front().key, kept_.front().position));
 }
 
@@ -98,7 +107,16 @@ void BulletinRanking::AddBytes(std::string_view bytes) {
   if (Next(key, position)) Keep(ParseBulletinRecord(bytes), key, position);
 }
 
+void BulletinRanking::AddOwn() {
+  if (!own_to_come_) return;
+  BulletinRecord own = std::move(*own_to_come_);
+  own_to_come_.reset();
+  own_position_ = count_;
+  Add(own);
+}
+
 BulletinListing BulletinRanking::Finish() {
+  AddOwn();  // a caller not met in the file stands after its last record
   std::sort_heap(kept_.begin(), kept_.end(), EntryAhead);
   BulletinListing listing;
   listing.count = count_;
@@ -222,21 +240,29 @@ BulletinListing StoreScore(const pc::DosFiles& files, const std::string& file_na
     failed(opened);
     return {};
   }
-  std::optional<Found> found = FindByName(file, mine.name);
+  // One walk finds the caller's record and ranks the file as it will be
+  // once his total is written in its place (or after the last record).
+  std::optional<Found> found;
+  const std::string_view wanted = BulletinNameKey(mine.name);
+  BulletinRanking ranking = BulletinRanking::WithOwnToCome(mine);
+  ForEachRecord(file, [&](size_t position, std::string_view bytes) {
+    if (!found && BulletinNameKey(bytes) == wanted) {
+      found = Found{position, ParseBulletinRecord(bytes)};
+      ranking.AddOwn();
+    } else {
+      ranking.AddBytes(bytes);
+    }
+    return true;
+  });
   size_t at = found ? found->position : file.RecordCount();
   int written = file.Write(static_cast<uint32_t>(at + 1), BulletinRecordBytes(mine));
-  std::optional<size_t> own;
-  double own_score = total;
+  BulletinListing listing;
   if (written == pc::doserr::kNone) {
-    own = at;
+    listing = ranking.Finish();
   } else {
     failed(written);  // the listing is of the file as it still stands
-    if (found) {
-      own = at;
-      own_score = found->record.score;
-    }
+    listing = found ? RankFile(file, found->position, found->record.score) : RankFile(file, std::nullopt, 0);
   }
-  BulletinListing listing = RankFile(file, own, own_score);
   file.Close();
   return listing;
 }
@@ -253,12 +279,6 @@ std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::s
   pc::RecordFile file;
   if (file.Open(files, file_name, kBulletinRecordLength, false, false) != pc::doserr::kNone) return {};
   return LoadRecords(file);
-}
-
-std::string ShownName(std::string name) {
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return name;
 }
 
 std::string BulletinLine(const BulletinRecord& record) {
@@ -279,10 +299,14 @@ std::string BulletinFault(std::string_view bytes) {
   return fault;
 }
 
+std::string BulletinHeading(const std::string& bbs_name, const std::string& date) {
+  return door::FillMarkers(kTextBulletinTitle.text, {{"@BBS@", bbs_name}, {"@DATE@", date}});
+}
+
 void Trivia::ShowBulletinHeading() {
   door::DoorContext& ctx = door_.ctx();
-  Centred(ctx.BbsName + " " + BulletinTitle(door_.machine().clock().Date()), 15);
-  Centred(std::string(kBulletinRuleWidth, '*'), 12);
+  ShowHeading(door_,
+              door_.Text(kTextBulletinTitle, {{"@BBS@", ctx.BbsName}, {"@DATE@", door_.machine().clock().Date()}}));
 }
 
 BulletinListing Trivia::StoreTotal(double total, const std::string& file_name) {
@@ -300,6 +324,12 @@ void Trivia::PostScore(double total, const std::string& file_name) {
   ListBulletin(StoreTotal(total, file_name));
 }
 
+void ShowPlacedLine(door::Door& door, size_t place, const std::string& line) {
+  const std::string text = door.Text(kTextPlace, {{"@PLACE@", std::to_string(place)}}) + "  ";
+  door.PendingColumn = kListingColumn - static_cast<float>(text.size());
+  door.Show(text + line, 0, 1, 11);
+}
+
 void Trivia::ListBulletin(const BulletinListing& listing) {
   for (const RankedRecord& entry : listing.highest) {
     door_.PendingColumn = kListingColumn;
@@ -308,9 +338,7 @@ void Trivia::ListBulletin(const BulletinListing& listing) {
   // A caller below the listed ones sees where he stands: his place before
   // his line, which keeps the listing's columns.
   if (listing.own && listing.own->place > listing.highest.size()) {
-    std::string place = "#" + std::to_string(listing.own->place) + "  ";
-    door_.PendingColumn = kListingColumn - static_cast<float>(place.size());
-    door_.Show(place + BulletinLine(listing.own->record), 0, 1, 11);
+    ShowPlacedLine(door_, listing.own->place, BulletinLine(listing.own->record));
   }
 }
 

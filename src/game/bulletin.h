@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/text.h"
+
 namespace pc {
 class DosFiles;
 }
@@ -26,8 +28,9 @@ inline constexpr int kBulletinListingColumn = 15;
 /// The row of stars under the listing's title.
 inline constexpr size_t kBulletinRuleWidth = 54;
 
-/// The listing's title, after the BBS name, for the bulletin of that date.
-inline std::string BulletinTitle(const std::string& date) { return "LORVO TRIVIA WINNERS AS OF " + date; }
+/// The listing's heading as the door shows it without a sysop's words: the
+/// BBS name and the title, for the bulletin of that date.
+std::string BulletinHeading(const std::string& bbs_name, const std::string& date);
 
 /// One record of the bulletin.
 struct BulletinRecord {
@@ -81,10 +84,16 @@ class BulletinRanking {
   /// one, whose place is counted.
   explicit BulletinRanking(std::optional<size_t> own_position = std::nullopt, double own_score = 0,
                            size_t listed = kBulletinListed);
+  /// A ranking in which the caller's record `own` is still to be placed: in
+  /// place of the record AddOwn() is called for, or after the last one, so
+  /// that the file is ranked as it will be in the same walk that finds him.
+  static BulletinRanking WithOwnToCome(BulletinRecord own, size_t listed = kBulletinListed);
   /// The next record in file order.
   void Add(const BulletinRecord& record);
   /// The next record as the file holds it, 43 bytes: read whole only when kept.
   void AddBytes(std::string_view bytes);
+  /// The caller's record, in place of the next record of the file.
+  void AddOwn();
   BulletinListing Finish();
 
  private:
@@ -105,6 +114,8 @@ class BulletinRanking {
   std::optional<size_t> own_position_;
   double own_key_;
   std::optional<BulletinRecord> own_;
+  /// The caller's record while it is still to be placed (WithOwnToCome).
+  std::optional<BulletinRecord> own_to_come_;
   size_t ahead_of_own_ = 0;
   size_t count_ = 0;
 };
@@ -144,10 +155,9 @@ BulletinListing ReadListing(const pc::DosFiles& files, const std::string& file_n
 /// Every record of the bulletin, in file order, without storing anything.
 std::vector<BulletinRecord> ReadBulletin(const pc::DosFiles& files, const std::string& file_name);
 
-/// A stored name as the game shows it to callers: each control code (0-31,
-/// 127) becomes "?", so that what one caller put in his name cannot act on
-/// another caller's terminal.
-std::string ShownName(std::string name);
+/// A stored name as the game shows it to callers (pc::ShownName): what one
+/// caller put in his name cannot act on another caller's terminal.
+using pc::ShownName;
 
 /// A listing line as callers see it from column 15: the name as stored (its
 /// control codes shown as "?"), three spaces and the score's number text.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "fake_file_system.h"
 #include "game/player_file.h"
 #include "game/trivia.h"
 #include "game_support.h"
@@ -164,6 +165,67 @@ TEST(Bulletin, TheListingIsTheSortedFilesHeadAndTheOwnPlaceIsWhereHeStands) {
         EXPECT_EQ(listing.own->place, place_in_sorted(*own));
       }
     }
+  }
+}
+
+TEST(Bulletin, ARankingThatMeetsTheCallerOnTheWayRanksTheFileWithHisNewTotal) {
+  // As the store ranks the file in the walk that finds the caller: his record
+  // placed where the walk meets it, or after the last, must rank as the file
+  // will stand once his total is written.
+  std::vector<BulletinRecord> records;
+  for (int i = 0; i < 260; ++i) records.push_back({"P" + std::to_string(i), static_cast<double>((i * 37) % 7 * 10), ""});
+  records[5].score = std::nan("");
+  records[9].score = -1e300;
+  for (size_t listed : {size_t{1}, size_t{100}, size_t{260}}) {
+    for (std::optional<size_t> met : std::vector<std::optional<size_t>>{std::nullopt, 0, 5, 9, 130, 259}) {
+      for (double total : {std::nan(""), -1e300, 0.0, 30.0, 60.0, 1e9}) {
+        SCOPED_TRACE("listed " + std::to_string(listed) + ", met at " + (met ? std::to_string(*met) : "none") +
+                     ", total " + std::to_string(total));
+        BulletinRecord mine{"CALLER", total, ""};
+        std::vector<BulletinRecord> stored = records;
+        size_t own = met ? *met : stored.size();
+        if (met) stored[own] = mine; else stored.push_back(mine);
+        game::BulletinListing want = game::RankBulletin(stored, own, listed);
+
+        game::BulletinRanking ranking = game::BulletinRanking::WithOwnToCome(mine, listed);
+        for (size_t k = 0; k < records.size(); ++k) {
+          if (met && k == *met)
+            ranking.AddOwn();
+          else
+            ranking.Add(records[k]);
+        }
+        game::BulletinListing got = ranking.Finish();
+        EXPECT_EQ(got.count, want.count);
+        ASSERT_EQ(got.highest.size(), want.highest.size());
+        for (size_t k = 0; k < got.highest.size(); ++k) EXPECT_EQ(got.highest[k].record.name, want.highest[k].record.name) << k;
+        ASSERT_TRUE(got.own.has_value());
+        EXPECT_EQ(got.own->place, want.own->place);
+        EXPECT_EQ(got.own->record.name, "CALLER");
+      }
+    }
+  }
+}
+
+TEST(Bulletin, AShowingReadsTheFileOnce) {
+  // Three blocks of records; the caller's in the middle, or none at all.
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i)
+    bytes += game::BulletinRecordBytes({"P" + std::to_string(i), static_cast<double>(i % 50), "12-01-2026"});
+  for (const char* caller : {"P1500", "NEW CALLER"}) {
+    SCOPED_TRACE(caller);
+    testing_support::FakeFileSystem fs;
+    fs.MakeDirectory("/bbs");
+    fs.WriteFile("/bbs/Lorvo.Win", bytes);
+    pc::DosFiles files(fs, "/bbs");
+    game::BulletinListing listing = game::StoreScore(files, game::kBulletinFileName, caller, 45, "12-02-2026");
+    uint64_t read = 0;
+    for (const auto& access : fs.accesses())
+      if (access.op == testing_support::FakeFileSystem::Access::Op::kRead) read += access.size;
+    // The walk's blocks, and at most the one record the write looks at before it replaces it.
+    EXPECT_GE(read, bytes.size());
+    EXPECT_LE(read, bytes.size() + game::kBulletinRecordLength);
+    ASSERT_TRUE(listing.own.has_value());
+    EXPECT_EQ(listing.own->record.score, 45);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "daily/settings.h"
+#include "league/league_door.h"
 #include "harness.h"
 
 namespace host {
@@ -122,13 +123,14 @@ std::string ManualValue(const char* value) {
 }
 
 // The manual page lists the options and the environment variables of the
-// tables (the host's and the daily challenge's), no more and no fewer, each
-// option with its value's name.
+// tables (the host's, the daily challenge's and the league's), no more and no
+// fewer, each option with its value's name.
 TEST(CommandLine, TheManualPageListsTheSettingsOfTheTable) {
   std::string page = testing_support::ReadFile(testing_support::SourcePath("man/lorvo.1.scd"));
   std::set<std::string> options = {"--help", "--version"}, variables;
   std::vector<const HostSetting*> rows(std::begin(kHostSettings), std::end(kHostSettings));
   rows.insert(rows.end(), std::begin(daily::kDailySettings), std::end(daily::kDailySettings));
+  rows.push_back(&league::kLeagueSetting);
   for (const HostSetting* row : rows) {
     std::string option = LongForm(row->option);
     options.insert(option);

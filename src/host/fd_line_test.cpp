@@ -358,12 +358,14 @@ TEST(ListenLine, AddressForms) {
 
 TEST_F(SocketLine, AHangUpSignalDropsTheCarrier) {
   LineBench bench(std::make_unique<host::FdLine>(door_fd(), door_fd(), true, host::LineOptions{}));
-  host::SignalWatch watch(bench.bbs.machine);
+  std::string error;
+  std::unique_ptr<host::SignalWatch> watch = host::SignalWatch::Watch(bench.bbs.machine, error);
+  ASSERT_TRUE(watch) << error;
   host::LineEndpoint* line = bench.line.get();
-  watch.OnHangup([line] { line->HangUp(); });
+  watch->OnHangup([line] { line->HangUp(); });
   raise(SIGHUP);
-  watch.Drain();
-  EXPECT_TRUE(watch.hung_up());
+  watch->Drain();
+  EXPECT_TRUE(watch->hung_up());
   bench.Idle();
   EXPECT_EQ(bench.Carrier(), 0);
 }

@@ -29,6 +29,15 @@ bool LineEndpoint::NextReceived(uint8_t& byte) {
 bool LineEndpoint::Transmit(uint8_t byte) {
   if (!carrier_) return true;  // shifted out into nothing
   if (OutputFull()) return false;
+  if (options_.charset == Charset::kCp437 && !telnet_)
+    wire_out_.push_back(static_cast<char>(byte));
+  else
+    EncodeOut(byte);
+  WireOutputAdded();
+  return true;
+}
+
+void LineEndpoint::EncodeOut(uint8_t byte) {
   char c = static_cast<char>(byte);
   if (options_.charset == Charset::kUtf8) {
     scratch_.clear();
@@ -37,13 +46,9 @@ bool LineEndpoint::Transmit(uint8_t byte) {
       telnet_->Encode(scratch_, wire_out_);
     else
       wire_out_ += scratch_;
-  } else if (telnet_) {
-    telnet_->Encode(std::string_view(&c, 1), wire_out_);
   } else {
-    wire_out_.push_back(c);
+    telnet_->Encode(std::string_view(&c, 1), wire_out_);
   }
-  WireOutputAdded();
-  return true;
 }
 
 void LineEndpoint::HangUp() {

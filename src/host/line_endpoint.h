@@ -76,7 +76,7 @@ class LineEndpoint : public pc::UartLine, public pc::HostPart {
   std::string_view PendingOutput() const;
   /// The first `count` pending wire bytes went out.
   void OutputDone(size_t count);
-  bool OutputFull() const { return PendingOutput().size() >= kOutputCapacity; }
+  bool OutputFull() const { return wire_out_.size() - wire_out_start_ >= kOutputCapacity; }
   /// Tells the UART that something on the line moved.
   void Notify();
   /// Called after bytes were added to the wire buffer.
@@ -86,6 +86,10 @@ class LineEndpoint : public pc::UartLine, public pc::HostPart {
   pc::Uart* uart() { return uart_; }
 
  private:
+  /// A byte through the charset and telnet encoders into the wire buffer;
+  /// kept out of line, so a raw line's Transmit stays a few instructions.
+  [[gnu::noinline]] void EncodeOut(uint8_t byte);
+
   LineOptions options_;
   std::unique_ptr<TelnetCodec> telnet_;
   Utf8Decoder utf8_;

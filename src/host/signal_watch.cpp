@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 
 #include "pc/machine.h"
@@ -95,8 +96,16 @@ int RunInterruptibly(const std::function<int()>& call, double seconds) {
   return result;
 }
 
+std::unique_ptr<SignalWatch> SignalWatch::Watch(pc::Machine& machine, std::string& error) {
+  if (g_pipe[0] < 0 && pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("cannot watch for signals: ") + std::strerror(errno);
+    g_pipe[0] = g_pipe[1] = -1;
+    return nullptr;
+  }
+  return std::unique_ptr<SignalWatch>(new SignalWatch(machine));
+}
+
 SignalWatch::SignalWatch(pc::Machine& machine) : machine_(machine) {
-  if (g_pipe[0] < 0 && pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_pipe[0] = g_pipe[1] = -1;
   for (size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], nullptr, &g_saved[i]);
   for (int signo : kNoted) Install(signo, NoteSignal);
   // Not restarted: its one task is to end a sleep in the kernel.
@@ -115,6 +124,12 @@ SignalWatch::~SignalWatch() {
   if (g_call_timer_made) timer_delete(g_call_timer);
   g_call_timer_made = false;
   for (size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &g_saved[i], nullptr);
+  // No handler writes to the pipe now. Its descriptors go back with the
+  // watch: a start refused for want of descriptors needs one for its message.
+  for (int& fd : g_pipe) {
+    close(fd);
+    fd = -1;
+  }
 }
 
 int SignalWatch::wake_fd() const { return g_pipe[0]; }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,10 @@ class SignalWatch : public pc::HostPart {
   /// ending (the closing lines would wait on him forever).
   static constexpr double kShutdownGraceSeconds = 3;
 
-  explicit SignalWatch(pc::Machine& machine);
+  /// The watch, or null with `error` set when its pipe cannot be made (the
+  /// process has run out of descriptors): without it the handlers would note
+  /// a signal nowhere, and a BBS's SIGTERM would go unheard.
+  [[nodiscard]] static std::unique_ptr<SignalWatch> Watch(pc::Machine& machine, std::string& error);
   ~SignalWatch() override;
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
@@ -67,6 +71,7 @@ class SignalWatch : public pc::HostPart {
   bool DrainEndsCall();
 
  private:
+  explicit SignalWatch(pc::Machine& machine);
   using Clock = std::chrono::steady_clock;
   void HangUpLines();
   /// Seconds left of the shutdown's grace; nullopt when none is running.

@@ -30,7 +30,9 @@ TEST(SignalWatch, TakesTheSignalsWhileItLastsAndPutsTheDispositionsBack) {
   for (int signo : signals) signal(signo, SIG_DFL);
   {
     testing_support::TestBbs bbs;
-    SignalWatch watch(bbs.machine);
+    std::string error;
+    std::unique_ptr<SignalWatch> watch = SignalWatch::Watch(bbs.machine, error);
+    ASSERT_TRUE(watch) << error;
     EXPECT_EQ(Disposition(SIGPIPE), SIG_IGN);
     EXPECT_EQ(Disposition(SIGXFSZ), SIG_IGN);
     for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
@@ -61,7 +63,10 @@ TEST(SignalWatch, CutsASleepInTheKernelShortOnASignalOrItsBound) {
   ASSERT_GE(fd, 0);
   testing_support::TestBbs bbs;
   EXPECT_EQ(RunInterruptibly([&] { return WaitForLockOn(fd); }, 0.05), EAGAIN);  // no watch yet: no sleep
-  SignalWatch watch(bbs.machine);
+  std::string error;
+  std::unique_ptr<SignalWatch> watch_made = SignalWatch::Watch(bbs.machine, error);
+  ASSERT_TRUE(watch_made) << error;
+  SignalWatch& watch = *watch_made;
   for (int signo : {SIGHUP, SIGTERM, SIGWINCH}) {
     SCOPED_TRACE(signo);
     std::thread sender([signo] {

@@ -1,6 +1,7 @@
 #include "host/wiring.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
@@ -66,6 +67,10 @@ constexpr const HostSetting* kPorts[] = {&kCom1, &kCom2};
     std::string address, port;
     if (!SplitListenAddress(value.substr(7), address, port)) {
       error = where + "listen: wants [ADDR:]PORT";
+      return nullptr;
+    }
+    if (std::stol(port) == 0) {
+      error = where + "listen: wants a port from 1 to 65535 (port 0 is one the system picks, which no caller can know)";
       return nullptr;
     }
     // A signal that ends the call or hangs up ends the wait for a caller; a resize does not.
@@ -167,13 +172,61 @@ bool IsCallersTerminal(const Wiring& wiring, const std::string& device) {
   return false;
 }
 
-std::string HandleLine(const DropFacts& drop) {
+/// What an open descriptor is, as a caller's line goes: the kinds a line
+/// can be, or what else it is ("a regular file").
+struct HandleLook {
+  bool stream_socket = false;  ///< a connected stream socket
+  bool raw_line = false;       ///< a terminal (a tty or a pty) or a pipe
+  std::string what;
+};
+
+HandleLook LookAt(int fd, const struct stat& st) {
+  if (S_ISSOCK(st.st_mode)) {
+    int type = 0, listening = 0;
+    socklen_t size = sizeof type;
+    getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size);
+    size = sizeof listening;
+    getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size);
+    sockaddr_storage peer{};
+    socklen_t peer_size = sizeof peer;
+    if (type != SOCK_STREAM)
+      return {false, false, type == SOCK_DGRAM ? "a datagram socket" : "a socket of another kind than a stream"};
+    if (listening) return {false, false, "a listening socket"};
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0)
+      return {false, false, "an unconnected socket"};
+    return {true, false, "a connected stream socket"};
+  }
+  if (isatty(fd)) return {false, true, "a terminal"};
+  if (S_ISFIFO(st.st_mode)) return {false, true, "a pipe"};
+  if (S_ISREG(st.st_mode)) return {false, false, "a regular file"};
+  if (S_ISDIR(st.st_mode)) return {false, false, "a directory"};
+  return {false, false, "a device that is not a terminal"};
+}
+
+/// The line the DOOR32.SYS handle gives; empty, with `refusal` set, when
+/// what is open there cannot be the caller's line for its comm type.
+std::string HandleLine(const DropFacts& drop, std::string& refusal) {
   // 0, 1 and 2 are stdio's own: a board writes 0 (or -1) for no handle.
-  if (drop.handle <= STDERR_FILENO) return "stdio";
   struct stat st {};
-  if (fstat(drop.handle, &st) != 0) return "stdio";
-  std::string fd = "fd:" + std::to_string(drop.handle);
-  return drop.comm_type == 2 && S_ISSOCK(st.st_mode) ? fd + ",telnet" : fd;
+  if (drop.handle <= STDERR_FILENO || fstat(drop.handle, &st) != 0) return "stdio";
+  const HandleLook look = LookAt(drop.handle, st);
+  const bool telnet = drop.comm_type == 2;
+  const std::string fd = "fd:" + std::to_string(drop.handle);
+  if (look.stream_socket) return telnet ? fd + ",telnet" : fd;
+  if (look.raw_line && !telnet) return fd;
+  const std::string wanted = telnet ? "a connected stream socket" : "a terminal, a pipe or a connected stream socket";
+  refusal = "Drop file ( " + drop.drop_file + " ) line " + std::to_string(drop.handle_line) + ": handle " +
+            std::to_string(drop.handle) + " is " + look.what + ", not a caller's line: comm type " +
+            std::to_string(drop.comm_type) + " (line " + std::to_string(drop.comm_type_line) + ") takes only " + wanted;
+  return {};
+}
+
+/// A host setting that wins over an open descriptor the drop file hands over, told; empty for none.
+std::string Overridden(const std::string& com1, const std::string& com2, const DropFacts& drop) {
+  if (drop.comm_type <= 0 || drop.handle <= STDERR_FILENO || fcntl(drop.handle, F_GETFD) < 0) return {};
+  return (com1.empty() ? Assignment(kCom2, com2) : Assignment(kCom1, com1)) + " is the caller's line, not handle " +
+         std::to_string(drop.handle) + " that drop file ( " + drop.drop_file +
+         " ) hands over: a host setting wins over the drop file";
 }
 
 }  // namespace
@@ -231,20 +284,29 @@ bool CallerSeesStderr(const Setting& setting, const Wiring* wiring) {
   return false;
 }
 
-Setting WithLineDefaults(Setting setting, const DropFacts& drop) {
-  bool given = !ValueOf(setting, kCom1).empty() || !ValueOf(setting, kCom2).empty();
-  if (given || (drop.port != 1 && drop.port != 2)) return setting;
-  std::string line = drop.comm_type > 0 ? HandleLine(drop) : "stdio";
-  std::string name = kPorts[drop.port - 1]->variable;
-  return [setting = std::move(setting), name, line](const char* asked) -> const char* {
-    return asked == name ? line.c_str() : setting(asked);
-  };
+LineDefaults WithLineDefaults(Setting setting, const DropFacts& drop) {
+  const std::string com1 = ValueOf(setting, kCom1), com2 = ValueOf(setting, kCom2);
+  if (!com1.empty() || !com2.empty()) return {std::move(setting), {}, Overridden(com1, com2, drop)};
+  if (drop.port != 1 && drop.port != 2) return {std::move(setting), {}, {}};
+  std::string refusal;
+  const std::string line = drop.comm_type > 0 ? HandleLine(drop, refusal) : "stdio";
+  if (!refusal.empty()) return {std::move(setting), refusal, {}};
+  const std::string name = kPorts[drop.port - 1]->variable;
+  return {[setting = std::move(setting), name, line](const char* asked) -> const char* {
+            return asked == name ? line.c_str() : setting(asked);
+          },
+          {},
+          {}};
 }
 
 std::unique_ptr<Wiring> WireMachine(pc::Machine& machine, const Setting& setting) {
   auto wiring = std::make_unique<Wiring>();
   if (!OpenTrace(*wiring, setting)) return wiring;
-  auto signals = std::make_unique<SignalWatch>(machine);
+  std::unique_ptr<SignalWatch> signals = SignalWatch::Watch(machine, wiring->error);
+  if (!signals) {
+    wiring->ok = false;
+    return wiring;
+  }
   wiring->signals = signals.get();
   wiring->parts.push_back(std::move(signals));
   wiring->ok = WireLines(machine, *wiring, setting) && CheckLocalConsole(*wiring, setting);

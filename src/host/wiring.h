@@ -58,12 +58,31 @@ struct DropFacts {
   int comm_type = -1;
   /// DOOR32.SYS: the descriptor the board handed over; -1 for none.
   int handle = -1;
+  /// For messages: the drop file as given, and the lines of its comm type and handle.
+  std::string drop_file;
+  int comm_type_line = 0;
+  int handle_line = 0;
 };
 
-/// The settings with the lines' defaults: when neither line is set, the port the drop file puts a caller on gets
-/// `stdio`, or for DOOR32.SYS the handle it names when that is an open descriptor
-/// (`fd:N,telnet` for a socket of comm type 2, else `fd:N`).
-Setting WithLineDefaults(Setting setting, const DropFacts& drop);
+/// The settings with the lines' defaults, and what the sysop must hear of them.
+struct LineDefaults {
+  Setting setting;
+  /// Why the descriptor the drop file hands over cannot be the caller's line
+  /// (a regular file, a listening socket, a pipe for comm type 2): the door
+  /// must not start, nor write anything to it. Empty when it can.
+  std::string refusal;
+  /// A host setting that wins over an open descriptor the drop file hands
+  /// over, told for the sysop's log; empty when none does.
+  std::string overridden;
+};
+
+/// The settings with the lines' defaults: when neither line is set, the port
+/// the drop file puts a caller on gets `stdio`, or for DOOR32.SYS the handle
+/// it names when that is an open descriptor: `fd:N,telnet` for comm type 2,
+/// which takes only a connected stream socket; `fd:N` for comm type 1, which
+/// takes a terminal, a pipe or a connected stream socket. Anything else
+/// open there is refused.
+LineDefaults WithLineDefaults(Setting setting, const DropFacts& drop);
 
 /// Opens the trace, attaches the signal watch and the lines to the machine
 /// and checks the console the settings ask for, without taking its terminal yet.

@@ -34,10 +34,13 @@ std::string Clock::TimeText() {
 double HostClock::HostSecondsOfDay() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  time_t secs = now.tv_sec;
-  tm local{};
-  localtime_r(&secs, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
+  if (now.tv_sec != cached_second_) {
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    cached_second_ = now.tv_sec;
+    cached_seconds_of_day_ = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  }
+  return cached_seconds_of_day_ + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 uint32_t HostClock::TickOfDay() { return TickAt(HostSecondsOfDay()); }

@@ -3,6 +3,7 @@
 // 18.2 Hz timer tick, and the date as DOS gives it.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace pc {
@@ -53,7 +54,12 @@ class HostClock : public Clock {
 
  private:
   /// Host seconds since local midnight, with fraction.
-  static double HostSecondsOfDay();
+  double HostSecondsOfDay();
+
+  // The local time of the last whole host second asked about: the door asks
+  // many times a second, and the time zone's rules are slow to apply.
+  time_t cached_second_ = -1;
+  double cached_seconds_of_day_ = 0;
 };
 
 /// A clock that tests set and advance by hand. Its real time is its date and

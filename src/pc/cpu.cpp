@@ -1,25 +1,18 @@
 #include "pc/cpu.h"
 
-#include "pc/pic.h"
-
 namespace pc {
 
-Cpu::Cpu(Memory& memory) : memory_(memory) {}
-
-void Cpu::Sti() {
-  interrupt_flag_ = true;
-  DeliverPending();
-}
+Cpu::Cpu(Memory& memory) : memory_(memory) { FillPortTable(); }
 
 FarPtr Cpu::AddHandler(std::string name, InterruptHandler handler) {
-  handlers_.emplace_back(std::move(name), std::move(handler));
+  handlers_.push_back(std::make_unique<Handler>(Handler{std::move(name), std::move(handler)}));
   // Each stub takes 16 bytes of the stub segment, as a small entry would.
   return FarPtr{kStubSegment, static_cast<uint16_t>(handlers_.size() * 16)};
 }
 
 FarPtr Cpu::ReadVector(uint8_t number) const {
-  uint32_t at = uint32_t{number} * 4;
-  return FarPtr{memory_.Read16(at + 2), memory_.Read16(at)};
+  uint32_t entry = memory_.Read32(uint32_t{number} * 4);
+  return FarPtr{static_cast<uint16_t>(entry >> 16), static_cast<uint16_t>(entry & 0xFFFF)};
 }
 
 void Cpu::WriteVector(uint8_t number, FarPtr target) {
@@ -32,16 +25,14 @@ std::string Cpu::HandlerName(FarPtr target) const {
   if (target.segment != kStubSegment || target.offset % 16 != 0) return "iret";
   size_t index = target.offset / 16;
   if (index == 0 || index > handlers_.size()) return "iret";
-  return handlers_[index - 1].first;
+  return handlers_[index - 1]->name;
 }
 
 void Cpu::CallHandler(FarPtr target, Regs& regs) {
   if (target.segment != kStubSegment || target.offset % 16 != 0) return;
   size_t index = target.offset / 16;
   if (index == 0 || index > handlers_.size()) return;
-  // Copy: a handler may add handlers while it runs.
-  InterruptHandler handler = handlers_[index - 1].second;
-  handler(regs);
+  handlers_[index - 1]->run(regs);
 }
 
 void Cpu::Int(uint8_t number, Regs& regs) {
@@ -56,39 +47,34 @@ void Cpu::Int(uint8_t number, Regs& regs) {
 }
 
 void Cpu::AttachPorts(uint16_t first, uint16_t count, IoDevice& device) {
+  bool replaced = false;
   for (auto& range : ports_) {
     if (range.first == first) {  // a device replaced in its slot
       range = PortRange{first, count, &device};
-      return;
-    }
-  }
-  ports_.push_back(PortRange{first, count, &device});
-}
-
-uint8_t Cpu::In(uint16_t port) {
-  uint8_t value = 0xFF;  // an empty bus reads as all ones
-  for (auto& range : ports_) {
-    if (port >= range.first && port < range.first + range.count) {
-      value = range.device->In(port);
+      replaced = true;
       break;
     }
   }
-  DeliverPending();
-  return value;
+  if (!replaced) ports_.push_back(PortRange{first, count, &device});
+  FillPortTable();
 }
 
-void Cpu::Out(uint16_t port, uint8_t value) {
-  for (auto& range : ports_) {
-    if (port >= range.first && port < range.first + range.count) {
-      range.device->Out(port, value);
-      break;
-    }
+void Cpu::FillPortTable() {
+  port_table_.fill(&empty_bus_);
+  for (auto range = ports_.rbegin(); range != ports_.rend(); ++range) {
+    for (uint32_t port = range->first; port < uint32_t{range->first} + range->count && port < kTablePorts; ++port)
+      port_table_[port] = range->device;
   }
-  DeliverPending();
 }
 
-void Cpu::DeliverPending() {
-  if (!pic_) return;
+IoDevice& Cpu::FindDevice(uint16_t port) {
+  for (const PortRange& range : ports_) {
+    if (port >= range.first && port < uint32_t{range.first} + range.count) return *range.device;
+  }
+  return empty_bus_;
+}
+
+void Cpu::TakePending() {
   while (interrupt_flag_) {
     int irq = pic_->NextRequest();
     if (irq < 0) return;

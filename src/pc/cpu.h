@@ -7,17 +7,19 @@
 // interrupts are taken only at delivery points (port access, STI, Idle), as a
 // real CPU takes them only between instructions.
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "pc/io_device.h"
 #include "pc/memory.h"
+#include "pc/pic.h"
 
 namespace pc {
-
-class Pic;
 
 /// The registers a software interrupt passes and returns.
 struct Regs {
@@ -32,14 +34,6 @@ struct Regs {
 
 using InterruptHandler = std::function<void(Regs&)>;
 
-/// A device that answers reads and writes of a range of I/O ports.
-class IoDevice {
- public:
-  virtual ~IoDevice() = default;
-  virtual uint8_t In(uint16_t port) = 0;
-  virtual void Out(uint16_t port, uint8_t value) = 0;
-};
-
 class Cpu {
  public:
   /// Segment in which handler stubs are placed.
@@ -50,7 +44,10 @@ class Cpu {
   // --- interrupt flag ---
   void Cli() { interrupt_flag_ = false; }
   /// Sets the interrupt flag; pending hardware interrupts are taken at once.
-  void Sti();
+  void Sti() {
+    interrupt_flag_ = true;
+    DeliverPending();
+  }
   bool InterruptFlag() const { return interrupt_flag_; }
 
   // --- vectors and handlers ---
@@ -71,31 +68,63 @@ class Cpu {
   // --- I/O ---
   void AttachPorts(uint16_t first, uint16_t count, IoDevice& device);
   /// Port reads and writes; each is a delivery point afterwards.
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  uint8_t In(uint16_t port) {
+    uint8_t value = DeviceAt(port).In(port);
+    DeliverPending();
+    return value;
+  }
+  void Out(uint16_t port, uint8_t value) {
+    DeviceAt(port).Out(port, value);
+    DeliverPending();
+  }
   /// The short pause between successive writes to a slow device.
   void IoDelay() {}
 
   // --- hardware interrupts ---
   void AttachPic(Pic& pic) { pic_ = &pic; }
   /// Takes every pending hardware interrupt the PIC offers while IF is set.
-  void DeliverPending();
+  /// Every port access ends here, so the look that finds nothing is inline.
+  void DeliverPending() {
+    if (interrupt_flag_ && pic_ && pic_->NextRequest() >= 0) TakePending();
+  }
   /// Hardware interrupts taken so far; Idle() uses it to see that a device moved.
   uint64_t hardware_interrupts() const { return hardware_interrupts_; }
 
  private:
+  struct PortRange {
+    uint16_t first, count;
+    IoDevice* device;
+  };
+  /// Where no device answers: reads give all ones, writes go nowhere.
+  class EmptyBus : public IoDevice {
+   public:
+    uint8_t In(uint16_t) override { return 0xFF; }
+    void Out(uint16_t, uint8_t) override {}
+  };
+
+  void TakePending();
   void RunHardwareInterrupt(int irq);
+  /// The device at a port: from a table for the ports the PC's cards sit at
+  /// (below 400h), else looked up in the ranges.
+  IoDevice& DeviceAt(uint16_t port) { return port < kTablePorts ? *port_table_[port] : FindDevice(port); }
+  IoDevice& FindDevice(uint16_t port);
+  /// Fills the table from the ranges; the first range that holds a port has it.
+  void FillPortTable();
 
   Memory& memory_;
   Pic* pic_ = nullptr;
   bool interrupt_flag_ = true;
   uint64_t hardware_interrupts_ = 0;
-  std::vector<std::pair<std::string, InterruptHandler>> handlers_;
-  struct PortRange {
-    uint16_t first, count;
-    IoDevice* device;
+  struct Handler {
+    std::string name;
+    InterruptHandler run;
   };
+  /// Each on its own, so a handler stays where it is while another is added.
+  std::vector<std::unique_ptr<Handler>> handlers_;
   std::vector<PortRange> ports_;
+  EmptyBus empty_bus_;
+  static constexpr uint16_t kTablePorts = 0x400;
+  std::array<IoDevice*, kTablePorts> port_table_;
 };
 
 }  // namespace pc

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -266,11 +267,47 @@ bool DosFiles::IsReadOnly(const std::string& host_path) const {
 std::string DosFiles::MatchInDirectory(const std::string& dir, const std::string& component) const {
   if (component == "." || component == "..") return component;
   if (NameExists(Join(dir, component))) return component;
-  std::vector<std::string> names;
-  if (file_system_.ListDirectory(dir.empty() ? "." : dir, names) != 0) return {};
-  for (const std::string& name : names)
-    if (strcasecmp(name.c_str(), component.c_str()) == 0) return name;
-  return {};
+  if (std::optional<std::string> found = MatchByCase(dir, component)) return *found;
+  // A long name or one with bytes past ASCII: the folder is read, a name at a
+  // time, for one that strcasecmp takes as the same.
+  std::string match;
+  int unread = file_system_.ForEachName(dir.empty() ? "." : dir, [&](std::string_view name) {
+    if (name.size() != component.size() || strncasecmp(name.data(), component.data(), name.size()) != 0) return true;
+    match = name;
+    return false;
+  });
+  return unread == 0 ? match : std::string{};
+}
+
+std::optional<std::string> DosFiles::MatchByCase(const std::string& dir, const std::string& component) const {
+  // A name in the same letters in other cases is there or not whatever the
+  // folder holds: asking for each spelling costs the same among a million
+  // names as among a hundred, where reading the folder does not. Only an
+  // ASCII name of a few letters, as the door's own names are, is spelled out.
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < component.size(); ++i) {
+    char c = component[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;  // the locale may fold it: read the folder
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letters.push_back(i);
+  }
+  if (letters.size() > kMostLettersSpelledOut) return std::nullopt;
+  // A small folder is read sooner than every spelling is asked for. Its size
+  // tells roughly how many names it holds (more than 32 bytes a name on any
+  // file system the door's folders live on).
+  uint32_t spellings = 1u << letters.size();
+  FileStatus folder;
+  if (file_system_.Status(dir.empty() ? "." : dir, folder) != 0 || folder.size / kFolderBytesPerName < spellings)
+    return std::nullopt;
+  std::string spelling = component;
+  for (uint32_t cases = 1; cases < spellings; ++cases) {  // 0 is the name as given
+    for (size_t k = 0; k < letters.size(); ++k) {
+      constexpr char kCaseBit = 0x20;  // 'A' ^ 'a'
+      char c = component[letters[k]];
+      spelling[letters[k]] = (cases & (1u << k)) ? static_cast<char>(c ^ kCaseBit) : c;
+    }
+    if (NameExists(Join(dir, spelling))) return spelling;
+  }
+  return std::string{};
 }
 
 uint8_t DosFiles::AttributesOf(const std::string& host_path, const std::string& name) const {
@@ -327,16 +364,19 @@ int DosFiles::FindFirst(std::string_view dos_name, uint8_t attribute_mask, Found
     if (found) *found = FoundEntry{pattern, a, 0};
     return doserr::kNone;
   }
-  std::vector<std::string> names;
-  if (file_system_.ListDirectory(dir, names) != 0) return doserr::kPathNotFound;
-  for (const std::string& name : names) {
-    if (!WildcardMatch(pattern, name)) continue;
-    uint8_t a = AttributesOf(Join(dir, name), name);
-    if (!AttributesAdmitted(a, attribute_mask)) continue;
-    if (found) *found = FoundEntry{name, a, 0};
-    return doserr::kNone;
-  }
-  return doserr::kNoMoreFiles;
+  std::optional<FoundEntry> first;
+  int unread = file_system_.ForEachName(dir, [&](std::string_view name) {
+    if (!WildcardMatch(pattern, name)) return true;
+    std::string entry(name);
+    uint8_t a = AttributesOf(Join(dir, entry), entry);
+    if (!AttributesAdmitted(a, attribute_mask)) return true;
+    first = FoundEntry{entry, a, 0};
+    return false;
+  });
+  if (unread != 0) return doserr::kPathNotFound;
+  if (!first) return doserr::kNoMoreFiles;
+  if (found) *found = *first;
+  return doserr::kNone;
 }
 
 std::optional<std::string> DosFiles::ReadFile(std::string_view dos_name, int* error, size_t max_bytes) const {
@@ -606,14 +646,20 @@ int DosFiles::CreateNewFile(std::string_view dos_name, std::string_view bytes) c
 }
 
 void DosFiles::SweepTemporaries(const std::string& host_folder, const std::string& prefix) const {
-  std::vector<std::string> names;
-  if (file_system_.ListDirectory(host_folder, names) != 0) return;
-  for (const std::string& name : names) {
+  // The stale ones are noted while the folder is read and removed after, so
+  // the folder is never changed under its own reading.
+  std::vector<std::string> stale;
+  int unread = file_system_.ForEachName(host_folder, [&](std::string_view name) {
     int owner = TemporaryOwner(name);
-    if (owner == 0 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (owner == 0 || name.compare(0, prefix.size(), prefix) != 0) return true;
     // This process writes none while it starts: one under its number is an
     // earlier process's that had the same number.
-    if (owner != getpid() && file_system_.ProcessRuns(owner)) continue;
+    if (owner != getpid() && file_system_.ProcessRuns(owner)) return true;
+    stale.emplace_back(name);
+    return true;
+  });
+  if (unread != 0) return;
+  for (const std::string& name : stale) {
     std::string path = Join(host_folder, name);
     FileStatus status;
     if (file_system_.Status(path, status, false) == 0 && status.type != FileType::kDirectory)

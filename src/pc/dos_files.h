@@ -186,7 +186,18 @@ class DosFiles {
   /// True when the name is there (a link counts, whatever it leads to).
   bool NameExists(const std::string& host_path) const;
   bool IsDirectory(const std::string& host_path) const;
+  /// The name in the folder that DOS takes as `component` (case aside), or
+  /// empty: the name as given first, then its spellings in other cases, or
+  /// for a long name the folder read through.
   std::string MatchInDirectory(const std::string& dir, const std::string& component) const;
+  /// Of a name of at most kMostLettersSpelledOut letters, all ASCII, in a
+  /// folder that holds more names than it has spellings, the first other
+  /// spelling in the folder (empty when none is); nullopt otherwise.
+  std::optional<std::string> MatchByCase(const std::string& dir, const std::string& component) const;
+  /// 2^8 spellings of a name like JOHTH~1.DAT are fewer looks than a large folder's names.
+  static constexpr size_t kMostLettersSpelledOut = 8;
+  /// Fewer bytes of a folder's size than any file system gives one name.
+  static constexpr uint64_t kFolderBytesPerName = 32;
   uint8_t AttributesOf(const std::string& host_path, const std::string& name) const;
   /// Makes a file afresh (never through a link or over a file), writes
   /// `bytes` and puts them on the disk, and gives it `like`'s owner, group

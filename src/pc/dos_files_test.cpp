@@ -46,6 +46,51 @@ TEST_F(DosFilesTest, ANewFileKeepsTheNameAsGiven) {
   EXPECT_EQ(r.host_path, dir.path() + "/Games/JOHTH.DAT");
 }
 
+/// The host's files, counting how often a folder is read through.
+class FolderReadings : public HostFileSystem {
+ public:
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
+    ++readings;
+    return HostFileSystem::ListDirectory(path, names);
+  }
+  int ForEachName(const std::string& path, const std::function<bool(std::string_view)>& visit) override {
+    ++readings;
+    return HostFileSystem::ForEachName(path, visit);
+  }
+  int readings = 0;
+};
+
+TEST(DosFilesLookup, AShortNameIsFoundInAnyCaseWithoutReadingABigFolder) {
+  TempDir dir;
+  for (const char* name : {"Ab.dat", "JohTh.dat", "doorconf.cfg", "\x82t.dat", "Lorvo.Win"})
+    WriteFile(dir.path() + "/" + name, "x");
+  // Enough names that a folder is bigger than the 64 spellings of NEW.DAT
+  // on any file system, and smaller than the 256 of JOHTH.DAT.
+  for (int i = 0; i < 120; ++i) WriteFile(dir.path() + "/F" + std::to_string(i), "f");
+  struct Case {
+    const char* asked;
+    const char* found;  // "" when absent
+    bool folder_read;
+  } cases[] = {
+      {"Lorvo.Win", "Lorvo.Win", false},       // as given
+      {"AB.DAT", "Ab.dat", false},             // another case, spelled out
+      {"ab.DAT", "Ab.dat", false},
+      {"NEW.DAT", "", false},                  // a new player's file: absent, the folder unread
+      {"JOHTH.DAT", "JohTh.dat", true},        // more spellings than the folder has names
+      {"DOORCONF.CFG", "doorconf.cfg", true},  // more letters than are spelled out
+      {"MISSINGNAME.TXT", "", true},
+      {"\x82T.DAT", "\x82t.dat", true},        // a byte past ASCII, which a locale may fold
+  };
+  for (const Case& c : cases) {
+    FolderReadings host;
+    DosFiles files(host, dir.path());
+    Resolved r = files.Resolve(c.asked);
+    EXPECT_EQ(r.exists, *c.found != 0) << c.asked;
+    EXPECT_EQ(r.host_path, dir.path() + "/" + (*c.found ? c.found : c.asked)) << c.asked;
+    EXPECT_EQ(host.readings > 0, c.folder_read) << c.asked;
+  }
+}
+
 TEST_F(DosFilesTest, FindFirstCodes) {
   struct Case {
     const char* name;

@@ -164,11 +164,27 @@ int HostFileSystem::Status(const std::string& path, FileStatus& status, bool fol
 
 int HostFileSystem::CheckWritable(const std::string& path) { return Outcome(access(path.c_str(), W_OK)); }
 
+int FileSystem::ForEachName(const std::string& path, const std::function<bool(std::string_view name)>& visit) {
+  std::vector<std::string> names;
+  if (int error = ListDirectory(path, names)) return error;
+  for (const std::string& name : names)
+    if (!visit(name)) break;
+  return 0;
+}
+
 int HostFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {
   names.clear();
+  return ForEachName(path, [&](std::string_view name) {
+    names.emplace_back(name);
+    return true;
+  });
+}
+
+int HostFileSystem::ForEachName(const std::string& path, const std::function<bool(std::string_view name)>& visit) {
   DIR* d = opendir(path.c_str());
   if (!d) return errno;
-  while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
+  while (dirent* e = readdir(d))
+    if (!visit(e->d_name)) break;
   closedir(d);
   return 0;
 }
@@ -197,6 +213,10 @@ int HostFileSystem::SyncDirectory(const std::string& path) {
   // Some file systems cannot sync a folder; their names are as safe as they get.
   if (rc != 0 && (errno == EINVAL || errno == EROFS)) return 0;
   return Outcome(rc);
+}
+
+int HostFileSystem::MakeDirectory(const std::string& path, uint32_t mode) {
+  return Outcome(::mkdir(path.c_str(), static_cast<mode_t>(mode)));
 }
 
 bool HostFileSystem::ProcessRuns(int pid) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,11 @@ class FileSystem {
   [[nodiscard]] virtual int CheckWritable(const std::string& path) = 0;
   /// Every name in a directory as readdir gives them, "." and ".." included.
   [[nodiscard]] virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  /// Each name in a directory in turn, as ListDirectory gives them, until
+  /// `visit` answers false: a look through a folder of a million names holds
+  /// one at a time. The default goes through ListDirectory.
+  [[nodiscard]] virtual int ForEachName(const std::string& path,
+                                        const std::function<bool(std::string_view name)>& visit);
   /// rename(2): replaces `to` at once.
   [[nodiscard]] virtual int Rename(const std::string& from, const std::string& to) = 0;
   /// link(2): never replaces `new_path` (EEXIST when it is there).
@@ -112,6 +118,8 @@ class FileSystem {
   /// Puts a folder's names on the disk (fsync of the folder), so that a
   /// rename or a link into it outlasts a power cut.
   [[nodiscard]] virtual int SyncDirectory(const std::string& path) = 0;
+  /// mkdir(2): EEXIST when the name is taken.
+  [[nodiscard]] virtual int MakeDirectory(const std::string& path, uint32_t mode) = 0;
   /// True while a process of that number runs on this host, for telling a
   /// file another node is writing from one an interrupted node left behind.
   virtual bool ProcessRuns(int pid) = 0;
@@ -124,11 +132,14 @@ class HostFileSystem : public FileSystem {
   [[nodiscard]] int Status(const std::string& path, FileStatus& status, bool follow_links = true) override;
   [[nodiscard]] int CheckWritable(const std::string& path) override;
   [[nodiscard]] int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  [[nodiscard]] int ForEachName(const std::string& path,
+                                const std::function<bool(std::string_view name)>& visit) override;
   [[nodiscard]] int Rename(const std::string& from, const std::string& to) override;
   [[nodiscard]] int Link(const std::string& existing, const std::string& new_path) override;
   [[nodiscard]] int Remove(const std::string& path) override;
   [[nodiscard]] int ResolveLinks(const std::string& path, std::string& resolved) override;
   [[nodiscard]] int SyncDirectory(const std::string& path) override;
+  [[nodiscard]] int MakeDirectory(const std::string& path, uint32_t mode) override;
   bool ProcessRuns(int pid) override;
 };
 

@@ -2,12 +2,6 @@
 
 namespace pc {
 
-uint8_t Memory::Read8(uint32_t linear) const {
-  linear &= kSize - 1;
-  const auto& page = pages_[linear / kPageSize];
-  return page ? (*page)[linear % kPageSize] : 0;
-}
-
 void Memory::Write8(uint32_t linear, uint8_t value) {
   linear &= kSize - 1;
   auto& page = pages_[linear / kPageSize];
@@ -19,17 +13,9 @@ void Memory::Write8(uint32_t linear, uint8_t value) {
   (*page)[linear % kPageSize] = value;
 }
 
-uint16_t Memory::Read16(uint32_t linear) const {
-  return static_cast<uint16_t>(Read8(linear) | (Read8(linear + 1) << 8));
-}
-
 void Memory::Write16(uint32_t linear, uint16_t value) {
   Write8(linear, static_cast<uint8_t>(value & 0xFF));
   Write8(linear + 1, static_cast<uint8_t>(value >> 8));
-}
-
-uint32_t Memory::Read32(uint32_t linear) const {
-  return Read16(linear) | (uint32_t{Read16(linear + 2)} << 16);
 }
 
 void Memory::Write32(uint32_t linear, uint32_t value) {

@@ -23,11 +23,30 @@ class Memory {
  public:
   static constexpr uint32_t kSize = 1u << 20;
 
-  uint8_t Read8(uint32_t linear) const;
+  uint8_t Read8(uint32_t linear) const {
+    linear &= kSize - 1;
+    const Page* page = pages_[linear / kPageSize].get();
+    return page ? (*page)[linear % kPageSize] : 0;
+  }
   void Write8(uint32_t linear, uint8_t value);
-  uint16_t Read16(uint32_t linear) const;
+  /// Every hardware interrupt reads its vector: inline, one page look-up
+  /// unless the word straddles two pages.
+  uint16_t Read16(uint32_t linear) const {
+    linear &= kSize - 1;
+    if (linear % kPageSize == kPageSize - 1) return static_cast<uint16_t>(Read8(linear) | (Read8(linear + 1) << 8));
+    const Page* page = pages_[linear / kPageSize].get();
+    if (!page) return 0;
+    return static_cast<uint16_t>((*page)[linear % kPageSize] | ((*page)[linear % kPageSize + 1] << 8));
+  }
   void Write16(uint32_t linear, uint16_t value);
-  uint32_t Read32(uint32_t linear) const;
+  uint32_t Read32(uint32_t linear) const {
+    linear &= kSize - 1;
+    if (linear % kPageSize > kPageSize - 4) return Read16(linear) | (uint32_t{Read16(linear + 2)} << 16);
+    const Page* page = pages_[linear / kPageSize].get();
+    if (!page) return 0;
+    const uint8_t* at = page->data() + linear % kPageSize;
+    return at[0] | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) | (uint32_t{at[3]} << 24);
+  }
   void Write32(uint32_t linear, uint32_t value);
 
   void WriteBytes(uint32_t linear, std::string_view bytes);

@@ -8,9 +8,10 @@
 // that keeps its line high after its interrupt was taken raises no new one
 // until the line has fallen and risen again.
 
+#include <bit>
 #include <cstdint>
 
-#include "pc/cpu.h"
+#include "pc/io_device.h"
 
 namespace pc {
 
@@ -24,14 +25,28 @@ class Pic : public IoDevice {
   static constexpr uint8_t kReadIsr = 0x0B;
 
   /// Drives an interrupt input. A rising edge latches a request; a request the
-  /// CPU has not yet taken is withdrawn when its line falls again.
-  void SetLine(int irq, bool high);
+  /// CPU has not yet taken is withdrawn when its line falls again. A device
+  /// drives its line after every change of its own, mostly to the level it
+  /// already has: that costs nothing.
+  void SetLine(int irq, bool high) {
+    auto bit = static_cast<uint8_t>(1u << irq);
+    if (static_cast<bool>(lines_ & bit) == high) return;
+    lines_ ^= bit;
+    if (!high && !(irr_ & bit)) return;  // a request already taken: nothing to withdraw
+    irr_ ^= bit;
+    Update();
+  }
 
   /// The highest-priority request that is unmasked and above everything in
-  /// service, or -1.
-  int NextRequest() const;
+  /// service, or -1. The CPU asks at every port access: it is kept, not sought.
+  int NextRequest() const { return next_request_; }
   /// The CPU takes the request: it moves from IRR to ISR.
-  void Acknowledge(int irq);
+  void Acknowledge(int irq) {
+    auto bit = static_cast<uint8_t>(1u << irq);
+    irr_ &= static_cast<uint8_t>(~bit);
+    isr_ |= bit;
+    Update();
+  }
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
@@ -43,12 +58,23 @@ class Pic : public IoDevice {
   int eoi_count() const { return eoi_count_; }
 
  private:
+  /// Works out NextRequest() again; after every change of IRR, ISR or IMR.
+  void Update() {
+    unsigned asking = irr_ & static_cast<uint8_t>(~imr_);
+    unsigned in_service = isr_;
+    // A request of equal or lower priority than the highest in service waits:
+    // only the bits below the lowest in service may ask.
+    if (in_service) asking &= (in_service & (0u - in_service)) - 1u;
+    next_request_ = asking ? std::countr_zero(asking) : -1;
+  }
+
   uint8_t lines_ = 0;
   uint8_t irr_ = 0;
   uint8_t isr_ = 0;
   uint8_t imr_ = 0xB8;  // as the BIOS leaves it: IRQ 3, 4, 5 and 7 masked
   bool read_isr_ = false;
   int eoi_count_ = 0;
+  int next_request_ = -1;
 };
 
 }  // namespace pc

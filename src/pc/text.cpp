@@ -41,4 +41,10 @@ std::string Fit(std::string_view text, size_t width) {
   return out;
 }
 
+std::string ShownName(std::string name) {
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return name;
+}
+
 }  // namespace pc

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for the byte texts (code page 437) that every layer handles:
-// trimming spaces, capitals as DOS makes them, and fixed-width fields.
+// trimming spaces, capitals as DOS makes them, fixed-width fields, and a
+// caller's name as the door shows it.
 
 #include <cstddef>
 #include <string>
@@ -22,5 +23,10 @@ std::string UpperCase(std::string text);
 
 /// The text cut to `width` characters or padded with spaces to it.
 std::string Fit(std::string_view text, size_t width);
+
+/// A caller's name as the door shows it, on the caller's line and the local
+/// screen alike: each control code (0-31, 127) becomes "?", so that a CR or
+/// an escape a board let into a name cannot act on any terminal.
+std::string ShownName(std::string name);
 
 }  // namespace pc

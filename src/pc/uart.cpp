@@ -30,10 +30,17 @@ uint8_t Uart::Iir() const {
   return kIirNone;
 }
 
+uint8_t Uart::Asking() const {
+  // Each source as the IER bit that enables it.
+  auto sources = static_cast<uint8_t>((line_errors_ ? kIerRls : 0) | (data_ready_ ? kIerRda : 0) |
+                                      (thre_pending_ ? kIerThre : 0) | ((msr_ & kMsrDeltas) ? kIerMsi : 0));
+  return ier_ & sources;
+}
+
 void Uart::Update() {
   // OUT2 connects the interrupt output to the IRQ line on PC adapters; in
   // loopback the OUT pins are cut off from the outside, so the line stays low.
-  bool high = !(Iir() & kIirNone) && (mcr_ & kMcrOut2) && !Loopback();
+  bool high = Asking() && (mcr_ & (kMcrOut2 | kMcrLoop)) == kMcrOut2;
   irq_line_ = high;
   pic_.SetLine(irq_, high);
 }
@@ -101,6 +108,24 @@ void Uart::LineChanged() {
   Update();
 }
 
+void Uart::OfferThr() {
+  // The line's own news (modem lines, a byte in) comes through LineChanged(),
+  // so handing it THR is all a write needs, unless the line reports a change
+  // while it takes the byte.
+  if (in_line_change_) {  // written while the line was asked: it is asked again
+    line_changed_again_ = true;
+    return;
+  }
+  in_line_change_ = true;
+  line_changed_again_ = false;
+  TryTransmit();
+  in_line_change_ = false;
+  if (line_changed_again_)
+    LineChanged();
+  else
+    Update();
+}
+
 void Uart::ApplyLineFormat() {
   if (lcr_ & kLcrDlab) return;
   uint8_t format = lcr_ & static_cast<uint8_t>(~kLcrDlab);
@@ -136,16 +161,22 @@ uint8_t Uart::In(uint16_t port) {
       return lcr_;
     case kMcr:
       return mcr_;
+    // The IRQ line follows every change at once, so a read that clears
+    // nothing leaves it as it is.
     case kLsr: {
       uint8_t lsr = Lsr();
-      line_errors_ = 0;
-      Update();
+      if (line_errors_) {
+        line_errors_ = 0;
+        Update();
+      }
       return lsr;
     }
     case kMsr: {
       uint8_t msr = msr_;
-      msr_ &= kMsrInputs;
-      Update();
+      if (msr_ & kMsrDeltas) {
+        msr_ &= kMsrInputs;
+        Update();
+      }
       return msr;
     }
     case kScr:
@@ -166,7 +197,7 @@ void Uart::Out(uint16_t port, uint8_t value) {
       thr_ = value;
       thr_empty_ = false;
       thre_pending_ = false;
-      LineChanged();  // the line takes it at once when it can
+      OfferThr();  // the line takes it at once when it can
       return;
     case kIer:
       if (dlab) {

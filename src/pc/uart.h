@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "pc/cpu.h"
+#include "pc/io_device.h"
 #include "pc/uart_registers.h"
 
 namespace pc {
@@ -70,10 +70,15 @@ class Uart : public IoDevice {
   uint8_t Lsr() const;
   /// The pending interrupt of highest priority, from the state alone.
   uint8_t Iir() const;
+  /// The enabled interrupt sources that are pending, as IER bits: the IRQ
+  /// line's level, cheaper than the priorities of Iir().
+  uint8_t Asking() const;
   /// Recomputes the interrupt and drives the IRQ line; after every change.
   void Update();
   void UpdateModemStatus(uint8_t inputs);
   void TryTransmit();
+  /// A write to THR: the byte offered to the line.
+  void OfferThr();
   void TryReceive();
   void ApplyLineFormat();
 

@@ -9,11 +9,14 @@
 #include "daily/settings.h"
 #include "game/bulletin.h"
 #include "game/trivia.h"
-#include "host/cp437.h"
+#include "host/utf8_locale.h"
 #include "pc/clock.h"
+#include "pc/cp437.h"
 #include "pc/dos_files.h"
 #include "pc/text.h"
+#include "tools/board_page.h"
 #include "tools/sysop_commands.h"
+#include "tools/tool_options.h"
 
 namespace tools {
 
@@ -22,11 +25,11 @@ namespace {
 using host::LongForm;
 using host::Option;
 
-constexpr Option kZone{"zone", 0, "TZ", "the time zone the door's daily challenge turns the day in"};
+constexpr const Option& kZone = kZoneOption;
 constexpr Option kDay{"day", 0, "YYYY-MM-DD", "the day, else today"};
 constexpr Option kMonth{"month", 0, "YYYY-MM", "the month, else the day's"};
 constexpr Option kKeyFile{"key-file", 0, "FILE", "the key file the door's daily challenge reads"};
-constexpr Option kQuestions{"questions", 0, "N", "the questions a day the door's daily challenge asks"};
+constexpr const Option& kQuestions = kQuestionsOption;
 
 /// What a daily sub-command works on.
 struct Context {
@@ -37,7 +40,7 @@ struct Context {
   bool utf8;
   std::ostream& out;
   std::ostream& err;
-  std::string Name(const std::string& name) const { return host::Cp437ToDisplay(game::ShownName(name), utf8); }
+  std::string Name(const std::string& name) const { return pc::Cp437ToDisplay(game::ShownName(name), utf8); }
 };
 
 /// The day (--day, else today in --zone) and the month (--month, else the day's); a fault, or empty.
@@ -80,10 +83,48 @@ int Fault(const Context& c, const std::string& file, int error) {
   return 1;
 }
 
+PageTable BoardTable(const std::string& title, const std::string& key, const std::vector<daily::BoardLine>& lines,
+                     bool month) {
+  PageTable table{title, {{"#", "place", true}, {"Player", "name", false}, {"Score", "score", true}}};
+  if (month) table.columns.push_back({"Days", "days", true});
+  table.key = key;
+  table.empty = "No scores yet.";
+  for (const daily::BoardLine& line : lines) {
+    table.rows.push_back({std::to_string(line.place), line.name, std::to_string(line.score)});
+    if (month) table.rows.back().push_back(std::to_string(line.days));
+  }
+  return table;
+}
+
+/// The three boards as a page, for --json and --html.
+int BoardsPage(const Context& c, const daily::Boards& boards) {
+  const daily::Month before = daily::MonthBefore(daily::MonthOf(c.day));
+  std::vector<daily::BoardLine> last_board;
+  if (int error = daily::MonthFile(c.files, before).ReadMonthBoard(last_board))
+    return Fault(c, daily::MonthFileName(before), error);
+  Page page;
+  page.title = "Lorvo Trivia daily challenge";
+  page.subtitle = daily::DayText(c.day) + ": " + std::to_string(boards.players_today) +
+                  (boards.players_today == 1 ? " player today." : " players today.");
+  page.facts = {{"day", daily::DayText(c.day)}, {"players_today", std::to_string(boards.players_today)}};
+  page.tables = {
+      BoardTable("Today's top 10", "today", boards.today, false),
+      BoardTable("This month's top 10, " + daily::MonthText(daily::MonthOf(c.day)), "month", boards.month, true),
+      BoardTable("Last month's top 10, " + daily::MonthText(before), "last_month", last_board, true)};
+  const std::string* output = c.call.options.Value(kOutputOption);
+  PageForm form = FormOf(false, c.call.options.Has(kJsonOption), c.call.options.Has(kHtmlOption));
+  return WritePage(RenderPage(page, form, c.utf8), output ? *output : "", c.out, c.err);
+}
+
 int Boards(const Context& c) {
+  const bool json = c.call.options.Has(kJsonOption), html = c.call.options.Has(kHtmlOption);
+  if (json && html) return c.call.Fault("boards takes one of " + LongForm(kJsonOption) + " and " + LongForm(kHtmlOption));
+  if (c.call.options.Has(kOutputOption) && !json && !html)
+    return c.call.Fault(LongForm(kOutputOption) + " goes with " + LongForm(kJsonOption) + " or " + LongForm(kHtmlOption));
   daily::MonthFile month(c.files, daily::MonthOf(c.day));
   daily::Boards boards;
   if (int error = month.ReadBoards(c.day.day, "", boards)) return Fault(c, month.file_name(), error);
+  if (json || html) return BoardsPage(c, boards);
   PrintBoard(c, "Today's top 10, " + daily::DayText(c.day) + " (" + std::to_string(boards.players_today) + " players)",
              boards.today, false);
   PrintBoard(c, "This month's top 10, " + daily::MonthText(daily::MonthOf(c.day)), boards.month, true);
@@ -119,7 +160,7 @@ int Set(const Context& c) {
   size_t n = 0;
   for (const game::QuestionRecord& q : today.questions)
     c.out << "  " << ++n << ". question " << std::string(pc::Trimmed(q.numberLine)) << ": "
-          << host::Cp437ToDisplay(std::string(pc::Trimmed(q.questionText)), c.utf8) << "  (" << q.correctKey << ")\n";
+          << pc::Cp437ToDisplay(std::string(pc::Trimmed(q.questionText)), c.utf8) << "  (" << q.correctKey << ")\n";
   return 0;
 }
 
@@ -178,7 +219,7 @@ int Csv(const Context& c) {
   for (unsigned d = 1; d <= daily::kDaysInFile; ++d) c.out << ",day " << d;
   c.out << "\n";
   for (const daily::PlayerMonth& p : players) {
-    c.out << daily::MonthText(m) << "," << Quoted(host::Cp437ToDisplay(p.name, c.utf8)) << "," << p.total << ","
+    c.out << daily::MonthText(m) << "," << Quoted(pc::Cp437ToDisplay(p.name, c.utf8)) << "," << p.total << ","
           << p.days;
     for (unsigned d = 1; d <= daily::kDaysInFile; ++d) {
       c.out << ",";
@@ -195,7 +236,7 @@ int SetCommand(const Invocation& call) { return WithContext(call, Set); }
 int RemoveCommand(const Invocation& call) { return WithContext(call, Remove); }
 int CsvCommand(const Invocation& call) { return WithContext(call, Csv); }
 
-constexpr const Option* kBoardsOptions[] = {&kDay};
+constexpr const Option* kBoardsOptions[] = {&kDay, &kJsonOption, &kHtmlOption, &kOutputOption};
 constexpr const Option* kSetOptions[] = {&kDay, &kKeyFile, &kQuestions};
 constexpr const Option* kRemoveOptions[] = {&kMonth};
 constexpr const Option* kCsvOptions[] = {&kMonth, &kDay};

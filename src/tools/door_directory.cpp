@@ -7,12 +7,15 @@
 #include <map>
 #include <ostream>
 
+#include "door/config_file.h"
+#include "door/door.h"
 #include "door/number_text.h"
 #include "game/bulletin.h"
+#include "game/game_texts.h"
 #include "game/player_file.h"
 #include "game/season.h"
 #include "game/trivia.h"
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/text.h"
 #include "tools/question_list.h"
 
@@ -112,32 +115,59 @@ int DoorDirectory::FinishLeftReset(std::ostream& err) const {
 }
 
 void DoorDirectory::Line(std::ostream& out, const std::string& cp437) const {
-  out << host::Cp437ToDisplay(cp437, utf8_) << "\n";
+  out << pc::Cp437ToDisplay(cp437, utf8_) << "\n";
 }
 
-int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const {
+std::string DoorDirectory::BbsName() const {
+  std::optional<std::string> config = files_.ReadFile(door::kConfigFileName, nullptr, door::kDoorFileLimit);
+  return config ? door::ParseConfigFile(*config).bbs_name : std::string();
+}
+
+std::optional<game::BulletinListing> DoorDirectory::RankedBulletin(std::ostream& err) const {
   std::string bytes;
   {
     pc::RecordFile file;
-    if (!LockBulletin(files_, file, bytes, err)) return 1;
+    if (!LockBulletin(files_, file, bytes, err)) return std::nullopt;
   }
   const std::vector<game::BulletinRecord> records = game::ParseBulletinRecords(bytes);
   // Every record, in the order the door ranks its hundred highest.
-  const game::BulletinListing ranked = game::RankBulletin(records, std::nullopt, records.size());
+  return game::RankBulletin(records, std::nullopt, records.size());
+}
+
+int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const {
+  const std::optional<game::BulletinListing> listing = RankedBulletin(err);
+  if (!listing) return 1;
+  const game::BulletinListing& ranked = *listing;
   if (csv) {
     out << "rank,name,total,date\r\n";
     for (const game::RankedRecord& entry : ranked.highest) {
       const game::BulletinRecord& r = entry.record;
-      out << entry.place << "," << CsvField(host::Cp437ToDisplay(Trimmed(game::ShownName(r.name)), true)) << ","
+      out << entry.place << "," << CsvField(pc::Cp437ToDisplay(Trimmed(game::ShownName(r.name)), true)) << ","
           << Trimmed(door::NumberText(r.score)) << "," << CsvField(r.date) << "\r\n";
     }
     return 0;
   }
-  Line(out, CentredLine(game::BulletinTitle(today_)));
+  Line(out, CentredLine(game::BulletinHeading(BbsName(), today_)));
   Line(out, CentredLine(std::string(game::kBulletinRuleWidth, '*')));
   for (const game::RankedRecord& entry : ranked.highest)
     Line(out, std::string(game::kBulletinListingColumn - 1, ' ') + game::BulletinLine(entry.record));
   return 0;
+}
+
+std::optional<Page> DoorDirectory::BulletinPage(std::ostream& err) const {
+  const std::optional<game::BulletinListing> ranked = RankedBulletin(err);
+  if (!ranked) return std::nullopt;
+  Page page;
+  page.title = "Lorvo Trivia winners";
+  page.subtitle = "As of " + today_ + ".";
+  PageTable table{"Every player", {{"#", "rank", true}, {"Player", "name", false}, {"Total", "total", true},
+                                   {"Last played", "date", false}}};
+  table.key = "bulletin";
+  for (const game::RankedRecord& entry : ranked->highest)
+    table.rows.push_back({std::to_string(entry.place), std::string(Trimmed(entry.record.name)),
+                          std::string(Trimmed(door::NumberText(entry.record.score))), entry.record.date});
+  page.tables.push_back(std::move(table));
+  return page;
 }
 
 int DoorDirectory::RemovePlayer(const std::string& name, bool with_player_file, std::ostream& out,
@@ -187,7 +217,7 @@ std::string PlayerFileRefusal(const RemovalFacts& facts, std::string_view key, b
   if (!fault.empty()) return file + " is not a player file: " + fault + "; nothing changed";
   std::string owner = Record(*facts.player_bytes, 1);
   if (game::BulletinNameKey(owner) != key)
-    return file + " is the player file of " + host::Cp437ToDisplay(owner, utf8) + ", who shares it; nothing changed";
+    return file + " is the player file of " + pc::Cp437ToDisplay(owner, utf8) + ", who shares it; nothing changed";
   return {};
 }
 
@@ -202,7 +232,7 @@ std::string TakeOutRecords(const RemovalFacts& facts, std::string_view key, bool
       ++plan.removed;
     } else {
       plan.kept += record;
-      if (SameUsualFile(other, caller)) sharing += (sharing.empty() ? "" : ", ") + host::Cp437ToDisplay(other, utf8);
+      if (SameUsualFile(other, caller)) sharing += (sharing.empty() ? "" : ", ") + pc::Cp437ToDisplay(other, utf8);
     }
     return true;
   });
@@ -227,7 +257,7 @@ RemovalPlan PlanRemoval(const RemovalFacts& facts, bool utf8) {
   if (!plan.refused.empty()) return plan;
 
   const std::string sharing = TakeOutRecords(facts, key, utf8, plan);
-  const std::string shown = host::Cp437ToDisplay(facts.name, utf8);
+  const std::string shown = pc::Cp437ToDisplay(facts.name, utf8);
   if (plan.removed == 0 && !player_there) {
     plan.refused = std::string(game::kBulletinFileName) + " holds no record of \"" + shown + "\"" +
                    (facts.with_player_file ? " and " + NoPlayerFile(facts, shown) : "");

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "game/bulletin.h"
 #include "pc/dos_files.h"
+#include "tools/board_page.h"
 
 namespace tools {
 
@@ -74,6 +76,9 @@ class DoorDirectory {
   /// The bulletin as callers see it, every record ranked highest first
   /// (equal totals in file order); or as CSV (rank, name, total, date).
   [[nodiscard]] int ShowBulletin(bool csv, std::ostream& out, std::ostream& err) const;
+  /// The same ranking as a page (for --html and --json); nullopt when the
+  /// bulletin cannot be read (told on `err`).
+  [[nodiscard]] std::optional<Page> BulletinPage(std::ostream& err) const;
   /// Takes the records of the name out of the bulletin and, when asked, his
   /// player file away (the one the door has him play from, which may be a
   /// name beside the usual one): refused, with nothing changed, when the
@@ -94,8 +99,14 @@ class DoorDirectory {
   /// The directory's player files, sorted by name; other .DAT files are told
   /// on `err`. Nothing when the directory cannot be read.
   [[nodiscard]] std::optional<std::vector<PlayerEntry>> PlayerFiles(std::ostream& err) const;
+  /// Every record of the bulletin ranked as the door ranks them, read under its lock; nullopt
+  /// when it cannot be read (told on `err`).
+  std::optional<game::BulletinListing> RankedBulletin(std::ostream& err) const;
   /// A CP437 line out on the sysop's terminal.
   void Line(std::ostream& out, const std::string& cp437) const;
+  /// The BBS name the door shows over the bulletin: line 2 of the door's
+  /// DOORCONF.CFG in the directory; empty without one.
+  std::string BbsName() const;
 
   pc::DosFiles files_;
   bool utf8_;

@@ -49,6 +49,19 @@ class DoorDirectoryTest : public ::testing::Test {
   std::ostringstream out, err;
 };
 
+// The heading is the door's: the BBS name of the door's DOORCONF.CFG before
+// the title, centred as the door centres it; without the file, the title.
+TEST_F(DoorDirectoryTest, TheBulletinsHeadingNamesTheBoardAsTheDoorDoes) {
+  auto heading = [&] {
+    std::ostringstream shown;
+    EXPECT_EQ(door.ShowBulletin(false, shown, err), 0);
+    return shown.str().substr(0, shown.str().find('\n'));
+  };
+  EXPECT_EQ(heading(), std::string(20, ' ') + "LORVO TRIVIA WINNERS AS OF 11-30-2026");
+  Write("doorconf.cfg", testing_support::CrLf({"DOOR.SYS", "THE ROCK BBS", "SAM", "SYSOP"}));
+  EXPECT_EQ(heading(), std::string(14, ' ') + "THE ROCK BBS LORVO TRIVIA WINNERS AS OF 11-30-2026");
+}
+
 TEST_F(DoorDirectoryTest, ListsTheBulletinAsCallersSeeItAndAsCsv) {
   ASSERT_EQ(door.ShowBulletin(false, out, err), 0);
   std::istringstream lines(out.str());

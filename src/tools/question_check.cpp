@@ -8,7 +8,7 @@
 #include "pc/text.h"
 #include "pc/text_reader.h"
 #include "tools/fault_report.h"
-#include "tools/utf8_text.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 
@@ -90,7 +90,7 @@ using PlainLines = std::array<bool, game::kQuestionRecordLines>;
 PlainLines PlainLinesOf(const game::QuestionRecord& record) {
   PlainLines plain{};
   const auto lines = LinesOf(record);
-  for (size_t k = 0; k < lines.size(); ++k) plain[k] = PrintableAscii(*lines[k]);
+  for (size_t k = 0; k < lines.size(); ++k) plain[k] = pc::PrintableAscii(*lines[k]);
   return plain;
 }
 
@@ -302,7 +302,7 @@ void TellRecordFaults(const game::QuestionRecord& record, size_t first, const Te
     faults.push_back({first + static_cast<size_t>(fault.line), fault.text});
   const auto lines = LinesOf(record);
   for (size_t k = static_cast<size_t>(RecordLine::kQuestion); k <= static_cast<size_t>(RecordLine::kAnswer); ++k)
-    if (!plain[k] && HoldsUtf8(*lines[k]))
+    if (!plain[k] && pc::HoldsUtf8(*lines[k]))
       faults.push_back({first + k, "the line is written in UTF-8; the door sends code page 437, so callers would "
                                    "see other characters (lorvo-sysop build converts UTF-8)"});
   std::stable_sort(faults.begin(), faults.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });

@@ -39,7 +39,7 @@
 #include "game/question_file.h"
 #include "tools/line_stream.h"
 #include "tools/question_check.h"
-#include "tools/utf8_text.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 
@@ -112,7 +112,7 @@ class SourceReader {
   std::array<bool, 4> marked_{};      // which of them is marked right
   bool answer_waits_ = false;         // the last line was an answer line
   size_t answer_line_ = 0;
-  Cp437Line converted_;               // a line that was not ASCII
+  pc::Cp437Line converted_;               // a line that was not ASCII
   SourceQuestion question_;
   std::string choices1_, choices2_, made_answer_;  // the question's lines as laid out
   std::string key_;

@@ -1,6 +1,7 @@
 #include "tools/sysop_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <span>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "tools/caller_texts.h"
 
 namespace tools {
 namespace {
@@ -46,6 +48,32 @@ std::vector<std::string> EveryCommand(std::span<const Command> commands, const s
     names.insert(names.end(), inner.begin(), inner.end());
   }
   return names;
+}
+
+// With --dir, every relative path a command is given is taken from the door's
+// directory, as its own files are: check's and list's FILE, build's sources
+// and -o FILE; an absolute one stays as given. Counts of one are singular.
+TEST(SysopCommands, RelativePathsAreTakenFromTheDoorsDirectory) {
+  testing_support::TempDir dir, elsewhere;
+  const std::string door = dir.path() + "/door";
+  ASSERT_EQ(mkdir(door.c_str(), 0755), 0);
+  testing_support::WriteFile(door + "/mine.txt", "Which planet is red?\nVenus\n* Mars\nJupiter\nSaturn\n");
+  testing_support::WriteFile(elsewhere.path() + "/more.txt", "Which is the largest?\n* Jupiter\nMars\nVenus\nEarth\n");
+  std::string out, err;
+  ASSERT_EQ(RunTool({"--dir", door, "build", "-o", "LORVO.DAT", "mine.txt"}, out, err), 0) << err;
+  EXPECT_EQ(out, "Wrote " + door + "/LORVO.DAT: 1 question.\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--dir", door, "check"},
+                                               std::vector<std::string>{"--dir", door, "check", "LORVO.DAT"}}) {
+    ASSERT_EQ(RunTool(args, out, err), 0) << err;
+    EXPECT_EQ(out, door + "/LORVO.DAT: sound, 1 question\n");
+  }
+  ASSERT_EQ(RunTool({"-d", door, "build", "--output=LORVO.DAT", "mine.txt", elsewhere.path() + "/more.txt"}, out, err),
+            0)
+      << err;
+  EXPECT_EQ(out, "Wrote " + door + "/LORVO.DAT: 2 questions.\n");
+  EXPECT_FALSE(testing_support::FileExistsOnHost("LORVO.DAT.history"));
+  EXPECT_EQ(RunTool({"--dir", door, "list", "missing.txt"}, out, err), 1);
+  EXPECT_EQ(err, "lorvo-sysop: " + door + "/missing.txt: no such file\n");
 }
 
 // An option's name means one thing across the tool: commands that take the
@@ -94,7 +122,9 @@ TEST(SysopCommands, ACommandLineItCannotUseIsStatusTwo) {
     std::string err;
   } cases[] = {
       {{"bulletin", "--pick", "3"}, "--pick belongs to build (lorvo-sysop help bulletin shows the usage)"},
-      {{"-o", "x", "check"}, "--output belongs to build and import (lorvo-sysop help check shows the usage)"},
+      {{"-o", "x", "check"},
+       "--output belongs to build and import and bulletin and daily boards and league standings (lorvo-sysop help "
+       "check shows the usage)"},
       {{"build", "--encoding", "base64", "q.txt"}, "--encoding belongs to import (lorvo-sysop help build shows the usage)"},
       {{"build", "--category", "Music", "q.txt"},
        "--category, --difficulty and --no-balance go with --pick N (lorvo-sysop help build shows the usage)"},
@@ -109,7 +139,8 @@ TEST(SysopCommands, ACommandLineItCannotUseIsStatusTwo) {
       {{"build", "--seed", "x", "q.txt"}, "--seed wants a number (lorvo-sysop help build shows the usage)"},
       {{"build"}, "build wants a source file of questions (lorvo-sysop help build shows the usage)"},
       {{"bulletin", "--csv", "--reset"},
-       "bulletin takes one of --csv, --remove and --reset (lorvo-sysop help bulletin shows the usage)"},
+       "bulletin takes one of --csv, --json, --html, --remove and --reset (lorvo-sysop help bulletin shows the "
+       "usage)"},
       {{"bulletin", "--player-file"},
        "--player-file goes with --remove NAME (lorvo-sysop help bulletin shows the usage)"},
       {{"players", "x"}, "too many words after players (lorvo-sysop help players shows the usage)"},
@@ -129,6 +160,43 @@ TEST(SysopCommands, ACommandLineItCannotUseIsStatusTwo) {
     EXPECT_EQ(RunTool(c.args, out, err), 2) << c.err;
     EXPECT_EQ(err, "lorvo-sysop: " + c.err + "\n");
   }
+}
+
+TEST(SysopCommands, CheckLooksAtTheSysopsScreensAndTextsInTheDoorsFolder) {
+  testing_support::TempDir dir;
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    testing_support::WriteFile(dir.path() + "/" + name, bytes);
+  };
+  std::string out, err;
+  write("LORVO.DAT", testing_support::ReadFile(testing_support::SourcePath("data/LORVO.DAT")));
+  ASSERT_EQ(RunTool({"--dir", dir.path(), "check"}, out, err), 0) << err;
+  EXPECT_EQ(out, dir.path() + "/LORVO.DAT: sound, 199 questions\n") << "nothing else when nothing else is there";
+
+  write("title.ans", "\x1B[1;31mHello\x1B[38;5;9m!\r\n");
+  write("TITLE.ASC", "Hello!\r\n");
+  write("lorvo.lng", "title.presents = @BBS@ PRÄSENTIERT\nno.such = key\n");
+  EXPECT_EQ(RunTool({"--dir", dir.path(), "check"}, out, err), 1) << err;
+  const std::string at = dir.path() + "/";
+  EXPECT_EQ(out, at + "LORVO.DAT: sound, 199 questions\n" + at +
+                     "TITLE.ANS:1: ESC[38;5;9m: a colour or look beyond the PC's sixteen colours, bold, blink and "
+                     "reverse, which the door's screen cannot show: it passes it over, and the caller's terminal does "
+                     "what it will with it\n" +
+                     at + "TITLE.ANS: 1 fault\n" + at + "TITLE.ASC: sound, 8 bytes\n" + at +
+                     "LORVO.LNG:2: no.such: no text has this key (lorvo-sysop texts lists them)\n" + at +
+                     "LORVO.LNG: 1 fault\n");
+  // A file named on the command line is checked by its kind.
+  EXPECT_EQ(RunTool({"check", at + "TITLE.ASC"}, out, err), 0);
+  EXPECT_EQ(out, at + "TITLE.ASC: sound, 8 bytes\n");
+  write("mine.lng", "title.presents = @BBS@ PRÄSENTIERT\n");
+  EXPECT_EQ(RunTool({"check", at + "mine.lng"}, out, err), 0);
+  EXPECT_EQ(out, at + "mine.lng: sound, 1 of " + std::to_string(AllTextRows().size()) + " texts given\n");
+}
+
+TEST(SysopCommands, TextsWritesTheStartingFile) {
+  std::string out, err;
+  ASSERT_EQ(RunTool({"texts"}, out, err), 0);
+  EXPECT_EQ(out, StartingTextFile(AllTextRows()));
+  EXPECT_EQ(err, "");
 }
 
 }  // namespace
