@@ -138,12 +138,19 @@ def floor_text(r):
     return text
 
 
+def before_text(r):
+    b = r["before"]
+    return f"{b['s']:.2f} s ({b['s'] / r['floor']:.1f}x wc -l), {b['kb'] / 1024:.1f} MB peak, {b['bytes'] / 1e6:.2f} MB written"
+
+
 def rows(build, rel, count=1_000_000):
     """The rows of bench/table.py's table: figure, value, floor, ratio, target, command."""
     out = []
     for name, r in measure(build, count).items():
         reference = floor_text(r)
-        if name in BEFORE:
+        if "before" in r:
+            reference += f"; before (LORVO_BENCH_BEFORE, same run): {before_text(r)}"
+        elif name in BEFORE:
             reference += f"; before: {BEFORE[name]}"
         out.append((f"lorvo-sysop {name}, {count:,} questions (time, best of {TRIES}; peak memory; written)",
                     f"{r['s']:.2f} s; {r['kb'] / 1024:.1f} MB; {r['bytes'] / 1e6:.2f} MB", reference,
@@ -163,9 +170,7 @@ def main():
         line = (f"{name}: {r['s']:.2f} s, {r['kb'] / 1024:.1f} MB peak, {r['bytes'] / 1e6:.2f} MB written; "
                 f"{r['s'] / r['floor']:.1f}x wc -l; {floor_text(r)}")
         if "before" in r:
-            b = r["before"]
-            line += (f"; before: {b['s']:.2f} s ({b['s'] / r['floor']:.1f}x), {b['kb'] / 1024:.1f} MB peak, "
-                     f"{b['bytes'] / 1e6:.2f} MB written")
+            line += f"; before: {before_text(r)}"
         print(line)
 
 
