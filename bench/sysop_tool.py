@@ -123,10 +123,16 @@ def measure(build, count=1_000_000):
 
 # Before: the tool as it was before its reading was made faster (bounded
 # memory already), measured with this script and LORVO_BENCH_BEFORE set to a
-# build of it, in the same run as the figures of the README's table. The
+# build of it, in the run of the figures of the README's table. The
 # first tool, which read every file whole, took 2.79 s and 785 MB for the
 # check of the question file and 5.25 s and 1,151 MB for the pick.
-BEFORE = {}
+BEFORE = {
+    "check a question file": "0.76 s (15.3x wc -l), 7.6 MB peak",
+    "check a pack": "0.76 s (19.2x wc -l), 45.3 MB peak",
+    "build --pick 199": "0.65 s (15.6x wc -l), 7.1 MB peak",
+    "build --pick 199, late in a cycle": "1.08 s (28.5x wc -l), 45.6 MB peak",
+    "import": "7.17 s (127.9x wc -l), 41.7 MB peak",
+}
 
 
 def floor_text(r):
@@ -150,7 +156,7 @@ def rows(build, rel, count=1_000_000):
         reference = floor_text(r)
         if "before" in r:
             reference += f"; before (LORVO_BENCH_BEFORE, same run): {before_text(r)}"
-        elif name in BEFORE:
+        elif name in BEFORE and count == 1_000_000:  # measured at a million
             reference += f"; before: {BEFORE[name]}"
         out.append((f"lorvo-sysop {name}, {count:,} questions (time, best of {TRIES}; peak memory; written)",
                     f"{r['s']:.2f} s; {r['kb'] / 1024:.1f} MB; {r['bytes'] / 1e6:.2f} MB", reference,
