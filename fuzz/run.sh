@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LORVO_FUZZ_BUILD:-$root/build-fuzz}
 all="fuzz_read_line fuzz_read_item fuzz_drop_file
      fuzz_question_file fuzz_question_tools fuzz_trivia_import fuzz_player_file fuzz_bulletin fuzz_telnet fuzz_key_decoder
-     fuzz_league_file"
+     fuzz_league_file fuzz_sysop_files"
 targets=${*:-$all}
 
 # The longest input worth trying: a whole shipped question file, a bulletin
@@ -22,7 +22,7 @@ targets=${*:-$all}
 max_len() {
   case $1 in
     fuzz_question_file | fuzz_question_tools) echo 33000 ;;
-    fuzz_trivia_import | fuzz_league_file) echo 8192 ;;
+    fuzz_trivia_import | fuzz_league_file | fuzz_sysop_files) echo 8192 ;;
     *) echo 2048 ;;
   esac
 }

@@ -28,12 +28,13 @@
 #include "game/trivia.h"
 #include "host/command_line.h"
 #include "host/console.h"
-#include "host/cp437.h"
 #include "host/host_waiter.h"
 #include "host/signal_watch.h"
 #include "host/sysop_log.h"
+#include "host/utf8_locale.h"
 #include "host/wiring.h"
 #include "pc/clock.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 #include "serial/driver.h"
 
@@ -49,7 +50,7 @@ std::string CurrentDirectory() {
 std::vector<std::string> ScreenRows(const pc::Screen& screen, bool utf8) {
   std::vector<std::string> rows;
   for (int row = 1; row <= pc::Screen::kRows; ++row) {
-    std::string text = host::Cp437ToDisplay(screen.RowTrimmed(row), utf8);
+    std::string text = pc::Cp437ToDisplay(screen.RowTrimmed(row), utf8);
     if (!text.empty()) rows.push_back(text);
   }
   return rows;
@@ -77,14 +78,7 @@ void RepaintWipedScreen(const pc::Screen& screen, std::FILE* terminal, bool utf8
 /// The faults the door met during the call (files it could not write), once
 /// more after the end: the console that showed them is gone by now.
 void ReportFaults(host::SysopLog& log, const std::vector<std::string>& faults, bool utf8) {
-  for (const std::string& fault : faults) log.Write(host::Cp437ToDisplay(fault, utf8));
-}
-
-/// A number as the door writes it, without the space before one that is not negative.
-std::string Figure(float value) {
-  std::string text = door::NumberText(value);
-  door::Door::TrimText(text);
-  return text;
+  for (const std::string& fault : faults) log.Write(pc::Cp437ToDisplay(fault, utf8));
 }
 
 /// The words for how the call ended, in the end-of-call line.
@@ -109,9 +103,9 @@ std::string EndingText(door::EndReason reason, const std::string& end_cause) {
 /// `end_cause` names what asked for an orderly end from outside, if anything did.
 void ReportCallEnd(host::SysopLog& log, door::Door& door, const std::string& end_cause, bool utf8) {
   if (door.EndedBy == door::EndReason::kNone) return;
-  std::string name = host::Cp437ToDisplay(door.ctx().CallerName, utf8);
+  std::string name = pc::Cp437ToDisplay(door.ctx().CallerName, utf8);
   float minutes = door.MinutesLeftAtEnd;
-  log.WriteCallEnd(name + ", " + Figure(minutes) + (minutes == 1 ? " minute" : " minutes") +
+  log.WriteCallEnd(name + ", " + door::NumberDigits(minutes) + (minutes == 1 ? " minute" : " minutes") +
                    " left: " + EndingText(door.EndedBy, end_cause));
 }
 
@@ -216,6 +210,7 @@ int main(int argc, char** argv) {
   serial::Driver driver(machine);
   door::Door door(machine, driver, command_line.Tail());
   if (!command_line.drop_file.empty()) door.GiveDropFilePath(command_line.drop_file);
+  door.SetScreenReader(host::IsOn(settings, host::kScreenReader));
   bool console_failed = false;
   door.OnStarted([&] {
     if (host::OpenConsole(machine, *wiring)) return;

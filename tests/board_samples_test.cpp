@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "tools/caller_texts.h"
+#include "tools/screen_check.h"
 #include "pc/text.h"
 
 namespace {
@@ -103,6 +105,17 @@ TEST(BoardSamples, TelnetListenersNameOnlyShippedFiles) {
     EXPECT_FALSE(ReadFile(SourcePath("examples/inetd/" + name)).empty()) << drop;
     EXPECT_EQ(drop.find("guest/"), std::string::npos) << "no folder the sample lacks";
   }
+}
+
+// The sample of a sysop's own screens and words is as sound as the tool's
+// check asks: the door shows every text and screen it gives.
+TEST(BoardSamples, TheOwnWordsSampleIsSound) {
+  const std::string dir = SourcePath("examples/own-words/");
+  size_t given = 0;
+  EXPECT_TRUE(tools::CheckTextFile(ReadFile(dir + "LORVO.LNG"), tools::AllTextRows(), &given).empty());
+  EXPECT_GT(given, 40u);
+  EXPECT_TRUE(tools::CheckScreenFile(ReadFile(dir + "TITLE.ANS"), false).empty());
+  EXPECT_TRUE(tools::CheckScreenFile(ReadFile(dir + "TITLE.ASC"), true).empty());
 }
 
 }  // namespace

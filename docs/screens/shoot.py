@@ -89,8 +89,20 @@ class Terminal:
         if final == b"J":
             self.cleared.append((self.text(), self.ansi()))
             self.clear()
-        elif final == b"H":
-            self.row = self.col = 0
+        elif final in (b"H", b"f"):
+            numbers = [int(p or 1) for p in params.split(b";")] if params else [1]
+            self.row = min(max(numbers[0], 1), 25) - 1
+            self.col = min(max(numbers[1] if len(numbers) > 1 else 1, 1), 80) - 1
+        elif final in (b"A", b"B", b"C", b"D"):
+            n = max(int(params or 1), 1)
+            if final == b"A":
+                self.row = max(self.row - n, 0)
+            elif final == b"B":
+                self.row = min(self.row + n, 24)
+            elif final == b"C":
+                self.col = min(self.col + n, 79)
+            else:
+                self.col = max(self.col - n, 0)
         elif final == b"m":
             for p in (params.split(b";") if params else [b"0"]):
                 n = int(p or 0)
@@ -127,8 +139,8 @@ class Terminal:
 
 
 class Visit:
-    def __init__(self, door, directory):
-        env = dict(os.environ, LORVO_COM1="stdio", LORVO_LOCAL="none")
+    def __init__(self, door, directory, settings=None):
+        env = dict(os.environ, LORVO_COM1="stdio", LORVO_LOCAL="none", **(settings or {}))
         if os.path.exists(FAKETIME):
             env.update(LD_PRELOAD=FAKETIME, FAKETIME="+0 x10")
         self.proc = subprocess.Popen([door, "DOORCONF.CFG"], cwd=directory, env=env,
@@ -189,6 +201,29 @@ def two_choice_question(build, work):
     return shot
 
 
+def own_words_visit(build, work, files, settings, steps, shoot_at):
+    """A visit in a folder of its own holding `files` of the sample of a
+    sysop's own screens and words (examples/own-words) and the shipped
+    questions; the caller answers each of `steps` (text, keys) as it comes,
+    and the screen is taken as it stands at the text `shoot_at`."""
+    folder = os.path.join(work, "own-words-%d" % len(os.listdir(work)))
+    os.makedirs(folder)
+    for name in files:
+        shutil.copy(os.path.join(SOURCE, "examples", "own-words", name), folder)
+    for name in ("DOORCONF.CFG", "DOOR.SYS"):
+        shutil.copy(os.path.join(work, name), folder)
+    shutil.copy(os.path.join(SOURCE, "data", "LORVO.DAT"), folder)
+    visit = Visit(os.path.join(build, "lorvo"), folder, settings)
+    for text, keys in steps:
+        visit.wait_for(text)
+        visit.send(keys)
+    visit.wait_for(shoot_at)
+    shot = visit.terminal.ansi()
+    visit.proc.kill()
+    visit.proc.wait(30)
+    return shot
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build"))
     out = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else HERE)
@@ -226,8 +261,17 @@ def main():
         shots["closing"] = visit.terminal.ansi()
         visit.proc.wait(30)
         shots["two-choice"] = two_choice_question(build, work)
+        # The sysop's own title (ANSI art with a SAUCE record and @NAME@), a
+        # caller with a screen reader at a question, and the sysop's German words.
+        shots["own-title"] = own_words_visit(build, work, ["TITLE.ANS"], {}, [], "Welcome, JANE DOE!")
+        shots["screen-reader"] = own_words_visit(build, work, ["TITLE.ASC"], {"LORVO_SCREEN_READER": "1"},
+                                                 [("Press Enter To Start Playing", "\r")], "To Return To")
+        shots["own-words"] = own_words_visit(build, work, ["TITLE.ANS", "LORVO.LNG"], {},
+                                             [("Lorvo Trivia zu spielen!", "\r")], "Deine Wahl")
         os.makedirs(out, exist_ok=True)
-        for n, (name, ansi) in enumerate(shots.items(), 1):
+        # Picture 9 is the league's page, which league.py makes.
+        numbers = [n for n in range(1, len(shots) + 2) if n != 9]
+        for n, (name, ansi) in zip(numbers, shots.items()):
             art = os.path.join(work, name + ".ans")
             with open(art, "wb") as f:
                 f.write(ansi)

@@ -3,36 +3,27 @@
 
 #include "daily/daily_game.h"
 
+#include "daily/daily_texts.h"
 #include "door/door.h"
 #include "game/art.h"
 #include "game/bulletin.h"
+#include "game/game_texts.h"
 #include "game/trivia.h"
 #include "pc/machine.h"
 #include "pc/text.h"
 
 namespace daily {
 
-namespace {
+DailyGame::DailyGame(door::Door& door, DailySettings settings) : door_(door), settings_(std::move(settings)) {
+  door_.texts().AddRows(kDailyTexts);
+}
 
-// The caller's texts, in one place.
-constexpr const char* kStartPrompt = "                 Press Enter To Start Today's Challenge!";
-constexpr const char* kNextPrompt = "                 Press Enter For The Next Question!";
-constexpr const char* kBoardsPrompt = "                 Press Enter To See Today's Boards!";
-constexpr const char* kMorePrompt = "                 Press Enter To See More!";
-constexpr const char* kExitPrompt = "                 Press Enter To Exit Lorvo Trivia!";
-constexpr const char* kRulesPrompt = "                 Press Enter To Go On!";
-constexpr const char* kAnswerPrompt = " Press The Number Of Your Choice: ";
-constexpr const char* kMissed = "Opps.........  You Missed It!";
-constexpr const char* kTimeUp = "Sorry, Your Time Is Up!";
-constexpr size_t kBoxInside = 72;
+namespace {
 /// A partner's board tag on its boards' lines.
 constexpr size_t kTagWidth = 8;
-
-std::string Figure(double value) { return std::string(pc::Trimmed(door::NumberText(static_cast<float>(value)))); }
-
 }  // namespace
 
-DailyGame::DailyGame(door::Door& door, DailySettings settings) : door_(door), settings_(std::move(settings)) {}
+std::string DailyGame::Prompt(const door::TextRow& row) const { return game::PromptText(door_, row); }
 
 void DailyGame::Centred(std::string text, float colour) { game::ShowCentred(door_, std::move(text), colour); }
 
@@ -48,17 +39,17 @@ void DailyGame::Run() {
   std::optional<PlayerMonth> mine = month.Find(door_.ctx().CallerName, &error);
   if (error != pc::doserr::kNone) {
     ReportFault(month.file_name(), error);
-    CannotPlay("Today's Results Cannot Be Read Just Now!");
+    CannotPlay(kTextResultsUnread);
   }
   if (mine && mine->On(day_.day).attempt != Attempt::kNone) PlayedAlready(*mine);
   if (!RulesSeenBefore(mine)) RulesScreen();
   door_.ClearScreens();
   door_.BlankLines(10);
-  Centred("Today's Challenge Holds " + std::to_string(today_.questions.size()) + " Questions, " +
-              std::to_string(settings_.scoring.seconds) + " Seconds Each.",
+  Centred(door_.Text(kTextHolds, {{"@QUESTIONS@", std::to_string(today_.questions.size())},
+                                  {"@SECONDS@", std::to_string(settings_.scoring.seconds)}}),
           14);
   door_.BlankLines(1);
-  door_.AskCaller(kStartPrompt, 0, 12);
+  door_.AskCaller(Prompt(kTextStartPrompt), 0, 12);
   if (!StartAttempt(mine)) PlayedAlready(*mine);
   for (size_t i = 0; i < today_.questions.size(); ++i) PlayQuestion(i);
   Store(true);
@@ -82,18 +73,18 @@ void DailyGame::StartUp() {
   }
   if (!for_partner_) today_ = set_->For(day_);
   door_.ClearScreens();
-  if (today_.questions.empty()) CannotPlay("There Are No Questions For Today's Challenge!");
+  if (today_.questions.empty()) CannotPlay(kTextNoSet);
 }
 
 void DailyGame::TitleScreen() {
   door::DoorContext& ctx = door_.ctx();
   door_.BlankLines(2);
-  for (const std::string& line : game::TitleLogo()) door_.Show(line, 0, 1, 12);
+  game::ShowTitleLogo(door_);
   door_.BlankLines(1);
-  Centred(ctx.BbsName + " PRESENTS THE LORVO TRIVIA DAILY CHALLENGE", 9);
-  Centred("TODAY'S CHALLENGE: " + DayText(day_), 9);
+  Centred(door_.Text(kTextPresents, {{"@BBS@", ctx.BbsName}}), 9);
+  Centred(door_.Text(kTextToday, {{"@DAY@", DayText(day_)}}), 9);
   door_.BlankLines(1);
-  Centred("The Same Questions For Every Caller Today, " + game::ShownName(ctx.CallerName) + "!", 12);
+  Centred(door_.Text(kTextSameForAll, {{"@NAME@", game::ShownName(ctx.CallerName)}}), 12);
   door_.BlankLines(1);
   if (partner_ && !for_partner_) {
     for (const std::string& line : partner_->StandInNotice()) Centred(line, 14);
@@ -102,12 +93,12 @@ void DailyGame::TitleScreen() {
   door_.TimedPause(3);
 }
 
-void DailyGame::CannotPlay(const std::string& why) {
+void DailyGame::CannotPlay(const door::TextRow& why) {
   door_.NoteEnding(door::EndReason::kCannotPlay);
   door_.ClearScreens();
   door_.BlankLines(9);
-  Centred("Sorry, " + why, 12);
-  Centred("Please Let Your Sysop " + door_.ctx().SysopName + " Know.", 12);
+  Centred(door_.Text(why), 12);
+  Centred(door_.Text(game::kTextTellSysop, {{"@SYSOP@", door_.ctx().SysopName}}), 12);
   door_.BlankLines(1);
   door_.TimedPause(3);
   door_.EndDoor();
@@ -123,14 +114,12 @@ bool DailyGame::RulesSeenBefore(const std::optional<PlayerMonth>& month) {
 void DailyGame::RulesScreen() {
   door_.ClearScreens();
   door_.BlankLines(1);
-  const std::string rule(kBoxInside, '\xCD');
-  Centred("\xC9" + rule + "\xBB", 2);
-  Centred("\xBA" + pc::Fit("          ===(  The Lorvo Trivia Daily Challenge  )===", kBoxInside) + "\xBA", 2);
-  Centred("\xBA" + std::string(kBoxInside, ' ') + "\xBA", 2);
-  for (const std::string& line : RulesText(settings_.scoring, static_cast<int>(today_.questions.size())))
-    Centred("\xBA" + pc::Fit("  " + line, kBoxInside) + "\xBA", 2);
-  Centred("\xC8" + rule + "\xBC", 2);
-  door_.AskCaller(kRulesPrompt, 0, 12);
+  // The box's lines stand two columns in.
+  std::vector<std::string> lines = {"  " + door_.Text(kTextRulesTitle), ""};
+  for (const std::string& line : RulesText(door_.texts(), settings_.scoring, static_cast<int>(today_.questions.size())))
+    lines.push_back("  " + line);
+  game::ShowBox(door_, lines, 2);
+  door_.AskCaller(Prompt(kTextRulesPrompt), 0, 12);
 }
 
 bool DailyGame::StartAttempt(std::optional<PlayerMonth>& found) {
@@ -150,7 +139,7 @@ bool DailyGame::StartAttempt(std::optional<PlayerMonth>& found) {
       break;
   }
   // An attempt that cannot be recorded is not played: it could be played again.
-  CannotPlay("Today's Challenge Cannot Be Recorded Just Now!");
+  CannotPlay(kTextNotRecorded);
 }
 
 void DailyGame::PlayQuestion(size_t index) {
@@ -158,15 +147,18 @@ void DailyGame::PlayQuestion(size_t index) {
   door::DoorContext& ctx = door_.ctx();
   door_.ClearScreens();
   door_.BlankLines(2);
-  Centred("<<< " + game::ShownName(ctx.CallerName) + ", Question " + std::to_string(index + 1) + " Of " +
-              std::to_string(today_.questions.size()) + " And Your Score Is : " + std::to_string(score_) + "  >>>",
+  Centred(door_.Text(kTextStanding, {{"@NAME@", game::ShownName(ctx.CallerName)},
+                                     {"@NUMBER@", std::to_string(index + 1)},
+                                     {"@QUESTIONS@", std::to_string(today_.questions.size())},
+                                     {"@SCORE@", std::to_string(score_)}}),
           15);
-  // A plain caller's terminal cannot show the count: he is told the limit.
-  if (ctx.GraphicsMode == 0 && ctx.ConnectSpeed != 1)
-    Centred("You Have " + std::to_string(settings_.scoring.seconds) + " Seconds To Answer!", 9);
+  // A plain caller's terminal cannot show the count, nor should a screen
+  // reader say it every second: he is told the limit.
+  if (!door_.AnsiCaller() && ctx.ConnectSpeed != 1)
+    Centred(door_.Text(kTextSecondsToAnswer, {{"@SECONDS@", std::to_string(settings_.scoring.seconds)}}), 9);
   else
-    Centred("Answer Before The Count Runs Out!", 9);
-  Centred(game::QuestionNumberLine(door::NumberText(static_cast<float>(index + 1))), 14);
+    Centred(door_.Text(kTextBeatTheCount), 9);
+  Centred(door_.Text(game::kTextQuestionNumber, {{"@NUMBER@", std::to_string(index + 1)}}), 14);
   door_.BlankLines(1);
   Centred(record.questionText, 15);
   door_.BlankLines(2);
@@ -185,16 +177,17 @@ void DailyGame::PlayQuestion(size_t index) {
     ShowRight(points);
   else
     ShowMissed(record, answer.in_time);
-  door_.AskCaller(index + 1 < today_.questions.size() ? kNextPrompt : kBoardsPrompt, 0, 12);
+  door_.AskCaller(Prompt(index + 1 < today_.questions.size() ? kTextNextPrompt : kTextBoardsPrompt), 0, 12);
 }
 
 door::Door::TimedAnswer DailyGame::AskAnswer() {
-  door::Door::TimedAnswer answer = door_.AskCallerTimed(kAnswerPrompt, 1, 13, settings_.scoring.seconds);
+  const std::string prompt = " " + door_.Text(kTextAnswerPrompt) + " ";
+  door::Door::TimedAnswer answer = door_.AskCallerTimed(prompt, 1, 13, settings_.scoring.seconds);
   // A reply that is none of the choices asks again, on the same clock.
   for (;;) {
     const std::string& reply = door_.ctx().CallerAnswer;
     if (!answer.in_time || reply == "1" || reply == "2" || reply == "3" || reply == "4") return answer;
-    answer = door_.AskCallerTimed(kAnswerPrompt, 1, 13, settings_.scoring.seconds, answer.clock_start);
+    answer = door_.AskCallerTimed(prompt, 1, 13, settings_.scoring.seconds, answer.clock_start);
   }
 }
 
@@ -202,16 +195,18 @@ void DailyGame::ShowRight(const AnswerPoints& points) {
   door_.BlankLines(1);
   game::ShowWinBanner(door_);
   door_.BlankLines(1);
-  std::string how = std::to_string(points.right) + " For The Answer";
-  if (settings_.scoring.speed_bonus) how += ", " + std::to_string(points.speed) + " For Speed";
-  if (settings_.scoring.streak_bonus) how += ", " + std::to_string(points.streak) + " For The Streak";
-  Centred("+" + std::to_string(points.total()) + " Points: " + how, 14);
+  std::string how = door_.Text(kTextPointsAnswer, {{"@POINTS@", std::to_string(points.right)}});
+  if (settings_.scoring.speed_bonus)
+    how += ", " + door_.Text(kTextPointsSpeed, {{"@POINTS@", std::to_string(points.speed)}});
+  if (settings_.scoring.streak_bonus)
+    how += ", " + door_.Text(kTextPointsStreak, {{"@POINTS@", std::to_string(points.streak)}});
+  Centred(door_.Text(kTextPoints, {{"@POINTS@", std::to_string(points.total())}, {"@PARTS@", how}}), 14);
   door_.BlankLines(1);
 }
 
 void DailyGame::ShowMissed(const game::QuestionRecord& record, bool in_time) {
   door_.BlankLines(1);
-  door_.Show(in_time ? kMissed : kTimeUp, 0, 0, 12);
+  door_.Show(door_.Text(in_time ? game::kTextMissed : kTextTooLate), 0, 0, 12);
   door_.TimedPause(1);
   door_.RubOutLine();
   door_.BlankLines(1);
@@ -234,29 +229,30 @@ void DailyGame::PlayedAlready(const PlayerMonth& month) {
   const PlayerMonth::DayResult& result = month.On(day_.day);
   door_.ClearScreens();
   door_.BlankLines(8);
-  Centred("You Have Played Today's Challenge, " + game::ShownName(door_.ctx().CallerName) + "!", 15);
+  Centred(door_.Text(kTextPlayedAlready, {{"@NAME@", game::ShownName(door_.ctx().CallerName)}}), 15);
   door_.BlankLines(1);
-  Centred((result.attempt == Attempt::kFinished ? "Your Score Today Is " : "Your Score So Far Today Is ") +
-              std::to_string(result.score) + ".",
+  Centred(door_.Text(result.attempt == Attempt::kFinished ? kTextScoreToday : kTextScoreSoFar,
+                     {{"@SCORE@", std::to_string(result.score)}}),
           14);
-  Centred("One Try A Day: Come Back Tomorrow For A New Set!", 12);
+  Centred(door_.Text(kTextOneTry), 12);
   door_.BlankLines(1);
-  door_.AskCaller(kBoardsPrompt, 0, 12);
+  door_.AskCaller(Prompt(kTextBoardsPrompt), 0, 12);
   BoardsAndExit();
 }
 
-void DailyGame::ShowBoardHeading(const std::string& title, bool with_bbs) {
-  Centred(with_bbs ? door_.ctx().BbsName + " " + title : title, 15);
-  Centred(std::string(game::kBulletinRuleWidth, '*'), 12);
+void DailyGame::ShowBoardHeading(const door::TextRow& title, std::string_view marker, std::string_view value) {
+  game::ShowHeading(door_, door_.Text(title, {{"@BBS@", door_.ctx().BbsName}, {marker, value}}));
 }
 
 void DailyGame::ShowBoardLines(const std::vector<BoardLine>& lines, bool month) {
-  if (lines.empty()) Centred("No Scores Yet.", 11);
+  if (lines.empty()) Centred(door_.Text(kTextNoScores), 11);
   for (const BoardLine& line : lines) {
     std::string text = pc::Fit(game::ShownName(line.name), game::kBulletinNameLength);
     if (!line.tag.empty()) text += " " + pc::Fit(game::ShownName(line.tag), kTagWidth);
     text += "   " + door::NumberText(static_cast<float>(line.score));
-    if (month) text += "  (" + std::to_string(line.days) + (line.days == 1 ? " Day)" : " Days)");
+    if (month)
+      text += "  " + (line.days == 1 ? door_.Text(kTextOneDay)
+                                     : door_.Text(kTextDays, {{"@DAYS@", std::to_string(line.days)}}));
     door_.PendingColumn = game::kBulletinListingColumn;
     door_.Show(text, 0, 1, 11);
   }
@@ -265,10 +261,11 @@ void DailyGame::ShowBoardLines(const std::vector<BoardLine>& lines, bool month) 
 void DailyGame::PartnerBoards() {
   for (const PartnerBoard& board : partner_->Boards(day_)) {
     door_.ClearScreens();
-    ShowBoardHeading(board.title, false);
+    // The partner's boards are titled by the partner itself.
+    game::ShowHeading(door_, board.title);
     ShowBoardLines(board.lines, board.month);
     door_.BlankLines(1);
-    door_.AskCaller(kMorePrompt, 0, 12);
+    door_.AskCaller(Prompt(kTextMorePrompt), 0, 12);
   }
 }
 
@@ -279,35 +276,36 @@ void DailyGame::BoardsAndExit() {
   Boards boards;
   if (int error = month.ReadBoards(day_.day, door_.ctx().CallerName, boards)) ReportFault(month.file_name(), error);
   door_.ClearScreens();
-  ShowBoardHeading("DAILY CHALLENGE " + DayText(day_) + ": TODAY'S TOP 10");
+  ShowBoardHeading(kTextTodaysBoard, "@DAY@", DayText(day_));
   ShowBoardLines(boards.today, false);
   if (boards.own && boards.own->place > boards.today.size()) {
     // Below the ten, he sees where he stands: his place before his line.
-    std::string place = "#" + std::to_string(boards.own->place) + "  ";
-    door_.PendingColumn = game::kBulletinListingColumn - static_cast<float>(place.size());
-    door_.Show(place + pc::Fit(game::ShownName(boards.own->name), game::kBulletinNameLength) + "   " +
-                   door::NumberText(static_cast<float>(boards.own->score)),
-               0, 1, 11);
+    game::ShowPlacedLine(door_, boards.own->place,
+                         pc::Fit(game::ShownName(boards.own->name), game::kBulletinNameLength) + "   " +
+                             door::NumberText(static_cast<float>(boards.own->score)));
   }
-  Centred(Figure(static_cast<double>(boards.players_today)) + (boards.players_today == 1 ? " Player Today." : " Players Today."), 9);
+  Centred(boards.players_today == 1
+              ? door_.Text(kTextOnePlayer)
+              : door_.Text(kTextPlayers, {{"@PLAYERS@", door::NumberDigits(static_cast<float>(boards.players_today))}}),
+          9);
   door_.BlankLines(1);
-  door_.AskCaller(kMorePrompt, 0, 12);
+  door_.AskCaller(Prompt(kTextMorePrompt), 0, 12);
 
   door_.ClearScreens();
-  ShowBoardHeading("THIS MONTH'S TOP 10 (" + MonthText(MonthOf(day_)) + ")");
+  ShowBoardHeading(kTextMonthsBoard, "@MONTH@", MonthText(MonthOf(day_)));
   ShowBoardLines(boards.month, true);
   door_.BlankLines(1);
-  door_.AskCaller(kMorePrompt, 0, 12);
+  door_.AskCaller(Prompt(kTextMorePrompt), 0, 12);
 
   door_.ClearScreens();
   const Month before = MonthBefore(MonthOf(day_));
   MonthFile last(files, before, settings_.new_records);
   std::vector<BoardLine> last_board;
   if (int error = last.ReadMonthBoard(last_board)) ReportFault(last.file_name(), error);
-  ShowBoardHeading("LAST MONTH'S TOP 10 (" + MonthText(before) + ")");
+  ShowBoardHeading(kTextLastMonthsBoard, "@MONTH@", MonthText(before));
   ShowBoardLines(last_board, true);
   door_.BlankLines(1);
-  door_.AskCaller(kExitPrompt, 0, 12);
+  door_.AskCaller(Prompt(game::kTextExitPrompt), 0, 12);
   door_.ClearScreens();
   questions_.Close();
   door_.BlankLines(10);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "daily/daily_set.h"
@@ -64,7 +65,7 @@ class DailyGame {
   void StartUp();
   void TitleScreen();
   /// Ends the visit with a message when there is nothing to play.
-  [[noreturn]] void CannotPlay(const std::string& why);
+  [[noreturn]] void CannotPlay(const door::TextRow& why);
   /// Whether he has seen the rules: this month's record, else last month's.
   bool RulesSeenBefore(const std::optional<PlayerMonth>& month);
   void RulesScreen();
@@ -80,7 +81,8 @@ class DailyGame {
   [[noreturn]] void PlayedAlready(const PlayerMonth& month);
   /// The three boards, a screen each, then back to the BBS.
   [[noreturn]] void BoardsAndExit();
-  void ShowBoardHeading(const std::string& title, bool with_bbs = true);
+  /// A board's heading: its title's row, the BBS name and the day or month in it.
+  void ShowBoardHeading(const door::TextRow& title, std::string_view marker, std::string_view value);
   /// The partner's boards, a screen each.
   void PartnerBoards();
   /// The partner hears of the score, when the day's set is its.
@@ -88,6 +90,8 @@ class DailyGame {
   void ShowBoardLines(const std::vector<BoardLine>& lines, bool month);
   void ReportFault(const std::string& file_name, int dos_error);
   void Centred(std::string text, float colour);
+  /// A "Press Enter" prompt's text.
+  std::string Prompt(const door::TextRow& row) const;
 
   door::Door& door_;
   DailySettings settings_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "daily/daily_texts.h"
+
 namespace daily {
 
 int SpeedBonus(int seconds_left, int seconds) {
@@ -19,28 +21,28 @@ AnswerPoints PointsFor(bool right, int seconds_left, int streak, const ScoringRu
   return points;
 }
 
-std::vector<std::string> RulesText(const ScoringRules& rules, int questions) {
+std::vector<std::string> RulesText(const door::CallerTexts& texts, const ScoringRules& rules, int questions) {
   const std::string n = std::to_string(questions), s = std::to_string(rules.seconds);
   std::vector<std::string> lines = {
-      "Every Caller Gets The Same " + n + " Questions Today, In The Same Order.",
-      "You Have One Try A Day: It Counts From The First Question On.",
-      "You Have " + s + " Seconds For Each Question; The Count Starts Once",
-      "The Whole Question Has Reached You, So A Slow Line Costs Nothing.",
+      texts.Fill(kTextRules1, {{"@QUESTIONS@", n}}),
+      std::string(texts.Get(kTextRules2)),
+      texts.Fill(kTextRules3, {{"@SECONDS@", s}}),
+      std::string(texts.Get(kTextRules4)),
       "",
-      "A Right Answer Scores 10 Points.",
+      std::string(texts.Get(kTextRulesRight)),
   };
   if (rules.speed_bonus) {
-    lines.push_back("Speed Bonus: Up To 10 More, The Seconds Left On The Count");
-    lines.push_back("Times 10, Divided By " + s + ", Rounded Up.");
+    lines.emplace_back(texts.Get(kTextRulesSpeed1));
+    lines.push_back(texts.Fill(kTextRulesSpeed2, {{"@SECONDS@", s}}));
   }
   if (rules.streak_bonus) {
-    lines.push_back("Streak Bonus: 1 More For Each Right Answer In A Row Before");
-    lines.push_back("This One, At Most " + std::to_string(rules.streak_cap) + ".");
+    lines.emplace_back(texts.Get(kTextRulesStreak1));
+    lines.push_back(texts.Fill(kTextRulesStreak2, {{"@CAP@", std::to_string(rules.streak_cap)}}));
   }
-  lines.push_back("A Wrong Answer, Or None In Time, Scores 0.");
-  lines.push_back("");
-  lines.push_back("Today's Board Ranks The Day's Scores; The Month's Board Adds Up");
-  lines.push_back("Your Days (Fewer Days Played Ranks First On Equal Points).");
+  lines.emplace_back(texts.Get(kTextRulesWrong));
+  lines.emplace_back();
+  lines.emplace_back(texts.Get(kTextRulesBoards1));
+  lines.emplace_back(texts.Get(kTextRulesBoards2));
   return lines;
 }
 

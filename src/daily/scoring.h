@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "door/texts.h"
+
 namespace daily {
 
 /// Points for a right answer before any bonus.
@@ -43,7 +45,8 @@ int SpeedBonus(int seconds_left, int seconds);
 /// one), at most the cap.
 AnswerPoints PointsFor(bool right, int seconds_left, int streak, const ScoringRules& rules);
 
-/// The rules screen's lines: how the game goes and exactly how points are earned.
-std::vector<std::string> RulesText(const ScoringRules& rules, int questions);
+/// The rules screen's lines: how the game goes and exactly how points are
+/// earned, in the caller's texts.
+std::vector<std::string> RulesText(const door::CallerTexts& texts, const ScoringRules& rules, int questions);
 
 }  // namespace daily

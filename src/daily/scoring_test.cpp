@@ -45,7 +45,7 @@ TEST(DailyScoring, TheBonusArithmetic) {
 TEST(DailyScoring, TheRulesSayExactlyWhatEachBonusGives) {
   auto text = [](const daily::ScoringRules& rules) {
     std::string all;
-    for (const std::string& line : daily::RulesText(rules, 12)) all += line + "\n";
+    for (const std::string& line : daily::RulesText(door::CallerTexts{}, rules, 12)) all += line + "\n";
     return all;
   };
   std::string plain = text({30, false, false, 5});
@@ -56,7 +56,8 @@ TEST(DailyScoring, TheRulesSayExactlyWhatEachBonusGives) {
   std::string both = text({20, true, true, 4});
   EXPECT_NE(both.find("Times 10, Divided By 20, Rounded Up."), std::string::npos);
   EXPECT_NE(both.find("At Most 4."), std::string::npos);
-  for (const std::string& line : daily::RulesText({99, true, true, 10}, 20)) EXPECT_LE(line.size(), 70u) << line;
+  for (const std::string& line : daily::RulesText(door::CallerTexts{}, {99, true, true, 10}, 20))
+    EXPECT_LE(line.size(), 70u) << line;
 }
 
 }  // namespace

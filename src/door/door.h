@@ -10,11 +10,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/context.h"
 #include "door/kept_values.h"
 #include "door/number_text.h"
+#include "door/terminal/plain_lines.h"
+#include "door/texts.h"
 
 namespace pc {
 class Machine;
@@ -71,6 +74,22 @@ class Door {
   serial::Driver& driver() { return driver_; }
   /// The drop file's values as read at start-up, for its write-back.
   const KeptValues& kept() const { return kept_; }
+  /// The caller's texts: each layer adds its rows, start-up takes the
+  /// sysop's words from LORVO.LNG.
+  CallerTexts& texts() { return texts_; }
+  /// Screen-reader mode: the caller's line carries plain lines only (no
+  /// colour, no clears, no drawing characters; see PlainLines), and the game
+  /// shows the plain forms of its pictures. The game and its files are as
+  /// ever. Set before the call starts.
+  void SetScreenReader(bool on) { screen_reader_ = on; }
+  bool screen_reader() const { return screen_reader_; }
+  /// True when the caller's line takes ANSI sequences: his terminal has them
+  /// (GraphicsMode not 0) and no screen reader listens.
+  bool AnsiCaller() const { return ctx_.GraphicsMode != 0 && !screen_reader_; }
+  /// A text as the caller is shown it, its markers filled.
+  std::string Text(const TextRow& row, std::initializer_list<Marker> markers = {}) const {
+    return texts_.Fill(row, markers);
+  }
 
   // --- start-up (startup.cpp) ---
   /// Reads the command line and the configuration file, chooses the BBS type and runs its
@@ -140,10 +159,11 @@ class Door {
   /// ShowText of a text and colour the caller does not need back.
   void Show(std::string text, int bell, int line_end, float colour);
   /// Sets the local colour (with blink when BlinkNext is 1); `escape` gets the caller's ANSI
-  /// sequence (empty for plain text), `colour` 7 for 0.
+  /// sequence (empty for plain text and in screen-reader mode), `colour` 7 for 0.
   void SetColour(std::string& escape, float& colour);
-  /// Sends the text to the caller as it is and waits until it has gone; ends the call on
-  /// carrier loss; nothing in local use.
+  /// Sends the text to the caller as it is (in screen-reader mode as its plain
+  /// lines) and waits until it has gone; ends the call on carrier loss;
+  /// nothing in local use.
   void SendRemote(const std::string& text);
   /// Sends the bell (7) to the caller.
   void SendBell();
@@ -155,9 +175,16 @@ class Door {
   static float CentredColumn(size_t length);
   /// Removes the spaces at both ends of `text`, in place.
   static void TrimText(std::string& text);
-  /// Clears both screens (the caller's by ANSI or by 25 line ends) and redraws the status line.
+  /// Clears both screens (the caller's by ANSI or by 25 line ends; in
+  /// screen-reader mode by a blank line at most) and redraws the status line.
   void ClearScreens();
+  /// Shows a screen of ANSI art (a sysop's own) on both screens: to an ANSI
+  /// caller as its bytes are, after a reset of the colours, to any other
+  /// without its sequences; the local screen draws it as ANSI.SYS would. Its
+  /// last line is ended, so what follows starts a line of its own.
+  void ShowArt(std::string_view bytes);
   /// Blanks the current line left of the cursor on both screens; the cursor ends in column 1.
+  /// In screen-reader mode the caller's line is ended instead: what it held stays said.
   void RubOutLine();
   /// 1 while the carrier is present or in local use, else 0.
   int CarrierPresent();
@@ -234,6 +261,8 @@ class Door {
   /// Ends the program after a start-up error, before any exit processing.
   [[noreturn]] void StartupFailed();
 
+  /// The game has shown its own closing screen: EndDoor shows no closing lines.
+  bool ClosingScreenShown = false;
   /// Output one-shot fields: consumed by the next ShowText.
   float PendingColumn = 0;
   float BlinkNext = 0;
@@ -262,6 +291,9 @@ class Door {
   /// Writes the drop file back with the caller's time left and the flags as
   /// they stand; a write that fails is reported (ReportFault), never fatal.
   void WriteDropFile(const DropFileKind& kind);
+  /// Takes the sysop's texts from LORVO.LNG, when the door's folder holds
+  /// one; what cannot be used is kept for the sysop's log.
+  void LoadTexts();
   // AskCaller's parts.
   void ShowPromptAndAnswer(AskState& ask);
   void WaitPass(AskState& ask);
@@ -305,6 +337,10 @@ class Door {
   serial::Driver& driver_;
   DoorContext ctx_;
   KeptValues kept_;
+  CallerTexts texts_;
+  bool screen_reader_ = false;
+  /// What goes to a caller in screen-reader mode.
+  PlainLines plain_lines_;
   std::string raw_tail_;
   std::string drop_file_path_;
   std::function<void()> on_started_;

@@ -51,7 +51,9 @@ void Door::EndDoor() {
   NoteEnding(EndReason::kLeft);
   ending_ = true;
   machine_.BeginEnding();
-  if (pc::Trimmed(ctx_.ExitLine1).empty()) {
+  if (ClosingScreenShown) {
+    // The game's own closing screen said goodbye.
+  } else if (pc::Trimmed(ctx_.ExitLine1).empty()) {
     Show("Closing Door ", 0, 0, 10);
     for (int i = 0; i < 3; ++i) {
       TimedPause(1);

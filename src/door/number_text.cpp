@@ -34,6 +34,11 @@ std::string NumberText(int32_t value) {
   return (value < 0 ? "" : " ") + std::to_string(value);
 }
 
+std::string NumberDigits(float value) {
+  std::string text = NumberText(value);
+  return text.front() == ' ' ? text.substr(1) : text;
+}
+
 double TextValue(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

@@ -14,6 +14,9 @@ std::string NumberText(float value);
 std::string NumberText(double value);
 /// A 32-bit whole number.
 std::string NumberText(int32_t value);
+/// NumberText without the blank before a number that is not negative: the
+/// digits alone, as a text shows a number in its words.
+std::string NumberDigits(float value);
 
 /// Reads a number: leading blanks skipped, an optional sign, digits and one
 /// decimal point; stops at the first other character. No number reads as 0.

@@ -8,6 +8,7 @@
 #include "door/bbs_type.h"
 #include "door/config_file.h"
 #include "door/door.h"
+#include "door/door_texts.h"
 #include "door/drop_file.h"
 #include "pc/machine.h"
 #include "pc/text.h"
@@ -35,7 +36,9 @@ const BbsType* ChooseBbsType(const std::string& drop_file_path, const std::strin
 }
 
 Door::Door(pc::Machine& machine, serial::Driver& driver, std::string command_tail)
-    : machine_(machine), driver_(driver), raw_tail_(std::move(command_tail)) {}
+    : machine_(machine), driver_(driver), raw_tail_(std::move(command_tail)) {
+  texts_.AddRows(kDoorTexts);
+}
 
 void Door::LocalMessage(const std::string& text, int colour) {
   pc::Screen& screen = machine_.screen();
@@ -114,10 +117,26 @@ void Door::StartDoor() {
   // this one has started.
   machine_.files().RemoveStaleTemporariesBeside(ctx_.DropFilePath);
   machine_.files().RemoveStaleTemporaries();
+  LoadTexts();
 
   ctx_.MinutesCredited = 0;
   call_started_ = true;
   if (on_started_) on_started_();
+}
+
+void Door::LoadTexts() {
+  int error = pc::doserr::kNone;
+  std::optional<std::string> bytes = machine_.files().ReadFile(kTextFileName, &error, kTextFileLimit);
+  if (!bytes) {
+    if (error != pc::doserr::kFileNotFound && error != pc::doserr::kPathNotFound)
+      KeepFault(std::string(kTextFileName) + ": " +
+                (error == pc::doserr::kInsufficientMemory ? "over " + std::to_string(kTextFileLimit / 1024) + " KB"
+                                                          : "could not be read: " + pc::WriteFailureText(error)) +
+                "; the built-in texts are shown");
+    return;
+  }
+  texts_.Load(*bytes);
+  for (const std::string& note : texts_.notes()) KeepFault(note);
 }
 
 void Door::BuildEscapes() {

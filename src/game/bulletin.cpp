@@ -8,11 +8,12 @@
 #include <utility>
 
 #include "door/door.h"
+#include "game/game_texts.h"
 #include "game/trivia.h"
 #include "pc/dos_files.h"
 #include "pc/little_endian.h"
-#include "pc/record_file.h"
 #include "pc/machine.h"
+#include "pc/record_file.h"
 #include "pc/text.h"
 
 namespace game {
@@ -298,10 +299,14 @@ std::string BulletinFault(std::string_view bytes) {
   return fault;
 }
 
+std::string BulletinHeading(const std::string& bbs_name, const std::string& date) {
+  return door::FillMarkers(kTextBulletinTitle.text, {{"@BBS@", bbs_name}, {"@DATE@", date}});
+}
+
 void Trivia::ShowBulletinHeading() {
   door::DoorContext& ctx = door_.ctx();
-  Centred(BulletinHeading(ctx.BbsName, door_.machine().clock().Date()), 15);
-  Centred(std::string(kBulletinRuleWidth, '*'), 12);
+  ShowHeading(door_,
+              door_.Text(kTextBulletinTitle, {{"@BBS@", ctx.BbsName}, {"@DATE@", door_.machine().clock().Date()}}));
 }
 
 BulletinListing Trivia::StoreTotal(double total, const std::string& file_name) {
@@ -319,6 +324,12 @@ void Trivia::PostScore(double total, const std::string& file_name) {
   ListBulletin(StoreTotal(total, file_name));
 }
 
+void ShowPlacedLine(door::Door& door, size_t place, const std::string& line) {
+  const std::string text = door.Text(kTextPlace, {{"@PLACE@", std::to_string(place)}}) + "  ";
+  door.PendingColumn = kListingColumn - static_cast<float>(text.size());
+  door.Show(text + line, 0, 1, 11);
+}
+
 void Trivia::ListBulletin(const BulletinListing& listing) {
   for (const RankedRecord& entry : listing.highest) {
     door_.PendingColumn = kListingColumn;
@@ -327,9 +338,7 @@ void Trivia::ListBulletin(const BulletinListing& listing) {
   // A caller below the listed ones sees where he stands: his place before
   // his line, which keeps the listing's columns.
   if (listing.own && listing.own->place > listing.highest.size()) {
-    std::string place = "#" + std::to_string(listing.own->place) + "  ";
-    door_.PendingColumn = kListingColumn - static_cast<float>(place.size());
-    door_.Show(place + BulletinLine(listing.own->record), 0, 1, 11);
+    ShowPlacedLine(door_, listing.own->place, BulletinLine(listing.own->record));
   }
 }
 

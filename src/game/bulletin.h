@@ -28,12 +28,9 @@ inline constexpr int kBulletinListingColumn = 15;
 /// The row of stars under the listing's title.
 inline constexpr size_t kBulletinRuleWidth = 54;
 
-/// The listing's title, after the BBS name, for the bulletin of that date.
-inline std::string BulletinTitle(const std::string& date) { return "LORVO TRIVIA WINNERS AS OF " + date; }
-/// The listing's heading as the door shows it, centred: the BBS name and the title.
-inline std::string BulletinHeading(const std::string& bbs_name, const std::string& date) {
-  return bbs_name + " " + BulletinTitle(date);
-}
+/// The listing's heading as the door shows it without a sysop's words: the
+/// BBS name and the title, for the bulletin of that date.
+std::string BulletinHeading(const std::string& bbs_name, const std::string& date);
 
 /// One record of the bulletin.
 struct BulletinRecord {

@@ -9,6 +9,36 @@ namespace game {
 
 bool IsTwoChoice(const QuestionRecord& record) { return pc::Trimmed(record.choiceLine2).empty(); }
 
+namespace {
+
+/// True when a choice's number starts at `pos`: a digit, "(" before it
+/// allowed, and ")", ".", ":", "-" or "]" after it.
+bool ChoiceNumberAt(std::string_view line, size_t pos) {
+  if (pos < line.size() && line[pos] == '(') ++pos;
+  if (pos + 1 >= line.size() || line[pos] < '1' || line[pos] > '9') return false;
+  return std::string_view(").:-]").find(line[pos + 1]) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitChoices(std::string_view line) {
+  std::vector<std::string> choices;
+  size_t start = 0;
+  for (size_t pos = 0; pos < line.size(); ++pos) {
+    if (line[pos] != ' ') continue;
+    size_t end = line.find_first_not_of(' ', pos);
+    if (end == std::string_view::npos) break;
+    if (end - pos >= 2 && ChoiceNumberAt(line, end)) {
+      choices.emplace_back(pc::Trimmed(line.substr(start, pos - start)));
+      start = end;
+    }
+    pos = end - 1;
+  }
+  choices.emplace_back(pc::Trimmed(line.substr(start)));
+  std::erase(choices, std::string());
+  return choices;
+}
+
 int QuestionFile::Open(const pc::DosFiles& files, std::string_view dos_name) {
   Close();
   int error = 0;

@@ -38,10 +38,11 @@ inline constexpr float kCycleEndNumber = 200;
 /// The lines of one question record.
 inline constexpr size_t kQuestionRecordLines = 6;
 
-/// The line above a question, for its number as NumberText writes it.
-inline std::string QuestionNumberLine(const std::string& number_text) {
-  return "<<< This Is Question Number " + number_text + " >>>";
-}
+/// The choices a choice line holds, each on its own: the line is cut before
+/// each choice's number ("2)", "(3)", "4."...) that follows two blanks or
+/// more, as the columns of the line set them apart. A line without such a
+/// cut is one choice; an empty line is none.
+std::vector<std::string> SplitChoices(std::string_view line);
 
 class QuestionFile {
  public:

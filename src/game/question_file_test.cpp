@@ -162,4 +162,23 @@ TEST(QuestionFile, OpenReadsTheFileAndReportsOneThatCannotBeRead) {
   EXPECT_FALSE(file.is_open());
 }
 
+TEST(SplitChoices, CutsALineBeforeEachNumberedChoiceItsColumnsSetApart) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> choices;
+  };
+  const Case cases[] = {
+      {"1) George Eliot    2) Virginia Woolf", {"1) George Eliot", "2) Virginia Woolf"}},
+      {"  (3) Tea  (4) Coffee  ", {"(3) Tea", "(4) Coffee"}},
+      {"1. Paris   2. Rome", {"1. Paris", "2. Rome"}},
+      {"1) True    2) False", {"1) True", "2) False"}},
+      {"1) In 1999  2000 was a leap year", {"1) In 1999  2000 was a leap year"}},  // no number's mark after 2000
+      {"1) New  York 2) Boston", {"1) New  York 2) Boston"}},                      // one blank: no column
+      {"3) Only one", {"3) Only one"}},
+      {"   ", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(game::SplitChoices(c.line), c.choices) << c.line;
+}
+
 }  // namespace

@@ -5,14 +5,16 @@
 
 #include "door/door.h"
 #include "game/art.h"
+#include "game/game_texts.h"
 #include "game/trivia.h"
 #include "pc/machine.h"
 
 namespace game {
 
 namespace {
-constexpr const char* kContinuePrompt = "                 Press Enter To Continue Playing Lorvo Trivia!";
 constexpr float kRightColours[] = {15, 15, 12, 9, 9};
+/// The choice prompt stands this far in from the left.
+constexpr size_t kChoicePromptIndent = 6;
 }  // namespace
 
 PlayOutcome Trivia::PlayQuestions() {
@@ -65,37 +67,50 @@ void OpenQuestionsOrEnd(door::Door& door, QuestionFile& questions) {
   door.KeepFault("Could not read ( " + std::string(kQuestionFileName) + " ): " + why + "!");
   door.ClearScreens();
   door.BlankLines(9);
-  ShowCentred(door, "Sorry, The Question File " + std::string(kQuestionFileName) + " Is Missing Or Cannot Be Read!", 12);
-  ShowCentred(door, "Please Let Your Sysop " + ctx.SysopName + " Know.", 12);
+  ShowCentred(door, door.Text(kTextNoQuestions), 12);
+  ShowCentred(door, door.Text(kTextTellSysop, {{"@SYSOP@", ctx.SysopName}}), 12);
   door.BlankLines(1);
   door.TimedPause(3);
   door.EndDoor();
 }
 
 void ShowWinBanner(door::Door& door) {
+  // A screen reader is told the banner's word.
+  if (door.screen_reader()) {
+    ShowCentred(door, door.Text(kTextRight), kRightColours[0]);
+    return;
+  }
   std::vector<std::string> banner = WinBanner();
   for (size_t i = 0; i < banner.size(); ++i) ShowCentred(door, banner[i], kRightColours[i]);
 }
 
 bool Trivia::ShowQuestion(const QuestionRecord& record) {
   door::DoorContext& ctx = door_.ctx();
-  std::string number_text = door::NumberText(visit_.wantedNumber);
+  std::string number_text = door::NumberDigits(visit_.wantedNumber);
   door_.BlankLines(2);
   float minutes_shown = std::fabs(door_.MinutesLeft() - GameTimeReserve);
-  Centred("<<< " + ShownName(ctx.CallerName) + " You Have Played " + visit_.playedText +
-              " Time(s) And Your Score Is :" + door::NumberText(visit_.visitScore) + "  >>>",
+  Centred(door_.Text(kTextStanding, {{"@NAME@", ShownName(ctx.CallerName)},
+                                     {"@PLAYED@", visit_.playedText},
+                                     {"@SCORE@", door::NumberDigits(visit_.visitScore)}}),
           15);
-  Centred("You Have " + door::NumberText(minutes_shown) + " Minutes Left Today To Play Lorvo Trivia!", 9);
+  Centred(door_.Text(kTextMinutesLeft, {{"@MINUTES@", door::NumberDigits(minutes_shown)}}), 9);
   if (door_.MinutesLeft() <= GameTimeReserve) return false;
 
-  Centred(QuestionNumberLine(number_text), door_.RandomBetween(1, 15));
+  Centred(door_.Text(kTextQuestionNumber, {{"@NUMBER@", number_text}}), door_.RandomBetween(1, 15));
   door_.BlankLines(1);
   Centred(record.questionText, 15);
   door_.BlankLines(2);
-  Centred(record.choiceLine1, 12);
-  Centred(record.choiceLine2, 12);
+  if (door_.screen_reader()) {
+    // Each choice a line of its own, as a screen reader says it best.
+    for (const std::string& line : {record.choiceLine1, record.choiceLine2})
+      for (const std::string& choice : SplitChoices(line)) Centred(choice, 12);
+  } else {
+    Centred(record.choiceLine1, 12);
+    Centred(record.choiceLine2, 12);
+  }
   door_.BlankLines(2);
-  door_.AskCaller("      Press The Number Of Your Choice Or <5> To Return To " + ctx.BbsName + ": ", 1, 13);
+  door_.AskCaller(std::string(kChoicePromptIndent, ' ') + door_.Text(kTextChoicePrompt, {{"@BBS@", ctx.BbsName}}) + " ",
+                  1, 13);
   return true;
 }
 
@@ -116,14 +131,14 @@ void Trivia::Right() {
 void Trivia::Wrong(const QuestionRecord& record) {
   CountPlayed();
   door_.BlankLines(2);
-  door_.Show("Opps.........  You Missed It!", 0, 0, 12);
+  door_.Show(door_.Text(kTextMissed), 0, 0, 12);
   door_.TimedPause(1);
   door_.RubOutLine();
   door_.TimedPause(1);
   door_.BlankLines(1);
   Centred(record.answerText, 15);
   door_.BlankLines(1);
-  door_.AskCaller(kContinuePrompt, 0, 12);
+  door_.AskCaller(PromptText(door_, kTextContinuePrompt), 0, 12);
   if (visit_.visitScore >= 10) visit_.visitScore = std::fabs(visit_.visitScore - 10);
   visit_.wantedNumber = std::fabs(visit_.wantedNumber + 1);
   door_.ClearScreens();

@@ -1,7 +1,9 @@
 #pragma once
 // The trivia game: one caller's visit from the title screen to the closing.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "game/bulletin.h"
 #include "game/player_file.h"
@@ -9,6 +11,7 @@
 
 namespace door {
 class Door;
+struct TextRow;
 }
 
 namespace game {
@@ -36,6 +39,21 @@ inline constexpr const char* kQuestionFileName = "LORVO.DAT";
 
 /// CentreNext, then ShowText with no bell and a line end: a text said to be centred.
 void ShowCentred(door::Door& door, std::string text, float colour);
+/// The title logo, twelve lines in colour 12; nothing for a screen reader.
+void ShowTitleLogo(door::Door& door);
+/// The columns inside a box of ShowBox.
+inline constexpr size_t kBoxInside = 72;
+/// The lines centred inside a double-line box, each cut or filled to
+/// kBoxInside columns, in a colour; a screen reader gets the lines alone.
+void ShowBox(door::Door& door, const std::vector<std::string>& lines, float colour);
+/// A board's heading: its title centred in white over a rule of 54 stars in
+/// light red (no rule for a screen reader).
+void ShowHeading(door::Door& door, const std::string& title);
+/// A caller's own line below a board's highest ones: his place before it, so
+/// that the line keeps the board's columns.
+void ShowPlacedLine(door::Door& door, size_t place, const std::string& line);
+/// A "Press Enter" prompt's text, standing in from the left as every one does.
+std::string PromptText(const door::Door& door, const door::TextRow& row);
 
 /// Starts the door and gives it the game's title, version and closing lines.
 void StartGameDoor(door::Door& door);
@@ -73,7 +91,9 @@ class Trivia {
 
  private:
   void StartUp();
+  /// The title screen: the sysop's own, or the built-in one; then the pause.
   void TitleScreen();
+  void BuiltInTitle();
   /// The caller's player file: his usual one, or one beside it when that is
   /// the question file or a file that is not a player file.
   void PickPlayerFile();

@@ -3,6 +3,8 @@
 #include "door/door.h"
 #include "game/art.h"
 #include "game/bulletin.h"
+#include "game/game_texts.h"
+#include "game/sysop_screens.h"
 #include "game/trivia.h"
 #include "pc/machine.h"
 #include "pc/text.h"
@@ -11,38 +13,43 @@ namespace game {
 
 namespace {
 
-constexpr const char* kStartPrompt = "                 Press Enter To Start Playing Lorvo Trivia!";
-constexpr const char* kExitPrompt = "                 Press Enter To Exit Lorvo Trivia!";
-
-/// The instruction screen's texts, each 72 characters inside the box.
-constexpr const char* kInstructions[] = {
-    "          ===(  New Player Instructions For Lorvo Trivia )===           ",
-    "",
-    "  Lorvo Trivia Will Randomly Pick A Trivia Question And Display That    ",
-    "  Question To You With Several Possible Answers.  You Must Pick One     ",
-    "  Of Several Answers.  When You Choose An Answer The Game Will Tell     ",
-    "  You If That Answer Is Correct Or Not.  If Your Choice Is Correct      ",
-    "  Ten Points Will Be Added To Your Score.  If Your Choice Is Not The    ",
-    "  Right One, Ten Points Will Be Deducted From Your Score, If You Have   ",
-    "  A Score.  Otherwise Your Score Will Remain 000.  Then You Will Be     ",
-    "  Showen The Correct Answer, So You Can Remember It Next Time. Next     ",
-    "  You Will Be Asked If You Want To Play Again Or Return To The BBS.     ",
-    "  When You Quit Your New Score Will Be Added To The Score Bulletin.     ",
-    "",
-    "  The Next Time You Log On And Return To Lorvo Trivia It Will Remember  ",
-    "  Your Previous Score And The Last Time You Were On Line.  You New      ",
-    "  Scores Will Then Be Added To The Old Scores, And Shown In The Score   ",
-    "  Bulletin.  You Will See This Screen Only Once.  Enjoy Lorvo Trivia!   ",
-};
-constexpr size_t kBoxInside = 72;
+/// The prompts stand this far in from the left.
+constexpr size_t kPromptIndent = 17;
 
 }  // namespace
 
 Trivia::Trivia(door::Door& door) : door_(door) {}
 
+std::string PromptText(const door::Door& door, const door::TextRow& row) {
+  return std::string(kPromptIndent, ' ') + door.Text(row);
+}
+
 void ShowCentred(door::Door& door, std::string text, float colour) {
   door.CentreNext(text);
   door.ShowText(text, 0, 1, colour);
+}
+
+void ShowTitleLogo(door::Door& door) {
+  // A screen reader has nothing to say of the logo: the line after it names the game.
+  if (door.screen_reader()) return;
+  for (const std::string& line : TitleLogo()) door.Show(line, 0, 1, 12);
+}
+
+void ShowBox(door::Door& door, const std::vector<std::string>& lines, float colour) {
+  if (door.screen_reader()) {
+    for (const std::string& line : lines) ShowCentred(door, line, colour);
+    return;
+  }
+  const std::string rule(kBoxInside, '\xCD');
+  ShowCentred(door, "\xC9" + rule + "\xBB", colour);
+  for (const std::string& line : lines) ShowCentred(door, "\xBA" + pc::Fit(line, kBoxInside) + "\xBA", colour);
+  ShowCentred(door, "\xC8" + rule + "\xBC", colour);
+}
+
+void ShowHeading(door::Door& door, const std::string& title) {
+  ShowCentred(door, title, 15);
+  // A rule says nothing to a screen reader.
+  if (!door.screen_reader()) ShowCentred(door, std::string(kBulletinRuleWidth, '*'), 12);
 }
 
 void Trivia::Centred(std::string text, float colour) { ShowCentred(door_, std::move(text), colour); }
@@ -65,13 +72,15 @@ void Trivia::RunTrivia() {
 }
 
 void StartGameDoor(door::Door& door) {
+  // The game's texts are the sysop's too: LORVO.LNG is read as the door starts.
+  door.texts().AddRows(kGameTexts);
   door.StartDoor();
   door::DoorContext& ctx = door.ctx();
   ctx.DoorTitle = "Lorvo Trivia";
   ctx.DoorVersion = LORVO_VERSION;
   ctx.ShareLoaded = 1;
-  ctx.ExitLine1 = "Thanks For Playing Lorvo Trivia";
-  ctx.ExitLine2 = "RETURNING TO " + ctx.BbsName;
+  ctx.ExitLine1 = door.Text(kTextThanks);
+  ctx.ExitLine2 = door.Text(kTextReturning, {{"@BBS@", ctx.BbsName}});
   ctx.ExitColour1 = 9;
   ctx.ExitColour2 = 9;
 }
@@ -95,16 +104,20 @@ void Trivia::PickPlayerFile() {
 }
 
 void Trivia::TitleScreen() {
+  if (!ShowSysopScreen(door_, kTitleScreen)) BuiltInTitle();
+  door_.TimedPause(5);
+}
+
+void Trivia::BuiltInTitle() {
   door::DoorContext& ctx = door_.ctx();
   door_.BlankLines(2);
-  for (const std::string& line : TitleLogo()) door_.Show(line, 0, 1, 12);
+  ShowTitleLogo(door_);
   door_.BlankLines(1);
-  Centred(ctx.BbsName + " PRESENTS THE LORVO TRIVIA GAME", 9);
-  Centred("YOUR SYSOP IS " + ctx.SysopName, 9);
+  Centred(door_.Text(kTextPresents, {{"@BBS@", ctx.BbsName}}), 9);
+  Centred(door_.Text(kTextYourSysop, {{"@SYSOP@", ctx.SysopName}}), 9);
   door_.BlankLines(1);
-  Centred(ctx.DoorTitle + " Sends A Lorvo Howdy To " + ShownName(ctx.CallerName) + "!", 12);
+  Centred(door_.Text(kTextHowdy, {{"@NAME@", ShownName(ctx.CallerName)}}), 12);
   door_.BlankLines(1);
-  door_.TimedPause(5);
 }
 
 void Trivia::NewPlayer() {
@@ -121,46 +134,46 @@ void Trivia::NewPlayer() {
     made = error == pc::doserr::kNone;
   }
   std::string stored_name = made ? player_.ReadPlayerRecord(1) : ctx.CallerName;
-  Centred(ctx.DoorTitle + " Welcomes " + ShownName(stored_name) + " As a new Player!", 15);
-  Centred("We Will Create A Player Data File For You!", 12);
+  Centred(door_.Text(kTextNewWelcome, {{"@NAME@", ShownName(stored_name)}}), 15);
+  Centred(door_.Text(kTextNewFile), 12);
 
   door_.TimedPause(1);
   // ShowText keeps the centring spaces in the text, so the second row of dots
-  // stands in the same column as the first.
+  // stands in the same column as the first. A screen reader is spared the
+  // dots, not the wait.
   std::string dots(40, '.');
   float white = 15;
-  door_.CentreNext(dots);
-  door_.ShowText(dots, 0, 1, white);
+  if (!door_.screen_reader()) {
+    door_.CentreNext(dots);
+    door_.ShowText(dots, 0, 1, white);
+  }
   door_.TimedPause(1);
-  door_.ShowText(dots, 0, 1, white);
+  if (!door_.screen_reader()) door_.ShowText(dots, 0, 1, white);
   door_.TimedPause(1);
 
-  Centred("Done!", 12);
+  Centred(door_.Text(kTextNewDone), 12);
   if (made) visit_.today = player_.ReadPlayerRecord(2);
-  Centred(visit_.today + " Is Your Original Player Date!", 9);
-  Centred("You Do Not Have A Score Recorded Yet!", 15);
-  Centred("Good Luck And Enjoy " + ctx.DoorTitle + "!", 12);
+  Centred(door_.Text(kTextNewDate, {{"@DATE@", visit_.today}}), 9);
+  Centred(door_.Text(kTextNewNoScore), 15);
+  Centred(door_.Text(kTextGoodLuck), 12);
   door_.TimedPause(2);
   door_.ClearScreens();
-  door_.BlankLines(1);
-
-  InstructionScreen();
-  door_.AskCaller(kStartPrompt, 0, 12);
+  if (!ShowSysopScreen(door_, kInstructionsScreen)) {
+    door_.BlankLines(1);
+    InstructionScreen();
+  }
+  door_.AskCaller(PromptText(door_, kTextStartPrompt), 0, 12);
   player_.Close();
   door_.ClearScreens();
 }
 
 void Trivia::InstructionScreen() {
-  const std::string rule(kBoxInside, '\xCD');
-  Centred("\xC9" + rule + "\xBB", 2);
-  for (const char* text : kInstructions) {
-    Centred("\xBA" + pc::Fit(text, kBoxInside) + "\xBA", 2);
-  }
-  Centred("\xC8" + rule + "\xBC", 2);
+  std::vector<std::string> lines;
+  for (const door::TextRow* row : kInstructionTexts) lines.push_back(door_.Text(*row));
+  ShowBox(door_, lines, 2);
 }
 
 void Trivia::ReturningPlayer() {
-  door::DoorContext& ctx = door_.ctx();
   pc::DosFiles& files = door_.machine().files();
   door_.ClearScreens();
   door_.BlankLines(4);
@@ -169,14 +182,14 @@ void Trivia::ReturningPlayer() {
   // the lock below tells the sysop why.
   static_cast<void>(player_.Open(files, visit_.playerFile));
   // Record 1 holds the name of whoever made the file: maybe another caller.
-  Centred("Welcome Back To Lorvo Trivia " + ShownName(player_.ReadPlayerRecord(1)) + "!", 15);
-  Centred("You Last Played Lorvo Trivia On " + player_.ReadPlayerRecord(2), 12);
-  Centred("Your Previous High Score Was " + player_.ReadPlayerRecord(3), 14);
+  Centred(door_.Text(kTextBackWelcome, {{"@NAME@", ShownName(player_.ReadPlayerRecord(1))}}), 15);
+  Centred(door_.Text(kTextBackLast, {{"@DATE@", player_.ReadPlayerRecord(2)}}), 12);
+  Centred(door_.Text(kTextBackScore, {{"@TOTAL@", player_.ReadPlayerRecord(3)}}), 14);
   player_.Close();
 
   door_.BlankLines(2);
   door_.BlinkNext = 1;
-  Centred("Good Luck And Enjoy " + ctx.DoorTitle + "!", 10);
+  Centred(door_.Text(kTextGoodLuck), 10);
   door_.TimedPause(3);
   door_.ClearScreens();
 
@@ -200,7 +213,7 @@ void Trivia::ReturningPlayer() {
   ListBulletin(listing);
 
   door_.BlankLines(2);
-  door_.AskCaller(kStartPrompt, 0, 12);
+  door_.AskCaller(PromptText(door_, kTextStartPrompt), 0, 12);
 }
 
 void Trivia::FirstQuestion() {
@@ -209,7 +222,7 @@ void Trivia::FirstQuestion() {
   visit_.wantedNumber = door_.RandomBetween(1, 200);
   door_.BlankLines(10);
   door_.BlinkNext = 1;
-  Centred("<<< You Will Start With Question Number" + door::NumberText(visit_.wantedNumber) + " >>>", 12);
+  Centred(door_.Text(kTextFirstQuestion, {{"@NUMBER@", door::NumberDigits(visit_.wantedNumber)}}), 12);
   door_.TimedPause(2);
   door_.ClearScreens();
 }
@@ -218,7 +231,7 @@ void Trivia::OutOfTime() {
   door::DoorContext& ctx = door_.ctx();
   door_.ClearScreens();
   door_.BlankLines(9);
-  Centred("Sorry " + ShownName(ctx.CallerName) + " You Ran Out Of Time In " + ctx.DoorTitle, 12);
+  Centred(door_.Text(kTextOutOfTime, {{"@NAME@", ShownName(ctx.CallerName)}}), 12);
   door_.TimedPause(3);
 }
 
@@ -248,10 +261,11 @@ void Trivia::Closing() {
   }
   ListBulletin(listing);
   door_.BlankLines(1);
-  door_.AskCaller(kExitPrompt, 0, 12);
+  door_.AskCaller(PromptText(door_, kTextExitPrompt), 0, 12);
   door_.ClearScreens();
   questions_.Close();
-  door_.BlankLines(10);
+  door_.ClosingScreenShown = ShowSysopScreen(door_, kClosingScreen);
+  if (!door_.ClosingScreenShown) door_.BlankLines(10);
   door_.EndDoor();
 }
 

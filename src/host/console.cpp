@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "host/cp437.h"
 #include "host/trace.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 #include "pc/unique_fd.h"
 
@@ -251,9 +251,9 @@ void Console::SetUpColours() {
 void Console::SetUpGlyphs() {
   for (size_t byte = 0; byte < glyphs_.size(); ++byte) {
     auto b = static_cast<uint8_t>(byte);
-    auto glyph = static_cast<wchar_t>(Cp437ToUnicode(b));
+    auto glyph = static_cast<wchar_t>(pc::Cp437ToUnicode(b));
     // A glyph the locale cannot show in one column would shift the rest of the row.
-    glyphs_[byte] = utf8_ && wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(Cp437ToAscii(b));
+    glyphs_[byte] = utf8_ && wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(pc::Cp437ToAscii(b));
   }
 }
 

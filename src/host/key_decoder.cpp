@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/keyboard.h"
 #include "pc/text.h"
 
@@ -43,7 +43,7 @@ void AltKey(uint8_t c, std::vector<std::string>& keys) {
     Char(' ', keys);  // the PC gives a plain space for Alt-Space
 }
 
-void UnicodeKey(char32_t code_point, std::vector<std::string>& keys) { Char(TypedCp437(code_point), keys); }
+void UnicodeKey(char32_t code_point, std::vector<std::string>& keys) { Char(pc::TypedCp437(code_point), keys); }
 
 }  // namespace
 
@@ -106,7 +106,7 @@ void KeyDecoder::Ground(uint8_t b, std::vector<std::string>& keys) {
 }
 
 void KeyDecoder::HighByte(uint8_t b, std::vector<std::string>& keys) {
-  if (utf8_.Feed(b) == Utf8Reader::Step::kMore) {
+  if (utf8_.Feed(b) == pc::Utf8Reader::Step::kMore) {
     state_ = State::kUtf8;
     return;
   }
@@ -123,9 +123,9 @@ void KeyDecoder::HighByte(uint8_t b, std::vector<std::string>& keys) {
 
 void KeyDecoder::Utf8(uint8_t b, std::vector<std::string>& keys) {
   switch (utf8_.Feed(b)) {
-    case Utf8Reader::Step::kMore:
+    case pc::Utf8Reader::Step::kMore:
       return;
-    case Utf8Reader::Step::kChar:
+    case pc::Utf8Reader::Step::kChar:
       state_ = State::kGround;
       UnicodeKey(utf8_.code_point(), keys);
       return;

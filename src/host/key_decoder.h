@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/utf8.h"
+#include "pc/utf8.h"
 
 namespace host {
 
@@ -110,7 +110,7 @@ class KeyDecoder {
   int mouse_left_ = 0;
 
   // The UTF-8 character being read.
-  Utf8Reader utf8_;
+  pc::Utf8Reader utf8_;
 };
 
 }  // namespace host

@@ -1,7 +1,7 @@
 #include "host/line_charset.h"
 
-#include "host/cp437.h"
-#include "host/utf8.h"
+#include "pc/cp437.h"
+#include "pc/utf8.h"
 
 namespace host {
 
@@ -17,20 +17,20 @@ void AppendCp437AsUtf8(uint8_t cp437, std::string& out) {
   if (cp437 < 0x80)
     out.push_back(static_cast<char>(cp437));
   else
-    AppendUtf8(Cp437ToUnicode(cp437), out);
+    pc::AppendUtf8(pc::Cp437ToUnicode(cp437), out);
 }
 
 void Utf8Decoder::Feed(uint8_t byte, std::string& out) {
   switch (reader_.Feed(byte)) {
-    case Utf8Reader::Step::kChar:
-      out.push_back(static_cast<char>(TypedCp437(reader_.code_point())));
+    case pc::Utf8Reader::Step::kChar:
+      out.push_back(static_cast<char>(pc::TypedCp437(reader_.code_point())));
       return;
-    case Utf8Reader::Step::kMore:
+    case pc::Utf8Reader::Step::kMore:
       return;
-    case Utf8Reader::Step::kBadStart:
+    case pc::Utf8Reader::Step::kBadStart:
       out.push_back('?');
       return;
-    case Utf8Reader::Step::kCutShort:
+    case pc::Utf8Reader::Step::kCutShort:
       // What was begun stands for one unknown character; the byte starts anew.
       out.push_back('?');
       Feed(byte, out);

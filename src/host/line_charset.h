@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/utf8.h"
+#include "pc/utf8.h"
 
 namespace host {
 
@@ -35,7 +35,7 @@ class Utf8Decoder {
   void Feed(uint8_t byte, std::string& out);
 
  private:
-  Utf8Reader reader_;
+  pc::Utf8Reader reader_;
 };
 
 }  // namespace host

@@ -11,6 +11,11 @@ std::string ValueOf(const Setting& setting, const HostSetting& row) {
   return value ? value : "";
 }
 
+bool IsOn(const Setting& setting, const HostSetting& row) {
+  const std::string value = ValueOf(setting, row);
+  return !value.empty() && value != "0" && value != "off";
+}
+
 std::string Assignment(const HostSetting& row, const std::string& value) {
   return std::string(row.variable) + "=" + value;
 }

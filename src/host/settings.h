@@ -40,6 +40,11 @@ inline constexpr HostSetting kLocal{{"local", 0, "SPEC", "the sysop's console"},
                                     "tty when stdout is a terminal that is not the caller's line, else none"};
 inline constexpr HostSetting kCharset{
     {"charset", 0, "SET", "the caller's character set"}, "LORVO_CHARSET", "cp437 or utf8", "cp437"};
+inline constexpr HostSetting kScreenReader{
+    {"screen-reader", 0, nullptr, "plain lines for a screen reader: no colour, clears or drawing characters"},
+    "LORVO_SCREEN_READER",
+    "1 (on)",
+    "off"};
 inline constexpr HostSetting kLog{
     {"log", 0, "FILE", "the sysop's messages"},
     "LORVO_LOG",
@@ -53,7 +58,8 @@ inline constexpr HostSetting kTrace{
     "no trace"};
 
 /// Every host setting, in the order the help lists them.
-inline constexpr const HostSetting* kHostSettings[] = {&kDropFile, &kCom1, &kCom2, &kLocal, &kCharset, &kLog, &kTrace};
+inline constexpr const HostSetting* kHostSettings[] = {&kDropFile, &kCom1,         &kCom2, &kLocal,
+                                                       &kCharset,  &kScreenReader, &kLog,  &kTrace};
 
 /// A getter of host settings by variable name (nullptr when unset), so tests
 /// can wire from a table of their own.
@@ -64,6 +70,9 @@ const char* Environment(const char* variable);
 
 /// The setting's value; empty when it is not set.
 std::string ValueOf(const Setting& setting, const HostSetting& row);
+
+/// True when an on/off setting is on: set, and neither "0" nor "off".
+bool IsOn(const Setting& setting, const HostSetting& row);
 
 /// "LORVO_COM1=value", as messages name a setting.
 std::string Assignment(const HostSetting& row, const std::string& value);

@@ -37,6 +37,19 @@ void Screen::NewLine() {
   ++version_;
 }
 
+void Screen::LineFeed() {
+  int column = column_;
+  NewLine();
+  column_ = column;
+}
+
+void Screen::Erase(int row, int first, int last) {
+  row = std::clamp(row, 1, kRows);
+  for (int c = std::max(first, 1); c <= std::min(last, kColumns); ++c)
+    cells_[Index(row)][Index(c)] = Cell{' ', fg_, bg_};
+  Touch();
+}
+
 void Screen::ScrollBand() {
   for (size_t r = Index(top_); r < Index(bottom_); ++r) {
     cells_[r] = cells_[r + 1];

@@ -36,6 +36,10 @@ class Screen {
   void Write(std::string_view bytes);
   /// Ends the line: column 1 of the next row, scrolling the band when needed.
   void NewLine();
+  /// The next row, the column kept, scrolling the band when needed.
+  void LineFeed();
+  /// Blanks columns first..last of a row in the current colours; the cursor stays.
+  void Erase(int row, int first, int last);
   /// Foreground 0 to 31 (16 and up blink), background 0 to 7.
   void SetColour(int foreground, int background);
   void SetForeground(int foreground);

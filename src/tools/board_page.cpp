@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "game/bulletin.h"
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/dos_files.h"
 #include "pc/text.h"
 
@@ -16,7 +16,7 @@ namespace {
 /// A text as callers may see it: control codes as "?".
 std::string Shown(const std::string& cp437) { return game::ShownName(cp437); }
 
-std::string Utf8(const std::string& cp437) { return host::Cp437ToDisplay(Shown(cp437), true); }
+std::string Utf8(const std::string& cp437) { return pc::Cp437ToDisplay(Shown(cp437), true); }
 
 /// The width of each column: the longest of its heading and cells.
 std::vector<size_t> Widths(const PageTable& t) {
@@ -49,15 +49,15 @@ std::vector<std::string> TableLines(const PageTable& t) {
 }
 
 std::string Text(const Page& page, bool utf8) {
-  std::string out = host::Cp437ToDisplay(Shown(page.title), utf8) + "\n";
-  if (!page.subtitle.empty()) out += host::Cp437ToDisplay(Shown(page.subtitle), utf8) + "\n";
+  std::string out = pc::Cp437ToDisplay(Shown(page.title), utf8) + "\n";
+  if (!page.subtitle.empty()) out += pc::Cp437ToDisplay(Shown(page.subtitle), utf8) + "\n";
   for (const PageTable& t : page.tables) {
-    out += "\n" + host::Cp437ToDisplay(Shown(t.title), utf8) + "\n";
+    out += "\n" + pc::Cp437ToDisplay(Shown(t.title), utf8) + "\n";
     if (t.rows.empty()) {
       out += "  " + t.empty + "\n";
       continue;
     }
-    for (const std::string& l : TableLines(t)) out += "  " + host::Cp437ToDisplay(l, utf8) + "\n";
+    for (const std::string& l : TableLines(t)) out += "  " + pc::Cp437ToDisplay(l, utf8) + "\n";
   }
   return out;
 }

@@ -9,8 +9,9 @@
 #include "daily/settings.h"
 #include "game/bulletin.h"
 #include "game/trivia.h"
-#include "host/cp437.h"
+#include "host/utf8_locale.h"
 #include "pc/clock.h"
+#include "pc/cp437.h"
 #include "pc/dos_files.h"
 #include "pc/text.h"
 #include "tools/board_page.h"
@@ -39,7 +40,7 @@ struct Context {
   bool utf8;
   std::ostream& out;
   std::ostream& err;
-  std::string Name(const std::string& name) const { return host::Cp437ToDisplay(game::ShownName(name), utf8); }
+  std::string Name(const std::string& name) const { return pc::Cp437ToDisplay(game::ShownName(name), utf8); }
 };
 
 /// The day (--day, else today in --zone) and the month (--month, else the day's); a fault, or empty.
@@ -159,7 +160,7 @@ int Set(const Context& c) {
   size_t n = 0;
   for (const game::QuestionRecord& q : today.questions)
     c.out << "  " << ++n << ". question " << std::string(pc::Trimmed(q.numberLine)) << ": "
-          << host::Cp437ToDisplay(std::string(pc::Trimmed(q.questionText)), c.utf8) << "  (" << q.correctKey << ")\n";
+          << pc::Cp437ToDisplay(std::string(pc::Trimmed(q.questionText)), c.utf8) << "  (" << q.correctKey << ")\n";
   return 0;
 }
 
@@ -218,7 +219,7 @@ int Csv(const Context& c) {
   for (unsigned d = 1; d <= daily::kDaysInFile; ++d) c.out << ",day " << d;
   c.out << "\n";
   for (const daily::PlayerMonth& p : players) {
-    c.out << daily::MonthText(m) << "," << Quoted(host::Cp437ToDisplay(p.name, c.utf8)) << "," << p.total << ","
+    c.out << daily::MonthText(m) << "," << Quoted(pc::Cp437ToDisplay(p.name, c.utf8)) << "," << p.total << ","
           << p.days;
     for (unsigned d = 1; d <= daily::kDaysInFile; ++d) {
       c.out << ",";

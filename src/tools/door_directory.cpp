@@ -11,10 +11,11 @@
 #include "door/door.h"
 #include "door/number_text.h"
 #include "game/bulletin.h"
+#include "game/game_texts.h"
 #include "game/player_file.h"
 #include "game/season.h"
 #include "game/trivia.h"
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/text.h"
 #include "tools/question_list.h"
 
@@ -114,7 +115,7 @@ int DoorDirectory::FinishLeftReset(std::ostream& err) const {
 }
 
 void DoorDirectory::Line(std::ostream& out, const std::string& cp437) const {
-  out << host::Cp437ToDisplay(cp437, utf8_) << "\n";
+  out << pc::Cp437ToDisplay(cp437, utf8_) << "\n";
 }
 
 std::string DoorDirectory::BbsName() const {
@@ -141,7 +142,7 @@ int DoorDirectory::ShowBulletin(bool csv, std::ostream& out, std::ostream& err) 
     out << "rank,name,total,date\r\n";
     for (const game::RankedRecord& entry : ranked.highest) {
       const game::BulletinRecord& r = entry.record;
-      out << entry.place << "," << CsvField(host::Cp437ToDisplay(Trimmed(game::ShownName(r.name)), true)) << ","
+      out << entry.place << "," << CsvField(pc::Cp437ToDisplay(Trimmed(game::ShownName(r.name)), true)) << ","
           << Trimmed(door::NumberText(r.score)) << "," << CsvField(r.date) << "\r\n";
     }
     return 0;
@@ -216,7 +217,7 @@ std::string PlayerFileRefusal(const RemovalFacts& facts, std::string_view key, b
   if (!fault.empty()) return file + " is not a player file: " + fault + "; nothing changed";
   std::string owner = Record(*facts.player_bytes, 1);
   if (game::BulletinNameKey(owner) != key)
-    return file + " is the player file of " + host::Cp437ToDisplay(owner, utf8) + ", who shares it; nothing changed";
+    return file + " is the player file of " + pc::Cp437ToDisplay(owner, utf8) + ", who shares it; nothing changed";
   return {};
 }
 
@@ -231,7 +232,7 @@ std::string TakeOutRecords(const RemovalFacts& facts, std::string_view key, bool
       ++plan.removed;
     } else {
       plan.kept += record;
-      if (SameUsualFile(other, caller)) sharing += (sharing.empty() ? "" : ", ") + host::Cp437ToDisplay(other, utf8);
+      if (SameUsualFile(other, caller)) sharing += (sharing.empty() ? "" : ", ") + pc::Cp437ToDisplay(other, utf8);
     }
     return true;
   });
@@ -256,7 +257,7 @@ RemovalPlan PlanRemoval(const RemovalFacts& facts, bool utf8) {
   if (!plan.refused.empty()) return plan;
 
   const std::string sharing = TakeOutRecords(facts, key, utf8, plan);
-  const std::string shown = host::Cp437ToDisplay(facts.name, utf8);
+  const std::string shown = pc::Cp437ToDisplay(facts.name, utf8);
   if (plan.removed == 0 && !player_there) {
     plan.refused = std::string(game::kBulletinFileName) + " holds no record of \"" + shown + "\"" +
                    (facts.with_player_file ? " and " + NoPlayerFile(facts, shown) : "");

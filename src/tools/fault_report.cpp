@@ -26,8 +26,13 @@ FaultReport::FaultReport(std::ostream& out, std::string file_name, Shown shown, 
     : out_(out), file_name_(std::move(file_name)), shown_(std::move(shown)), unit_(std::move(unit)) {}
 
 void FaultReport::Tell(size_t first, size_t last, const std::string& text) {
-  out_ << file_name_ << (unit_.empty() ? ":" : ": " + unit_ + (first == last ? " " : "s ")) << first;
-  if (last != first) out_ << "-" << last;
+  // Place 0 is the file as a whole.
+  if (first != 0) {
+    out_ << file_name_ << (unit_.empty() ? ":" : ": " + unit_ + (first == last ? " " : "s ")) << first;
+    if (last != first) out_ << "-" << last;
+  } else {
+    out_ << file_name_;
+  }
   out_ << ": " << (shown_ ? shown_(text) : text) << "\n";
 }
 

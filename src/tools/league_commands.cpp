@@ -5,8 +5,8 @@
 
 #include "daily/day.h"
 #include "daily/scoring.h"
-#include "host/cp437.h"
 #include "host/sysop_log.h"
+#include "host/utf8_locale.h"
 #include "league/league.h"
 #include "pc/clock.h"
 #include "pc/file_system.h"

@@ -8,7 +8,7 @@
 
 #include "door/number_text.h"
 #include "game/question_file.h"
-#include "host/cp437.h"
+#include "pc/cp437.h"
 #include "pc/dos_files.h"
 #include "pc/record_file.h"
 #include "pc/text.h"
@@ -68,7 +68,7 @@ bool ReadSource(LineStream& in, SourceReader& reader, const bool* stop = nullptr
 int CheckQuestions(const NamedFile& f, Terminal terminal, std::ostream& out, std::ostream& err) {
   std::unique_ptr<LineStream> in = Open(f, LineEnds::kDoor, err);
   if (!in) return 1;
-  FaultReport report(out, f.shown, [&](const std::string& text) { return host::Cp437ToDisplay(text, terminal.utf8); });
+  FaultReport report(out, f.shown, [&](const std::string& text) { return pc::Cp437ToDisplay(text, terminal.utf8); });
   const size_t lines = CheckQuestionLines(*in, [&](const Fault& fault) { report.Add(fault); });
   report.Flush();
   if (!ReadToTheEnd(*in, f, err)) return 1;
@@ -326,7 +326,7 @@ int ListFile(const NamedFile& f, const std::optional<std::string>& category, Ter
              std::ostream& err) {
   std::unique_ptr<LineStream> in = Open(f, LineEnds::kSource, err);
   if (!in) return 1;
-  auto show = [&](const std::string& line) { out << host::Cp437ToDisplay(line, terminal.utf8) << "\n"; };
+  auto show = [&](const std::string& line) { out << pc::Cp437ToDisplay(line, terminal.utf8) << "\n"; };
   if (IsQuestionFile(*in)) {
     if (category) {
       err << kTool << f.shown << " is a question file, which has no categories: --category lists a pack\n";

@@ -8,7 +8,7 @@
 #include "door/number_text.h"
 #include "pc/text.h"
 #include "pc/text_reader.h"
-#include "tools/utf8_text.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 
@@ -72,7 +72,7 @@ class LineWindow {
 
 /// The first control byte of a line that a caller's terminal would act on, or -1.
 int StrayByte(std::string_view line) {
-  if (PrintableAscii(line)) return -1;
+  if (pc::PrintableAscii(line)) return -1;
   for (char c : line)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return static_cast<unsigned char>(c);
   return -1;
@@ -285,7 +285,7 @@ size_t CheckQuestionLines(LineStream& in, const Tell& tell) {
       for (const LineFault& fault : QuestionFaults(RecordAt(lines, i)))
         record.push_back({i + 1 + static_cast<size_t>(fault.line), fault.text});
       for (size_t shown = 1; shown <= 4; ++shown)
-        if (HoldsUtf8(lines[i + shown]))
+        if (pc::HoldsUtf8(lines[i + shown]))
           record.push_back({i + 1 + shown, "the line is written in UTF-8; the door sends code page 437, so callers "
                                            "would see other characters (lorvo-sysop build converts UTF-8)"});
       std::stable_sort(record.begin(), record.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });

@@ -4,6 +4,7 @@
 
 #include "door/door.h"
 #include "door/number_text.h"
+#include "game/game_texts.h"
 #include "game/question_file.h"
 
 namespace tools {
@@ -18,7 +19,8 @@ std::string CentredLine(std::string text) {
 std::vector<std::string> ListRecord(const game::QuestionRecord& r) {
   float number = static_cast<float>(door::TextValue(r.numberLine));
   std::vector<std::string> lines;
-  lines.push_back(CentredLine(game::QuestionNumberLine(door::NumberText(number))));
+  lines.push_back(
+      CentredLine(door::FillMarkers(game::kTextQuestionNumber.text, {{"@NUMBER@", door::NumberDigits(number)}})));
   lines.emplace_back();
   lines.push_back(CentredLine(r.questionText));
   lines.emplace_back();

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "pc/text.h"
-#include "tools/utf8_text.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 
@@ -106,11 +106,11 @@ void SourceReader::Line(const StreamLine& line) {
                                               std::to_string(kLongestCentredLine)});
     kept.faulty = true;
   }
-  if (PrintableAscii(text)) {
+  if (pc::PrintableAscii(text)) {
     kept.text.assign(text);
     return;
   }
-  Cp437Line converted = Utf8LineToCp437(text);
+  pc::Cp437Line converted = pc::Utf8LineToCp437(text);
   if (!converted.fault.empty()) block_faults_.push_back({line.number, converted.fault});
   kept.faulty = kept.faulty || !converted.fault.empty();
   kept.text = std::move(converted.bytes);
@@ -127,7 +127,7 @@ void SourceReader::Directive(size_t number, std::string_view text) {
     return fault("unknown directive \"@" + std::string(key) +
                  "\": a pack knows @title, @author, @licence, @source, @category and @difficulty");
   if (value.empty()) return fault("@" + std::string(key) + " needs a value after it");
-  if (std::string why = Utf8TextFault(value); !why.empty()) return fault(why);
+  if (std::string why = pc::Utf8TextFault(value); !why.empty()) return fault(why);
   if (header_key != kHeaderKeys.end()) {
     const size_t k = static_cast<size_t>(header_key - kHeaderKeys.begin());
     if (!in_header_) return fault("@" + std::string(key) + " belongs to the pack's header, before the first question");

@@ -5,15 +5,17 @@
 #include <optional>
 
 #include "game/trivia.h"
-#include "host/cp437.h"
+#include "host/utf8_locale.h"
 #include "pc/clock.h"
 #include "pc/dos_files.h"
+#include "tools/caller_texts.h"
 #include "tools/daily_tool.h"
 #include "tools/door_directory.h"
 #include "tools/league_commands.h"
 #include "tools/question_check.h"
 #include "tools/question_list.h"
 #include "tools/pack_commands.h"
+#include "tools/own_files.h"
 #include "tools/question_source.h"
 #include "tools/tool_options.h"
 #include "tools/trivia_import.h"
@@ -90,7 +92,26 @@ NamedFile QuestionFileOf(const Invocation& call) {
   return {dir, game::kQuestionFileName, shown};
 }
 
-int Check(const Invocation& call) { return CheckFile(QuestionFileOf(call), {host::Utf8Locale()}, call.out, call.err); }
+int Check(const Invocation& call) {
+  const NamedFile named = QuestionFileOf(call);
+  if (!call.words.empty())
+    return IsOwnFile(named.name) ? CheckOwnFile(named, call.out, call.err)
+                                 : CheckFile(named, {host::Utf8Locale()}, call.out, call.err);
+  // The door's folder: its questions, then the sysop's screens and texts that are there.
+  int status = CheckFile(named, {host::Utf8Locale()}, call.out, call.err);
+  const std::string dir = DoorDirectoryOf(call);
+  for (const std::string& name : OwnFileNames()) {
+    if (!pc::DosFiles(dir).Resolve(name).exists) continue;
+    if (CheckOwnFile({dir, name, dir == "." ? name : dir + "/" + name}, call.out, call.err) != 0) status = 1;
+  }
+  return status;
+}
+
+int Texts(const Invocation& call) {
+  const std::string bytes = StartingTextFile(AllTextRows());
+  call.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return call.out.flush() ? 0 : 1;
+}
 
 int List(const Invocation& call) {
   std::vector<std::string> categories = Values(call, kCategory);
@@ -217,7 +238,10 @@ constexpr const Option* kBulletinOptions[] = {&kCsv,    &kJsonOption, &kHtmlOpti
                                               &kRemove, &kPlayerFile, &kReset};
 
 constexpr Command kCommands[] = {
-    {"check", "[FILE]", "every fault a caller would meet in a question file or a pack, with its line", {}, Check, 1},
+    {"check", "[FILE]",
+     "every fault a caller would meet in a question file, a pack, the sysop's screens (.ANS, .ASC) or texts "
+     "(LORVO.LNG), with its line",
+     {}, Check, 1},
     {"list", "[FILE]", "the questions as callers see them (of a pack, of one category with --category)",
      kListOptions, List, 1},
     {"build", "SOURCE...",
@@ -228,6 +252,8 @@ constexpr Command kCommands[] = {
     {"import", "FILE", "a pack from an Open Trivia Database response or dump (JSON)", kImportOptions, Import, 1},
     {"bulletin", "", "the winners bulletin as callers see it, every record ranked", kBulletinOptions, Bulletin, 0},
     {"players", "", "every player file: player, last visit, total, names sharing it", {}, Players, 0},
+    {"texts", "", "the caller's texts as built in, each with its context: a starting LORVO.LNG, to stdout", {},
+     Texts, 0},
     {"daily", "", "the daily challenge's boards, the day's set, a player's entries removed, CSV", kDailyOptions,
      nullptr, 0, kDailyCommands},
     {"league", "", "a league of boards over FTN mail: its folder and keys, members, the toss, the standings",
@@ -239,8 +265,8 @@ constexpr CommandTable kTool{
     "lorvo-sysop (Lorvo Trivia) " LORVO_VERSION "\n",
     kCommonOptions,
     kCommands,
-    "FILE defaults to LORVO.DAT in the door's directory, DIR (default: the current one). lorvo-sysop help COMMAND "
-    "shows a command's options; see lorvo-sysop(1).",
+    "FILE defaults to LORVO.DAT in the door's directory, DIR (default: the current one), where check also looks "
+    "at the sysop's screens and texts. lorvo-sysop help COMMAND shows a command's options; see lorvo-sysop(1).",
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "tools/caller_texts.h"
 
 namespace tools {
 namespace {
@@ -159,6 +160,43 @@ TEST(SysopCommands, ACommandLineItCannotUseIsStatusTwo) {
     EXPECT_EQ(RunTool(c.args, out, err), 2) << c.err;
     EXPECT_EQ(err, "lorvo-sysop: " + c.err + "\n");
   }
+}
+
+TEST(SysopCommands, CheckLooksAtTheSysopsScreensAndTextsInTheDoorsFolder) {
+  testing_support::TempDir dir;
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    testing_support::WriteFile(dir.path() + "/" + name, bytes);
+  };
+  std::string out, err;
+  write("LORVO.DAT", testing_support::ReadFile(testing_support::SourcePath("data/LORVO.DAT")));
+  ASSERT_EQ(RunTool({"--dir", dir.path(), "check"}, out, err), 0) << err;
+  EXPECT_EQ(out, dir.path() + "/LORVO.DAT: sound, 199 questions\n") << "nothing else when nothing else is there";
+
+  write("title.ans", "\x1B[1;31mHello\x1B[38;5;9m!\r\n");
+  write("TITLE.ASC", "Hello!\r\n");
+  write("lorvo.lng", "title.presents = @BBS@ PRÄSENTIERT\nno.such = key\n");
+  EXPECT_EQ(RunTool({"--dir", dir.path(), "check"}, out, err), 1) << err;
+  const std::string at = dir.path() + "/";
+  EXPECT_EQ(out, at + "LORVO.DAT: sound, 199 questions\n" + at +
+                     "TITLE.ANS:1: ESC[38;5;9m: a colour or look beyond the PC's sixteen colours, bold, blink and "
+                     "reverse, which the door's screen cannot show: it passes it over, and the caller's terminal does "
+                     "what it will with it\n" +
+                     at + "TITLE.ANS: 1 fault\n" + at + "TITLE.ASC: sound, 8 bytes\n" + at +
+                     "LORVO.LNG:2: no.such: no text has this key (lorvo-sysop texts lists them)\n" + at +
+                     "LORVO.LNG: 1 fault\n");
+  // A file named on the command line is checked by its kind.
+  EXPECT_EQ(RunTool({"check", at + "TITLE.ASC"}, out, err), 0);
+  EXPECT_EQ(out, at + "TITLE.ASC: sound, 8 bytes\n");
+  write("mine.lng", "title.presents = @BBS@ PRÄSENTIERT\n");
+  EXPECT_EQ(RunTool({"check", at + "mine.lng"}, out, err), 0);
+  EXPECT_EQ(out, at + "mine.lng: sound, 1 of " + std::to_string(AllTextRows().size()) + " texts given\n");
+}
+
+TEST(SysopCommands, TextsWritesTheStartingFile) {
+  std::string out, err;
+  ASSERT_EQ(RunTool({"texts"}, out, err), 0);
+  EXPECT_EQ(out, StartingTextFile(AllTextRows()));
+  EXPECT_EQ(err, "");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <cstdint>
 
-#include "host/utf8.h"
+#include "pc/utf8.h"
 
 namespace tools {
 
@@ -61,7 +61,7 @@ std::string DecodeHtmlEntities(std::string_view text) {
       const size_t end = text.find(';', i + 1);
       if (end != std::string_view::npos && end - i - 1 <= kLongestEntityName) {
         if (char32_t value = EntityValue(text.substr(i + 1, end - i - 1))) {
-          host::AppendUtf8(value, out);
+          pc::AppendUtf8(value, out);
           i = end;
           continue;
         }

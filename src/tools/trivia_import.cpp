@@ -19,7 +19,7 @@
 #include "tools/fault_report.h"
 #include "tools/key_index.h"
 #include "tools/question_source.h"
-#include "tools/utf8_text.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 
@@ -384,7 +384,7 @@ bool PackMaker::Decode(const Record& r, uint64_t number, Record& plain) {
     const std::string where = "result " + std::to_string(number) + ": \"" + name + "\" ";
     if (!decoded) fault_ = where + "is not in the encoding of the file (see --encoding)";
     else if (decoded->find('\0') != std::string::npos) fault_ = where + "holds a NUL character";
-    else if (std::string why = Utf8TextFault(*decoded); why.find("is not UTF-8") != std::string::npos)
+    else if (std::string why = pc::Utf8TextFault(*decoded); why.find("is not UTF-8") != std::string::npos)
       fault_ = where + "is not UTF-8 once decoded: " + why;  // a control character is a question's fault, not the file's
     into = fault_.empty() ? WithoutInvisibles(*decoded) : std::string();
     return fault_.empty();
@@ -413,7 +413,7 @@ std::string PackMaker::Block(const Record& p, uint64_t number, std::string& why)
     return unfit("its difficulty \"" + p.difficulty + "\" is not easy, medium or hard");
   if (p.category.empty()) return unfit("it has no category");
   // The category becomes a directive of the pack, which takes text without control characters.
-  if (std::string why_not = Utf8TextFault(p.category); !why_not.empty()) return unfit("its category: " + why_not);
+  if (std::string why_not = pc::Utf8TextFault(p.category); !why_not.empty()) return unfit("its category: " + why_not);
   if (p.question[0] == '#' || p.question[0] == '@')
     return unfit("the question begins with \"" + p.question.substr(0, 1) +
                  "\", which a pack reads as a comment or a directive");

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "door/door.h"
+#include "door/door_texts.h"
 #include "door/terminal/ask_state.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
@@ -106,7 +107,7 @@ void Door::DrawAnswerCount(AskState& ask, int seconds_left) {
   screen.Write(count);
   screen.SetColour(fg, bg);
   screen.Locate(row, column);
-  if (ctx_.ConnectSpeed == 1 || ctx_.GraphicsMode == 0) return;
+  if (ctx_.ConnectSpeed == 1 || !AnsiCaller()) return;
   // Saved and restored around the count, the cursor stays in the answer.
   std::string back = ask.prompt_column > 1 ? "\x1B[" + std::to_string(ask.prompt_column - 1) + "C" : "";
   SendRemote("\x1B[s\r" + back + ctx_.ColourTable[static_cast<size_t>(kCountColour)] + count + "\x1B[u" +
@@ -124,7 +125,7 @@ void Door::ShowPromptAndAnswer(AskState& ask) {
     int left = ask.count_shown < 0 ? ask.seconds : ask.count_shown;
     screen.SetColour(kCountColour, 0);
     screen.Write(CountText(left));
-    if (ctx_.GraphicsMode != 0) {
+    if (AnsiCaller()) {
       std::string escape;
       SetColour(escape, count_colour);
       SendRemote(escape + CountText(left));
@@ -147,7 +148,7 @@ void Door::WaitPass(AskState& ask) {
 
   if (SecondsSince(ask.last_key_time) >= kInactivityLimit) {
     NoteEnding(EndReason::kKeyboardTime);
-    Show("Sorry, but your keyboard time has expired!", 1, 1, 12);
+    Show(Text(kTextKeyboardTime), 1, 1, 12);
     EndDoor();
   }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "door/door.h"
+#include "pc/ansi_screen.h"
 #include "pc/machine.h"
 #include "pc/text.h"
 #include "serial/driver.h"
@@ -38,7 +39,7 @@ void Door::ShowText(std::string& text, int bell, int line_end, float& colour) {
   screen.Write(text);
 
   if (BlinkNext == 1) {
-    if (ctx_.GraphicsMode != 0) text += ctx_.EscReset;
+    if (AnsiCaller()) text += ctx_.EscReset;
     screen.SetColour(15, 0);
     BlinkNext = 0;
   }
@@ -64,22 +65,23 @@ void Door::SetColour(std::string& escape, float& colour) {
     blink_add = 16;
   }
   machine_.screen().SetColour(index + blink_add, 0);
-  if (ctx_.GraphicsMode == 0) escape.clear();
+  if (!AnsiCaller()) escape.clear();
 }
 
 void Door::SendRemote(const std::string& text) {
   if (ctx_.ConnectSpeed == 1) return;
   if (CarrierPresent() == 0) CarrierLost();
+  const std::string out = screen_reader_ ? plain_lines_.Filter(text) : text;
   // A text longer than the ring goes in pieces as the ring frees: below the
   // high water mark the ring has room for a whole piece of that size.
   size_t at = 0;
   do {
     WaitForLine(kTransmitHighWater);
-    std::string piece = text.substr(at, kTransmitPiece);
+    std::string piece = out.substr(at, kTransmitPiece);
     int16_t port = PortNumber(), status = 0;
     driver_.PortSend(port, piece, status);
     at += piece.size();
-  } while (at < text.size());
+  } while (at < out.size());
   WaitForLine(1);
 }
 
@@ -148,7 +150,9 @@ void Door::CentreNext(std::string& text) {
 void Door::ClearScreens() {
   machine_.screen().ClearTextArea();
   if (ctx_.ConnectSpeed != 1) {
-    if (ctx_.GraphicsMode == 1) {
+    if (screen_reader_) {
+      SendRemote("\r\n");  // plain lines: a blank line stands between two screens
+    } else if (ctx_.GraphicsMode == 1) {
       // ESC[2J alone leaves the cursor where it was on ANSI terminals other
       // than DOS's: home it, so each screen is drawn from the top everywhere.
       SendRemote("\x1B[2J\x1B[H");
@@ -161,14 +165,25 @@ void Door::ClearScreens() {
   DrawStatusLine();
 }
 
+void Door::ShowArt(std::string_view bytes) {
+  const std::string shown = AnsiCaller() ? std::string(bytes) : pc::WithoutSequences(bytes);
+  pc::AnsiScreen(machine_.screen()).Write(shown);
+  CheckTimeLeft();
+  if (AnsiCaller()) SendRemote(ctx_.EscReset);
+  SendRemote(shown);
+  if (machine_.screen().Column() != 1) BlankLines(1);
+}
+
 void Door::RubOutLine() {
   pc::Screen& screen = machine_.screen();
   int n = screen.Column() - 1;
+  // A screen reader has said the line already: it stays, and the line ends.
+  if (screen_reader_ && n > 0 && ctx_.ConnectSpeed != 1) SendRemote("\r\n");
   for (int i = 0; i < n; ++i) {
     screen.Locate(screen.Row(), screen.Column() - 1);
     screen.Write(" ");
     screen.Locate(screen.Row(), screen.Column() - 1);
-    if (ctx_.ConnectSpeed != 1) SendRemote("\b \b");
+    if (ctx_.ConnectSpeed != 1 && !screen_reader_) SendRemote("\b \b");
   }
 }
 

@@ -1,6 +1,7 @@
 // The time-left warnings and the sysop's two-row status line.
 
 #include "door/door.h"
+#include "door/door_texts.h"
 #include "pc/machine.h"
 #include "pc/text.h"
 
@@ -36,16 +37,15 @@ void Door::WarnTimeLeft(float m) {
     if (m == threshold && LastWarning != threshold) {
       LastWarning = threshold;
       BlankLines(1);
-      Show(threshold == 1 ? "You have 1 minute remaining."
-                          : "You have " + std::string(pc::Trimmed(NumberText(threshold))) + " minutes remaining.",
-           1, 1, 12);
+      Show(threshold == 1 ? Text(kTextWarnMinute) : Text(kTextWarnMinutes, {{"@MINUTES@", NumberDigits(threshold)}}), 1,
+           1, 12);
     }
   }
   if (m <= 0) {
     TimeUpStarted = true;
     NoteEnding(EndReason::kTimeUp);
     BlankLines(2);
-    Show("Sorry, but your time is up!", 1, 1, 12);
+    Show(Text(kTextTimeUp), 1, 1, 12);
     EndDoor();
   }
 }
@@ -55,8 +55,8 @@ void Door::DrawStatusLine() {
   int saved_row = screen.Row(), saved_column = screen.Column();
   screen.SetScrollBand(24, 25);
 
-  std::string speed = ctx_.ConnectSpeed == 1 ? "Local" : std::to_string(ctx_.ConnectSpeed);
-  std::string node(pc::Trimmed(NumberText(ctx_.NodeNumber)));
+  std::string speed = ctx_.ConnectSpeed == 1 ? Text(kTextStatusLocal) : std::to_string(ctx_.ConnectSpeed);
+  std::string node = NumberDigits(ctx_.NodeNumber);
   if (node.size() == 1) node += ' ';
 
   // Row 24: node, speed and caller, flags, graphics, minutes left.
@@ -71,10 +71,12 @@ void Door::DrawStatusLine() {
   if (ctx_.CallerAlarmOn == -1) flags += 'A';
   Field(screen, 24, 40, 44, flags + ")", 0, 7);
   PadTo(screen, 44);
-  std::string graphics = ctx_.GraphicsMode == 1 ? "GR" : ctx_.GraphicsMode == 0 ? "NGR" : "";
+  std::string graphics = ctx_.GraphicsMode == 1   ? Text(kTextStatusGraphics)
+                         : ctx_.GraphicsMode == 0 ? Text(kTextStatusPlain)
+                                                  : "";
   Field(screen, 24, 45, 59, "(" + graphics + ")", 0, 7);
   PadTo(screen, 59);
-  Field(screen, 24, 60, 78, "Timeleft : " + NumberText(ctx_.TimeLeft) + " ", 0, 7);
+  Field(screen, 24, 60, 78, Text(kTextStatusTimeLeft) + " " + NumberText(ctx_.TimeLeft) + " ", 0, 7);
   PadTo(screen, 78);
 
   // Row 25: the door library, the title, the start time, the exit flag, the clock.

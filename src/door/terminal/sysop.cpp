@@ -2,6 +2,7 @@
 // waiting AskCaller.
 
 #include "door/door.h"
+#include "door/door_texts.h"
 #include "door/terminal/ask_state.h"
 #include "pc/machine.h"
 #include "pc/text.h"
@@ -27,7 +28,7 @@ void Door::HandleSysopKey(const std::string& key) {
     case pc::scan::kF8:
       NoteEnding(EndReason::kSysop);
       BlankLines(3);
-      Show("Sysop requested you return to PCBoard.", 1, 1, 12);
+      Show(Text(kTextSysopEnds), 1, 1, 12);
       EndDoor();
     case pc::scan::kF4:
       switched = SwitchFlag(ctx_.PageBellOn);
@@ -51,9 +52,9 @@ void Door::HandleSysopKey(const std::string& key) {
 
 void Door::StartChat(AskState& ask) {
   BlankLines(3);
-  Show("Sysop started chat at " + TimeOfDay(false), 0, 1, 10);
+  Show(Text(kTextChatStarted, {{"@TIME@", TimeOfDay(false)}}), 0, 1, 10);
   BlankLines(1);
-  Show("Hello, " + pc::ShownName(ctx_.CallerName) + ". This is " + ctx_.SysopName + ". ", 0, 0, 15);
+  Show(Text(kTextChatHello, {{"@NAME@", pc::ShownName(ctx_.CallerName)}, {"@SYSOP@", ctx_.SysopName}}) + " ", 0, 0, 15);
   ask.saved_limit = ask.limit;
   ask.limit = 0;
   // The answer is kept, not cleared: until the first chat line ends, BS can
@@ -72,7 +73,7 @@ void Door::NewChatLine(AskState&) {
 void Door::EndChat(AskState& ask) {
   ask.chat = false;
   BlankLines(3);
-  Show("Sysop ended chat at " + TimeOfDay(true), 0, 1, 10);
+  Show(Text(kTextChatEnded, {{"@TIME@", TimeOfDay(true)}}), 0, 1, 10);
   ctx_.CallerAnswer.clear();
   BlankLines(2);
   ask.limit = ask.saved_limit;

@@ -1,7 +1,7 @@
 #pragma once
-// Code page 437, the PC's character set, at the host edge: each byte's glyph as
-// a Unicode code point, a plain-ASCII look-alike for terminals that cannot show
-// Unicode, and the way back from Unicode to a byte.
+// Code page 437, the PC's character set: each byte's glyph as a Unicode code
+// point, a plain-ASCII look-alike for terminals that cannot show Unicode, and
+// the way back from Unicode to a byte.
 //
 // The PC screen shows every byte as a glyph, the control bytes included (0x1B
 // is an arrow, not an escape), so neither table yields a control character.
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace pc {
 
 /// The glyph of a CP437 byte. 0x00 is a blank; 0x01-0x1F and 0x7F are the
 /// PC's symbols (smileys, card suits, arrows, the house).
@@ -32,12 +32,8 @@ uint8_t UnicodeToCp437(char32_t code_point);
 /// smiley) as '?', since it is text, not ESC, Enter or Backspace.
 uint8_t TypedCp437(char32_t code_point);
 
-/// True when the environment's locale writes UTF-8 (LC_CTYPE is set from it):
-/// whether text for stdout and stderr goes out as UTF-8 glyphs.
-bool Utf8Locale();
-
 /// CP437 bytes as text for a terminal: UTF-8 glyphs, or the ASCII look-alikes.
 /// No control character survives.
 std::string Cp437ToDisplay(std::string_view bytes, bool utf8);
 
-}  // namespace host
+}  // namespace pc

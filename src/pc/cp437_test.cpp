@@ -1,10 +1,10 @@
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace host {
+namespace pc {
 namespace {
 
 TEST(Cp437, KeyGlyphs) {
@@ -53,4 +53,4 @@ TEST(Cp437, DisplayTextHasNoControls) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace pc

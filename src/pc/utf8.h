@@ -1,13 +1,14 @@
 #pragma once
-// UTF-8 at the host edge, strict both ways: a character has only its shortest
-// form, and neither surrogates (U+D800-U+DFFF) nor anything above U+10FFFF is
-// a character. So no byte sequence can pass for a control code or a character
-// it does not spell (C0 80 is not NUL, ED A0 80 is nothing).
+// UTF-8, strict both ways (the caller's line, the console's keys, the sysop's
+// own files): a character has only its shortest form, and neither surrogates
+// (U+D800-U+DFFF) nor anything above U+10FFFF is a character. So no byte
+// sequence can pass for a control code or a character it does not spell
+// (C0 80 is not NUL, ED A0 80 is nothing).
 
 #include <cstdint>
 #include <string>
 
-namespace host {
+namespace pc {
 
 /// Appends the UTF-8 encoding of a code point (U+0000-U+10FFFF).
 void AppendUtf8(char32_t code_point, std::string& out);
@@ -43,4 +44,4 @@ class Utf8Reader {
   char32_t code_ = 0;
 };
 
-}  // namespace host
+}  // namespace pc

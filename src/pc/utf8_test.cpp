@@ -1,11 +1,11 @@
-#include "host/utf8.h"
+#include "pc/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace host {
+namespace pc {
 namespace {
 
 constexpr char32_t kBad = 0xFFFD;
@@ -73,4 +73,4 @@ TEST(Utf8Reader, EncodesWhatItDecodes) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace pc

@@ -1,11 +1,11 @@
 #pragma once
-// UTF-8 at the sysop's side: his question source is UTF-8 and becomes the
-// door's code page 437.
+// UTF-8 at the sysop's side: his own files (the question source, the door's
+// texts) are UTF-8 and become the door's code page 437.
 
 #include <string>
 #include <string_view>
 
-namespace tools {
+namespace pc {
 
 /// The result of turning a UTF-8 line into CP437.
 struct Cp437Line {
@@ -16,7 +16,13 @@ struct Cp437Line {
 /// Turns a line of UTF-8 into CP437. Typographic quotes, dashes and the
 /// ellipsis become their plain forms; any other character without a CP437
 /// form, a control character or a malformed sequence is a fault.
-Cp437Line Utf8LineToCp437(std::string_view utf8);
+/// A fault names its column counting from `first_column`: the column of the
+/// text's first character in the line it stands in.
+Cp437Line Utf8LineToCp437(std::string_view utf8, size_t first_column = 1);
+
+/// The columns the UTF-8 text takes: its characters (each byte that does not
+/// continue a character counts one).
+size_t Utf8Columns(std::string_view utf8);
 
 /// Why a text is not UTF-8 without control characters ("column 3: byte
 /// 0xE9 is not UTF-8"), or empty when it is.
@@ -30,4 +36,4 @@ bool PrintableAscii(std::string_view bytes);
 /// character: text written as UTF-8 rather than in the door's code page.
 bool HoldsUtf8(std::string_view bytes);
 
-}  // namespace tools
+}  // namespace pc

@@ -1,13 +1,13 @@
-#include "tools/utf8_text.h"
+#include "pc/utf8_text.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "host/cp437.h"
-#include "host/utf8.h"
+#include "pc/cp437.h"
+#include "pc/utf8.h"
 
-namespace tools {
+namespace pc {
 
 namespace {
 
@@ -19,13 +19,13 @@ struct Decoded {
 };
 
 Decoded DecodeAt(std::string_view text, size_t pos) {
-  host::Utf8Reader reader;
+  Utf8Reader reader;
   for (size_t i = pos; i < text.size(); ++i) {
     switch (reader.Feed(static_cast<uint8_t>(text[i]))) {
-      case host::Utf8Reader::Step::kChar: return {reader.code_point(), i - pos + 1};
-      case host::Utf8Reader::Step::kMore: continue;
-      case host::Utf8Reader::Step::kBadStart:
-      case host::Utf8Reader::Step::kCutShort: return {};
+      case Utf8Reader::Step::kChar: return {reader.code_point(), i - pos + 1};
+      case Utf8Reader::Step::kMore: continue;
+      case Utf8Reader::Step::kBadStart:
+      case Utf8Reader::Step::kCutShort: return {};
     }
   }
   return {};  // the text ends inside the character
@@ -72,9 +72,9 @@ std::string Utf8TextFault(std::string_view utf8) {
   return {};
 }
 
-Cp437Line Utf8LineToCp437(std::string_view utf8) {
+Cp437Line Utf8LineToCp437(std::string_view utf8, size_t first_column) {
   Cp437Line line;
-  size_t column = 1;
+  size_t column = first_column;
   for (size_t pos = 0; pos < utf8.size(); ++column) {
     Decoded d = DecodeAt(utf8, pos);
     line.fault = CharacterFault(utf8, pos, column, d);
@@ -85,7 +85,7 @@ Cp437Line Utf8LineToCp437(std::string_view utf8) {
       line.bytes += plain;
       continue;
     }
-    uint8_t byte = host::UnicodeToCp437(d.code_point);
+    uint8_t byte = UnicodeToCp437(d.code_point);
     // The code page's symbols for control bytes are no text for a caller.
     if ((byte == '?' && d.code_point != '?') || byte < 0x20 || byte == 0x7F) {
       line.fault = "column " + std::to_string(column) + ": \"" + glyph + "\" (U+" + Hex(d.code_point, 4) +
@@ -95,6 +95,12 @@ Cp437Line Utf8LineToCp437(std::string_view utf8) {
     line.bytes.push_back(static_cast<char>(byte));
   }
   return line;
+}
+
+size_t Utf8Columns(std::string_view utf8) {
+  size_t columns = 0;
+  for (char c : utf8) columns += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return columns;
 }
 
 bool PrintableAscii(std::string_view bytes) {
@@ -120,4 +126,4 @@ bool HoldsUtf8(std::string_view bytes) {
   return false;
 }
 
-}  // namespace tools
+}  // namespace pc

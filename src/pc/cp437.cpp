@@ -1,16 +1,12 @@
-#include "host/cp437.h"
-
-#include <langinfo.h>
+#include "pc/cp437.h"
 
 #include <algorithm>
 #include <array>
-#include <clocale>
-#include <cstring>
 #include <utility>
 
-#include "host/utf8.h"
+#include "pc/utf8.h"
 
-namespace host {
+namespace pc {
 
 namespace {
 
@@ -139,9 +135,4 @@ std::string Cp437ToDisplay(std::string_view bytes, bool utf8) {
   return out;
 }
 
-bool Utf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
-}  // namespace host
+}  // namespace pc

@@ -1,6 +1,6 @@
-#include "host/utf8.h"
+#include "pc/utf8.h"
 
-namespace host {
+namespace pc {
 
 void AppendUtf8(char32_t cp, std::string& out) {
   if (cp < 0x80) {
@@ -56,4 +56,4 @@ Utf8Reader::Step Utf8Reader::Feed(uint8_t byte) {
   return Step::kMore;
 }
 
-}  // namespace host
+}  // namespace pc
