@@ -115,7 +115,10 @@ void PlayerVisit(benchmark::State& state, bool returning) {
       continue;
     }
     game::PlayerFile file;
-    file.CreatePlayerFile(files, choice.file, caller, "12-02-2026");
+    if (file.CreatePlayerFile(files, choice.file, caller, "12-02-2026") != 0) {
+      state.SkipWithError("the new player's file could not be made");
+      break;
+    }
     file.Close();
     state.PauseTiming();  // the next visit is a new player's again
     unlink(files.HostPath(choice.file).c_str());
