@@ -48,12 +48,15 @@ std::string Hex(uint32_t value, int digits) {
   return text;
 }
 
+/// C0, DEL and C1: the characters a terminal may act on rather than show.
+bool IsControl(char32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F); }
+
 /// The fault of the character `d` at `pos` in column `column`: not UTF-8, or a control character.
 std::string CharacterFault(std::string_view utf8, size_t pos, size_t column, Decoded d) {
   if (d.length == 0)
     return "column " + std::to_string(column) + ": byte 0x" + Hex(static_cast<uint8_t>(utf8[pos]), 2) +
            " is not UTF-8 (save the file as UTF-8)";
-  if (d.code_point < 0x20 || d.code_point == 0x7F)
+  if (IsControl(d.code_point))
     return "column " + std::to_string(column) + ": control character 0x" + Hex(d.code_point, 2) +
            (d.code_point == '\t' ? " (a tab; use spaces)" : "");
   return {};
@@ -70,6 +73,18 @@ std::string Utf8TextFault(std::string_view utf8) {
     pos += d.length;
   }
   return {};
+}
+
+std::string ShownText(std::string_view text) {
+  if (PrintableAscii(text)) return std::string(text);
+  std::string shown;
+  for (size_t pos = 0; pos < text.size();) {
+    Decoded d = DecodeAt(text, pos);
+    if (d.length == 0 || IsControl(d.code_point)) shown += '?';
+    else shown += text.substr(pos, d.length);
+    pos += d.length == 0 ? 1 : d.length;
+  }
+  return shown;
 }
 
 Cp437Line Utf8LineToCp437(std::string_view utf8, size_t first_column) {

@@ -124,7 +124,7 @@ void SourceReader::Directive(size_t number, std::string_view text) {
   auto fault = [&](std::string why) { tell_({number, std::move(why)}); };
   const auto header_key = std::find(kHeaderKeys.begin(), kHeaderKeys.end(), key);
   if (header_key == kHeaderKeys.end() && key != "category" && key != "difficulty")
-    return fault("unknown directive \"@" + std::string(key) +
+    return fault("unknown directive \"@" + pc::ShownText(key) +
                  "\": a pack knows @title, @author, @licence, @source, @category and @difficulty");
   if (value.empty()) return fault("@" + std::string(key) + " needs a value after it");
   if (std::string why = pc::Utf8TextFault(value); !why.empty()) return fault(why);

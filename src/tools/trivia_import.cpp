@@ -141,9 +141,9 @@ class RecordReader : public nlohmann::json_sax<nlohmann::json> {
 
   bool null() override { return Scalar("null"); }
   bool boolean(bool) override { return Scalar("true or false"); }
-  bool number_integer(number_integer_t n) override { return Number(static_cast<double>(n)); }
-  bool number_unsigned(number_unsigned_t n) override { return Number(static_cast<double>(n)); }
-  bool number_float(number_float_t n, const string_t&) override { return Number(n); }
+  bool number_integer(number_integer_t n) override { return Number(n == 0, std::to_string(n)); }
+  bool number_unsigned(number_unsigned_t n) override { return Number(n == 0, std::to_string(n)); }
+  bool number_float(number_float_t n, const string_t& text) override { return Number(n == 0, text); }
   bool binary(binary_t&) override { return Scalar("binary"); }
   bool string(string_t& text) override;
   bool start_object(std::size_t) override;
@@ -183,7 +183,8 @@ class RecordReader : public nlohmann::json_sax<nlohmann::json> {
   }
   std::string Where() const { return "result " + std::to_string(records_ + 1) + ": "; }
   bool Scalar(const char* what);
-  bool Number(double n);
+  /// A number: whether it is zero, and its text as the file writes it.
+  bool Number(bool zero, std::string text);
 
   Take take_;
   std::vector<In> stack_;
@@ -191,7 +192,7 @@ class RecordReader : public nlohmann::json_sax<nlohmann::json> {
   Record record_;
   std::string fault_;
   uint64_t records_ = 0;
-  std::optional<double> response_code_;
+  std::optional<std::string> response_code_;  // none, or its text when it is not 0
   bool seen_top_ = false;
   bool lines_ = false;  // records one after another at the top
 };
@@ -205,9 +206,10 @@ bool RecordReader::Scalar(const char* what) {
   return true;
 }
 
-bool RecordReader::Number(double n) {
+bool RecordReader::Number(bool zero, std::string text) {
   if (!stack_.empty() && stack_.back() == In::kResponse && key_ == "response_code") {
-    response_code_ = n;
+    if (zero) response_code_.reset();
+    else response_code_ = std::move(text);
     return true;
   }
   return Scalar("a number");
@@ -304,8 +306,8 @@ bool RecordReader::start_array(std::size_t) {
 
 bool RecordReader::EndOfValue(bool& more) {
   more = lines_;
-  if (response_code_ && *response_code_ != 0)
-    return Fail("the response code is " + std::to_string(static_cast<long long>(*response_code_)) +
+  if (response_code_)
+    return Fail("the response code is " + *response_code_ +
                 " (1: the database had too few questions for the query; 2: a parameter it did not take; 3 and 4: "
                 "a token it did not know or had used up)");
   return true;
@@ -550,7 +552,8 @@ int ImportOpenTrivia(const ImportRequest& r, std::ostream& out, std::ostream& er
   }
   PackFile pack;
   if (!pack.Open(r.output, err)) return 1;
-  FaultReport left(err, r.input.shown, {}, "result");
+  // The file's own texts go into the messages: shown without what a terminal would act on.
+  FaultReport left(err, r.input.shown, pc::ShownText, "result");
   PackMaker maker(r, pack.file(), left);
   RecordReader reader([&](const Record& record, uint64_t number) { return maker.Add(record, number); });
   JsonBytes bytes(std::move(opened.file));
@@ -567,7 +570,7 @@ int ImportOpenTrivia(const ImportRequest& r, std::ostream& out, std::ostream& er
     fault = reader.records() == 1 ? "its one question could not be taken"
                                   : "none of its " + std::to_string(reader.records()) + " questions could be taken";
   if (!sound || !fault.empty()) {
-    err << kTool << r.input.shown << ": " << fault << ": nothing written\n";
+    err << kTool << r.input.shown << ": " << pc::ShownText(fault) << ": nothing written\n";
     return 1;
   }
   const std::array<uint64_t, 4>& l = maker.left();
