@@ -17,7 +17,7 @@ LIBRARIES := libncurses-dev libtelnet-dev libsodium-dev libhowardhinnant-date-de
 PACKAGES := build-essential cmake pkg-config $(LIBRARIES) \
             nlohmann-json3-dev binkd chromium googletest libbenchmark-dev \
             clang libclang-rt-14-dev socat tmux faketime telnet python3 \
-            scdoc mandoc man-db lintian ansilove time
+            scdoc mandoc man-db lintian ansilove rapidjson-dev time
 
 # make deb ARCH=...: from the command line only (a shell may export ARCH for
 # other builds); empty for this machine's own architecture.

@@ -62,6 +62,9 @@ TEST(QuestionSource, BuildsASoundFileThatListsAsWritten) {
   EXPECT_EQ(listed[7], CentredLine("Mars looks red from the iron in its dust."));
   EXPECT_EQ(listed[8], "Key: 2");
   EXPECT_EQ(listed.size(), 3 * 9u + 2);  // record 200 is not shown
+  // Each question's key, taken as it was read, is the key of its record in the file.
+  for (size_t k = 0; k < parse.questions.size(); ++k)
+    EXPECT_EQ(parse.questions[k].hash, QuestionHash(LayOut(parse.questions[k], static_cast<int>(k) + 1))) << k;
 }
 
 TEST(QuestionSource, AnAnswerMadeFromALongChoiceKeepsWithinTheLine) {
@@ -124,6 +127,7 @@ TEST(QuestionSource, ATwoChoiceQuestionLaysOutOnTheFirstLine) {
   EXPECT_EQ(r.correctKey, "1");
   EXPECT_TRUE(game::IsTwoChoice(r));
   EXPECT_TRUE(CheckQuestionFile(QuestionFileBytes(parse.questions)).empty());
+  EXPECT_EQ(parse.questions[0].hash, QuestionHash(r));
 }
 
 constexpr const char* kPack =

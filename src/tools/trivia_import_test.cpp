@@ -7,6 +7,7 @@
 
 #include "board.h"
 #include "harness.h"
+#include "tools/json_input.h"
 #include "tools/question_source.h"
 #include "pc/utf8_text.h"
 
