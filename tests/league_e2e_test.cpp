@@ -84,9 +84,15 @@ class LeagueE2E : public ::testing::Test {
   }
 
   std::vector<LeagueBoard*> Members() { return {aaa.get(), bbb.get()}; }
-  /// Each member polls the coordinator once.
+  /// Each member polls the coordinator, as cron would again (at most three
+  /// times) while a running coordinator's files or its own are still to go: a
+  /// session on a loaded machine may end before its files have.
   void Poll() {
-    for (LeagueBoard* m : Members()) ASSERT_EQ(m->Poll(*hub), 0) << ReadFile(m->dir() + "/binkd/binkd.log");
+    for (LeagueBoard* m : Members())
+      for (int tries = 0; tries < 3; ++tries) {
+        ASSERT_EQ(m->Poll(*hub), 0) << ReadFile(m->dir() + "/binkd/binkd.log");
+        if (!hub->mailer_running() || LeagueFiles(m->Outbox(*hub)) + LeagueFiles(hub->Outbox(*m)) == 0) break;
+      }
   }
   /// The members' tosses, their polls, the coordinator's toss, the polls, the members' tosses.
   void Round() {
