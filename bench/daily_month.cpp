@@ -2,14 +2,19 @@
 // answers' scores, the end, the boards with his place, last month's board)
 // in a month of 10 players and of 100,000, on tmpfs so that the disk's own
 // syncs do not hide the file's cost. Flat: the same few records are read and
-// written whatever the number of players.
+// written whatever the number of players. The file's size is the counter
+// file_kB. BM_DailyGrowth is the start that doubles the players' table: the
+// 65,537th newcomer's, whose table of 131,072 records becomes one of 262,144
+// (the last growth a month of 100,000 players sees).
 //
 //   build-bench/bench/daily_month
 
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "daily/month_file.h"
@@ -32,11 +37,13 @@ class ScratchMonth {
     int error = 0;
     for (int i = 0; i < players; ++i) month.Start("PLAYER " + std::to_string(i), 1, true, nullptr, &error);
   }
-  ~ScratchMonth() {
-    std::remove((dir_ + "/" + daily::MonthFileName(kMonth)).c_str());
-    rmdir(dir_.c_str());
-  }
+  ~ScratchMonth() { std::filesystem::remove_all(dir_); }
   pc::DosFiles& files() { return *files_; }
+  std::string Path(const std::string& name = daily::MonthFileName(kMonth)) const { return dir_ + "/" + name; }
+  double FileKb() const {
+    struct stat st {};
+    return stat(Path().c_str(), &st) == 0 ? static_cast<double>(st.st_size) / 1024 : 0;
+  }
 
  private:
   std::string dir_;
@@ -45,6 +52,7 @@ class ScratchMonth {
 
 void BM_DailyGame(benchmark::State& state) {
   ScratchMonth scratch(static_cast<int>(state.range(0)));
+  state.counters["file_kB"] = scratch.FileKb();
   daily::MonthFile month(scratch.files(), kMonth);
   daily::MonthFile last(scratch.files(), {2026, 10});
   unsigned day = 2;
@@ -63,6 +71,23 @@ void BM_DailyGame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DailyGame)->Arg(10)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_DailyGrowth(benchmark::State& state) {
+  ScratchMonth scratch(static_cast<int>(state.range(0)));
+  const std::string kept = scratch.Path("KEPT.DAT");
+  std::filesystem::copy_file(scratch.Path(), kept);
+  daily::MonthFile month(scratch.files(), kMonth);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(kept, scratch.Path(), std::filesystem::copy_options::overwrite_existing);
+    state.ResumeTiming();
+    int error = 0;
+    month.Start("NEWCOMER", 1, true, nullptr, &error);
+  }
+  state.counters["file_kB"] = scratch.FileKb();
+}
+
+BENCHMARK(BM_DailyGrowth)->Arg(65536)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

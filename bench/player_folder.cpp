@@ -141,7 +141,7 @@ void PlayerVisit(benchmark::State& state, bool returning, bool start_up) {
     }
     game::PlayerFile file;
     if (file.CreatePlayerFile(files, choice.file, caller, "12-02-2026") != 0) {
-      state.SkipWithError("the player file could not be made");
+      state.SkipWithError("the new player's file could not be made");
       break;
     }
     file.Close();

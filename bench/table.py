@@ -200,10 +200,17 @@ def main():
 
     progress("the daily challenge's results file (10 and 100,000 players)")
     dm = google_benchmark(build, "daily_month")
-    small, large = dm["BM_DailyGame/10"]["real_time"], dm["BM_DailyGame/100000"]["real_time"]
+    small, large = dm["BM_DailyGame/10"], dm["BM_DailyGame/100000"]
     rows.append(("Daily challenge, one caller's game in the month's file (start, ten scores, the end, "
-                 "the boards, last month's), 10 players; 100,000 players", f"{small:.0f} us; {large:.0f} us",
-                 "the same among 10 players", ratio(large, small), "flat", f"{rel}/bench/daily_month"))
+                 "the boards, last month's), 10 players; 100,000 players (the month's file then)",
+                 f"{small['real_time']:.0f} us; {large['real_time']:.0f} us ({small['file_kB']:,.0f} kB; "
+                 f"{large['file_kB'] / 1024:,.1f} MB)", "the same among 10 players",
+                 ratio(large["real_time"], small["real_time"]), "flat", f"{rel}/bench/daily_month"))
+    growth = next(b for k, b in dm.items() if k.startswith("BM_DailyGrowth/65536"))
+    rows.append(("Daily challenge, the start that doubles the players' table (the 65,537th player's: "
+                 "131,072 records to 262,144)", f"{growth['real_time']:.0f} ms",
+                 "once a month, when more than half of the table would be taken", "-", "",
+                 f"{rel}/bench/daily_month --benchmark_filter=Growth"))
 
     minimal = f"; minimal C++ program: {i['minimal_rss_kb']:,} kB" if "minimal_rss_kb" in i else ""
     floor_kb = i.get("minimal_rss_kb", i["cat_rss_kb"])

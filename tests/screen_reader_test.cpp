@@ -78,6 +78,16 @@ TEST(ScreenReader, EachQuestionChoiceAndResultIsALineOfItsOwn) {
   EXPECT_TRUE(HasLine(lines, "Press The Number Of Your Choice Or <5> To Return To TEST BBS: 2"));
 }
 
+TEST(ScreenReader, TheDailyChallengesChoicesAreLinesOfTheirOwnToo) {
+  for (const whole_visit::VisitScript& visit : kVisits) {
+    if (!visit.daily) continue;
+    SCOPED_TRACE(visit.name);
+    const std::vector<std::string> lines = LinesOf(PlayVisit(visit, kScreenReader).received);
+    for (const char* line : {"Question 6?", "1) A 6", "2) B 6", "3) C 6", "4) D 6"})
+      EXPECT_TRUE(HasLine(lines, line)) << line;
+  }
+}
+
 TEST(ScreenReader, TheTimeWarningsAreShortLinesOfTheirOwn) {
   whole_visit::Played played = PlayVisit(kVisits[1], kScreenReader);
   const std::vector<std::string> lines = LinesOf(played.received);

@@ -5,8 +5,10 @@ Plays a scripted visit with the built door (the caller on a pipe, ANSI colour,
 the door on a clock ten times as fast), keeps the screens the caller received
 at the title, the instructions, a question, a right and a wrong answer, the
 bulletin and the closing (and, in a visit of its own, a two-choice question
-of the shipped science pack), and has ansilove draw each as a DOS terminal shows
-it, into docs/screens/*.png.
+of the shipped science pack; and, on a board whose daily challenge a dozen
+callers played on 2026-11-29 and 30, a daily question with its count and
+the day's and the month's boards), and has ansilove draw each as a DOS
+terminal shows it, into docs/screens/*.png.
 
     python3 docs/screens/shoot.py [BUILD_DIR [OUT_DIR]]
 """
@@ -18,6 +20,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -47,6 +50,7 @@ class Terminal:
         self.clear()
         self.fg, self.bg, self.bold, self.blink = 7, 0, False, False
         self.cleared = []  # each screen as it stood before it was cleared: (text, ansi)
+        self.saved = (0, 0)
 
     def clear(self):
         self.cells = [[(32, 7, 0)] * 80 for _ in range(25)]
@@ -103,6 +107,10 @@ class Terminal:
                 self.col = min(self.col + n, 79)
             else:
                 self.col = max(self.col - n, 0)
+        elif final == b"s":
+            self.saved = (self.row, self.col)
+        elif final == b"u":
+            self.row, self.col = self.saved
         elif final == b"m":
             for p in (params.split(b";") if params else [b"0"]):
                 n = int(p or 0)
@@ -139,11 +147,11 @@ class Terminal:
 
 
 class Visit:
-    def __init__(self, door, directory, settings=None):
+    def __init__(self, door, directory, settings=None, args=(), clock="+0"):
         env = dict(os.environ, LORVO_COM1="stdio", LORVO_LOCAL="none", **(settings or {}))
         if os.path.exists(FAKETIME):
-            env.update(LD_PRELOAD=FAKETIME, FAKETIME="+0 x10")
-        self.proc = subprocess.Popen([door, "DOORCONF.CFG"], cwd=directory, env=env,
+            env.update(LD_PRELOAD=FAKETIME, FAKETIME=clock + " x10")
+        self.proc = subprocess.Popen([door, *args, "DOORCONF.CFG"], cwd=directory, env=env,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.terminal = Terminal()
         self.seen = b""
@@ -159,13 +167,14 @@ class Visit:
         self.seen += data
         return True
 
-    def wait_for(self, text, seconds=60):
-        """Reads until the screen shows `text`; the screen then."""
+    def wait_for(self, text, seconds=60, settle=True):
+        """Reads until the screen shows `text`, and with `settle` what comes
+        with it; the screen then."""
         deadline = time.time() + seconds
         while text not in self.terminal.text():
             if time.time() > deadline or (not self.read(0.5) and self.proc.poll() is not None):
                 sys.exit("shoot: the door never showed %r; the screen was:\n%s" % (text, self.terminal.text()))
-        while self.read(0.2):  # the rest of what goes with it
+        while settle and self.read(0.2):  # the rest of what goes with it
             pass
         return self.terminal.text()
 
@@ -224,6 +233,94 @@ def own_words_visit(build, work, files, settings, steps, shoot_at):
     return shot
 
 
+# The daily challenge's board: who played on which day, and how many of the
+# day's ten questions each got right (the caller of the pictures, JANE DOE,
+# gets one right on the 30th and stands below the top ten).
+DAILY_PLAYERS = [("BOB JOHNSON", {29: 6, 30: 9}), ("MARY ANN PIKE", {30: 8}), ("THE WIZARD", {29: 9, 30: 7}),
+                 ("LUCKY LUKE", {30: 7}), ("NIGHT OWL", {29: 4, 30: 6}), ("SUE STORM", {30: 5}),
+                 ("RED BARON", {29: 7, 30: 5}), ("CAPTAIN ZAP", {30: 4}), ("GRAY GHOST", {29: 8, 30: 3}),
+                 ("DAISY DUKE", {30: 3}), ("OLD TIMER", {29: 2, 30: 2})]
+DAILY_ARGS = ["--daily", "--daily-zone", "UTC"]
+
+
+def daily_keys(build, board, day):
+    """The keys of the day's set, in the order the door asks it, as lorvo-sysop lists it."""
+    out = subprocess.run([os.path.join(build, "lorvo-sysop"), "--dir", board, "daily", "set", "--day", day],
+                         check=True, capture_output=True, text=True).stdout
+    return re.findall(r"\((\d)\)$", out, re.M)
+
+
+def daily_visit(build, board, name, day):
+    """A visit of the daily challenge for `name` on 2026-11-`day`, on a node folder of his own."""
+    node = os.path.join(board, "node-" + name.replace(" ", "-"))
+    os.makedirs(node, exist_ok=True)
+    with open(os.path.join(node, "DOOR.SYS"), "wb") as f:
+        f.write(crlf(DOOR_SYS[:9] + [name] + DOOR_SYS[10:]))
+    return Visit(os.path.join(build, "lorvo"), board, args=DAILY_ARGS + ["--drop-file", os.path.join(node, "DOOR.SYS")],
+                 clock="@2026-11-%02d 20:00:00" % day)
+
+
+def play_daily(visit, keys, rights, shots=None):
+    """Plays the day's set: the first `rights` answers right. `shots`, when
+    given, gets the screen of each moment worth a picture."""
+    def shoot(moment, visit):
+        if shots is not None:
+            shots["daily-" + moment] = visit.terminal.ansi()
+
+    screen = visit.wait_for("Press Enter To")
+    if "Press Enter To Go On!" in screen:  # the rules, the first time
+        visit.send("\r")
+    visit.wait_for("Press Enter To Start Today's Challenge!")
+    visit.send("\r")
+    for n, key in enumerate(keys):
+        # The count goes on being drawn while he thinks: nothing to settle.
+        visit.wait_for("Your Choice: ", settle=False)
+        if n == 0 and shots is not None:
+            visit.wait_for("[17]", settle=False)  # three seconds into the count
+            shoot("question", visit)
+        visit.send((key if n < rights else "4" if key != "4" else "3") + "\r")
+        visit.wait_for("Press Enter ")
+        visit.send("\r")
+    visit.wait_for("Press Enter To See More!")
+    shoot("today", visit)
+    visit.send("\r")
+    visit.wait_for("THIS MONTH'S TOP 10")
+    shoot("month", visit)
+    visit.send("\r")
+    visit.wait_for("Press Enter To Exit Lorvo Trivia!")
+    visit.send("\r")
+    visit.proc.wait(30)
+
+
+def daily_shots(build, work):
+    """The daily question with its count, and the day's and the month's boards, as JANE DOE sees them."""
+    board = os.path.join(work, "daily")
+    os.makedirs(board)
+    shutil.copy(os.path.join(work, "DOORCONF.CFG"), board)
+    shutil.copy(os.path.join(SOURCE, "data", "LORVO.DAT"), board)
+    keys = {day: daily_keys(build, board, "2026-11-%02d" % day) for day in (29, 30)}
+    for day in (29, 30):
+        # The day's players at once, each on a node of his own.
+        failures = []
+
+        def play(name, rights):
+            try:
+                play_daily(daily_visit(build, board, name, day), keys[day], rights)
+            except SystemExit as failure:
+                failures.append("%s: %s" % (name, failure))
+
+        games = [threading.Thread(target=play, args=(name, days[day])) for name, days in DAILY_PLAYERS if day in days]
+        for game in games:
+            game.start()
+        for game in games:
+            game.join()
+        if failures:
+            sys.exit("\n".join(failures))
+    shots = {}
+    play_daily(daily_visit(build, board, "JANE DOE", 30), keys[30], 1, shots)
+    return shots
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build"))
     out = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else HERE)
@@ -268,6 +365,7 @@ def main():
                                                  [("Press Enter To Start Playing", "\r")], "To Return To")
         shots["own-words"] = own_words_visit(build, work, ["TITLE.ANS", "LORVO.LNG"], {},
                                              [("Lorvo Trivia zu spielen!", "\r")], "Deine Wahl")
+        shots.update(daily_shots(build, work))
         os.makedirs(out, exist_ok=True)
         # Picture 9 is the league's page, which league.py makes.
         numbers = [n for n in range(1, len(shots) + 2) if n != 9]

@@ -21,6 +21,8 @@ DailyGame::DailyGame(door::Door& door, DailySettings settings) : door_(door), se
 namespace {
 /// A partner's board tag on its boards' lines.
 constexpr size_t kTagWidth = 8;
+// The count before the answer prompt has room for two digits.
+static_assert(kMostSeconds <= door::Door::kMostAnswerSeconds);
 }  // namespace
 
 std::string DailyGame::Prompt(const door::TextRow& row) const { return game::PromptText(door_, row); }
@@ -28,13 +30,17 @@ std::string DailyGame::Prompt(const door::TextRow& row) const { return game::Pro
 void DailyGame::Centred(std::string text, float colour) { game::ShowCentred(door_, std::move(text), colour); }
 
 void DailyGame::ReportFault(const std::string& file_name, int dos_error) {
-  door_.ReportFault("Could not write ( " + file_name + " ): " + pc::WriteFailureText(dos_error) + "!");
+  game::ReportWriteFault(door_, file_name, dos_error);
+}
+
+MonthFile DailyGame::Results(const Month& month) const {
+  return MonthFile(door_.machine().files(), month, settings_.new_records);
 }
 
 void DailyGame::Run() {
   StartUp();
   TitleScreen();
-  MonthFile month(door_.machine().files(), MonthOf(day_), settings_.new_records);
+  MonthFile month = Results(MonthOf(day_));
   int error = pc::doserr::kNone;
   std::optional<PlayerMonth> mine = month.Find(door_.ctx().CallerName, &error);
   if (error != pc::doserr::kNone) {
@@ -106,8 +112,7 @@ void DailyGame::CannotPlay(const door::TextRow& why) {
 
 bool DailyGame::RulesSeenBefore(const std::optional<PlayerMonth>& month) {
   if (month) return month->rules_seen;
-  MonthFile last(door_.machine().files(), MonthBefore(MonthOf(day_)), settings_.new_records);
-  std::optional<PlayerMonth> before = last.Find(door_.ctx().CallerName);
+  std::optional<PlayerMonth> before = Results(MonthBefore(MonthOf(day_))).Find(door_.ctx().CallerName);
   return before && before->rules_seen;
 }
 
@@ -123,7 +128,7 @@ void DailyGame::RulesScreen() {
 }
 
 bool DailyGame::StartAttempt(std::optional<PlayerMonth>& found) {
-  MonthFile month(door_.machine().files(), MonthOf(day_), settings_.new_records);
+  MonthFile month = Results(MonthOf(day_));
   int error = pc::doserr::kNone;
   switch (month.Start(door_.ctx().CallerName, day_.day, true, &found, &error)) {
     case StartOutcome::kStarted:
@@ -160,11 +165,7 @@ void DailyGame::PlayQuestion(size_t index) {
     Centred(door_.Text(kTextBeatTheCount), 9);
   Centred(door_.Text(game::kTextQuestionNumber, {{"@NUMBER@", std::to_string(index + 1)}}), 14);
   door_.BlankLines(1);
-  Centred(record.questionText, 15);
-  door_.BlankLines(2);
-  Centred(record.choiceLine1, 12);
-  Centred(record.choiceLine2, 12);
-  door_.BlankLines(2);
+  game::ShowQuestionAndChoices(door_, record);
   door::Door::TimedAnswer answer = AskAnswer();
   const bool right = answer.in_time && ctx.CallerAnswer == record.correctKey;
   streak_ = right ? streak_ + 1 : 0;
@@ -215,7 +216,7 @@ void DailyGame::ShowMissed(const game::QuestionRecord& record, bool in_time) {
 }
 
 void DailyGame::Store(bool finished) {
-  MonthFile month(door_.machine().files(), MonthOf(day_), settings_.new_records);
+  MonthFile month = Results(MonthOf(day_));
   int error = month.Record(door_.ctx().CallerName, day_.day, static_cast<uint16_t>(score_), finished);
   if (error != pc::doserr::kNone) ReportFault(month.file_name(), error);
   TellPartner(finished);
@@ -244,17 +245,20 @@ void DailyGame::ShowBoardHeading(const door::TextRow& title, std::string_view ma
   game::ShowHeading(door_, door_.Text(title, {{"@BBS@", door_.ctx().BbsName}, {marker, value}}));
 }
 
+std::string DailyGame::BoardLineText(const BoardLine& line, bool month) const {
+  std::string text = pc::Fit(game::ShownName(line.name), game::kBulletinNameLength);
+  if (!line.tag.empty()) text += " " + pc::Fit(game::ShownName(line.tag), kTagWidth);
+  text += "   " + door::NumberText(static_cast<float>(line.score));
+  if (!month) return text;
+  return text + "  " +
+         (line.days == 1 ? door_.Text(kTextOneDay) : door_.Text(kTextDays, {{"@DAYS@", std::to_string(line.days)}}));
+}
+
 void DailyGame::ShowBoardLines(const std::vector<BoardLine>& lines, bool month) {
   if (lines.empty()) Centred(door_.Text(kTextNoScores), 11);
   for (const BoardLine& line : lines) {
-    std::string text = pc::Fit(game::ShownName(line.name), game::kBulletinNameLength);
-    if (!line.tag.empty()) text += " " + pc::Fit(game::ShownName(line.tag), kTagWidth);
-    text += "   " + door::NumberText(static_cast<float>(line.score));
-    if (month)
-      text += "  " + (line.days == 1 ? door_.Text(kTextOneDay)
-                                     : door_.Text(kTextDays, {{"@DAYS@", std::to_string(line.days)}}));
     door_.PendingColumn = game::kBulletinListingColumn;
-    door_.Show(text, 0, 1, 11);
+    door_.Show(BoardLineText(line, month), 0, 1, 11);
   }
 }
 
@@ -271,8 +275,7 @@ void DailyGame::PartnerBoards() {
 
 void DailyGame::BoardsAndExit() {
   if (partner_) PartnerBoards();
-  pc::DosFiles& files = door_.machine().files();
-  MonthFile month(files, MonthOf(day_), settings_.new_records);
+  MonthFile month = Results(MonthOf(day_));
   Boards boards;
   if (int error = month.ReadBoards(day_.day, door_.ctx().CallerName, boards)) ReportFault(month.file_name(), error);
   door_.ClearScreens();
@@ -280,9 +283,7 @@ void DailyGame::BoardsAndExit() {
   ShowBoardLines(boards.today, false);
   if (boards.own && boards.own->place > boards.today.size()) {
     // Below the ten, he sees where he stands: his place before his line.
-    game::ShowPlacedLine(door_, boards.own->place,
-                         pc::Fit(game::ShownName(boards.own->name), game::kBulletinNameLength) + "   " +
-                             door::NumberText(static_cast<float>(boards.own->score)));
+    game::ShowPlacedLine(door_, boards.own->place, BoardLineText(*boards.own, false));
   }
   Centred(boards.players_today == 1
               ? door_.Text(kTextOnePlayer)
@@ -299,7 +300,7 @@ void DailyGame::BoardsAndExit() {
 
   door_.ClearScreens();
   const Month before = MonthBefore(MonthOf(day_));
-  MonthFile last(files, before, settings_.new_records);
+  MonthFile last = Results(before);
   std::vector<BoardLine> last_board;
   if (int error = last.ReadMonthBoard(last_board)) ReportFault(last.file_name(), error);
   ShowBoardHeading(kTextLastMonthsBoard, "@MONTH@", MonthText(before));

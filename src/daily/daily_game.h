@@ -88,6 +88,10 @@ class DailyGame {
   /// The partner hears of the score, when the day's set is its.
   void TellPartner(bool finished);
   void ShowBoardLines(const std::vector<BoardLine>& lines, bool month);
+  /// A board's line: the name, the score, on the month's the days played.
+  std::string BoardLineText(const BoardLine& line, bool month) const;
+  /// The results file of a month.
+  MonthFile Results(const Month& month) const;
   void ReportFault(const std::string& file_name, int dos_error);
   void Centred(std::string text, float colour);
   /// A "Press Enter" prompt's text.

@@ -28,9 +28,16 @@ class RecordFile;
 namespace daily {
 
 inline constexpr size_t kMonthRecordLength = 128;
-/// Player records a new month's file has room for: at most half full with
-/// 100,000 players, and room for twice as many. Unwritten records take no disk.
-inline constexpr uint32_t kDefaultPlayerRecords = 1u << 18;
+/// The records before the players' table: the header, the journal, the
+/// boards and the days' counts of players by score.
+inline constexpr uint32_t kRecordsBeforePlayers = 631;
+/// Player records a new month's file has room for. The table is doubled
+/// (every player moved to his place in the larger one) when more than half
+/// of it would be taken, so the file grows with the month's players.
+inline constexpr uint32_t kFirstPlayerRecords = 64;
+/// The most player records a month's file is grown to: room for two million
+/// players, at 512 MB.
+inline constexpr uint32_t kMostPlayerRecords = 1u << 22;
 /// How many players a board shows.
 inline constexpr size_t kBoardPlaces = 10;
 /// Days a month's file has room for.
@@ -87,14 +94,17 @@ enum class StartOutcome {
 
 class MonthFile {
  public:
-  /// `new_records` is the room for players a file made now gets.
-  MonthFile(const pc::DosFiles& files, Month month, uint32_t new_records = kDefaultPlayerRecords);
+  /// `new_records` is the room for players a file made now gets, and
+  /// `most_records` the most its table is grown to.
+  MonthFile(const pc::DosFiles& files, Month month, uint32_t new_records = kFirstPlayerRecords,
+            uint32_t most_records = kMostPlayerRecords);
 
   /// The player's month as it stands; nullopt when he has none (or the file
   /// could not be read: `error` says which).
   std::optional<PlayerMonth> Find(std::string_view name, int* error = nullptr);
   /// Records the start of his attempt on the day, score 0, unless he has one:
-  /// then `found` gets his month. `rules_seen` is kept with him.
+  /// then `found` gets his month. `rules_seen` is kept with him. A newcomer
+  /// who would take more than half of the players' table has it doubled first.
   StartOutcome Start(std::string_view name, unsigned day, bool rules_seen, std::optional<PlayerMonth>* found,
                      int* error);
   /// His score on the day so far, or at the end (`finished`). Returns the DOS error.
@@ -121,6 +131,7 @@ class MonthFile {
   Month month_;
   std::string file_name_;
   uint32_t new_records_;
+  uint32_t most_records_;
 };
 
 /// The name as the daily boards tell players apart: the bulletin's rule, cut

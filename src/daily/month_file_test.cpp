@@ -107,7 +107,7 @@ TEST(MonthFile, OneAttemptADayWhateverTheNamesSpacesOrLength) {
 TEST(MonthFile, AFullFileSaysSoAndAPlayerRemovedLeavesTheBoards) {
   testing_support::TempDir dir;
   pc::DosFiles files(dir.path());
-  MonthFile file(files, kMonth, 4);
+  MonthFile file(files, kMonth, 4, 4);  // a table that may not grow
   for (int i = 0; i < 4; ++i) Play(file, "P" + std::to_string(i), 1, static_cast<uint16_t>(i * 10));
   int error = 0;
   EXPECT_EQ(file.Start("ONE TOO MANY", 1, true, nullptr, &error), StartOutcome::kNoRoom);
@@ -125,13 +125,16 @@ TEST(MonthFile, AFullFileSaysSoAndAPlayerRemovedLeavesTheBoards) {
   EXPECT_EQ(Start(file, "P3", 1), StartOutcome::kStarted);
 }
 
-/// Everything a month's file tells, as one text: each player's month and both boards.
+/// Everything a month's file tells, as one text: each player's month, as
+/// the walk over the table and the search by his name find it, and both boards.
 std::string Summary(MonthFile& file) {
   std::vector<PlayerMonth> players;
   EXPECT_EQ(file.ReadPlayers(players), 0);
   std::map<std::string, std::string> lines;
   for (const PlayerMonth& p : players) {
-    std::string line = p.name + " total " + std::to_string(p.total) + " days " + std::to_string(p.days);
+    std::optional<PlayerMonth> found = file.Find(p.name);
+    std::string line = p.name + (found && found->total == p.total ? " found" : " lost") + " total " +
+                       std::to_string(p.total) + " days " + std::to_string(p.days);
     for (unsigned d : {1u, 2u})
       line += " d" + std::to_string(d) + "=" + std::to_string(p.On(d).score) + "/" +
               std::to_string(static_cast<int>(p.On(d).attempt));
@@ -152,60 +155,149 @@ std::string Summary(MonthFile& file) {
   return text;
 }
 
-TEST(MonthFile, AKillAtEveryChangeLeavesEachStepWholeOrNotBegun) {
-  // Two callers' games and a removal, step by step; the expected state after each.
-  using Step = std::function<void(MonthFile&)>;
-  const std::vector<Step> steps = {
-      [](MonthFile& f) { int e = 0; f.Start("A", 1, true, nullptr, &e); },
-      [](MonthFile& f) { f.Record("A", 1, 10, false); },
-      [](MonthFile& f) { int e = 0; f.Start("B", 1, true, nullptr, &e); },
-      [](MonthFile& f) { f.Record("A", 1, 30, true); },
-      [](MonthFile& f) { f.Record("B", 1, 20, true); },
-      [](MonthFile& f) { int e = 0; f.Start("A", 2, true, nullptr, &e); },
-      [](MonthFile& f) { bool removed = false; f.Remove("B", removed); },
-      [](MonthFile& f) { f.Record("A", 2, 15, true); },
+TEST(MonthFile, TheTableStartsSmallAndDoublesAsPlayersComeWithEveryBoardAsIfItHadNot) {
+  // The same month twice: in a table of 4 records that doubles as players
+  // come, and in one made large enough at once. Every score differs, so the
+  // boards have one order only.
+  FakeFileSystem fs;
+  fs.MakeDirectory("/small");
+  fs.MakeDirectory("/large");
+  pc::DosFiles small_files(fs, "/small"), large_files(fs, "/large");
+  MonthFile small(small_files, kMonth, 4), large(large_files, kMonth, 1024);
+  auto records = [&] {
+    return fs.ReadFile("/small/" + daily::MonthFileName(kMonth))->size() / daily::kMonthRecordLength;
   };
-  auto fresh = [](FakeFileSystem& fs) { fs.MakeDirectory("/bbs"); };
-  std::vector<std::string> after;  // the summary after each number of steps
-  {
-    FakeFileSystem fs;
-    fresh(fs);
-    pc::DosFiles files(fs, "/bbs");
-    MonthFile file(files, kMonth, 16);
-    after.push_back(Summary(file));
-    for (const Step& step : steps) {
-      step(file);
-      after.push_back(Summary(file));
+  uint16_t score = 0;
+  auto play = [&](const std::string& name, unsigned day) {
+    ++score;
+    for (MonthFile* file : {&small, &large}) Play(*file, name, day, score);
+  };
+  play("PLAYER 0", 1);
+  EXPECT_EQ(records(), daily::kRecordsBeforePlayers + 4u);  // made whole, its table too
+  for (int i = 1; i < 150; ++i) play("PLAYER " + std::to_string(i), 1 + static_cast<unsigned>(i % 2));
+  // More than half of 256 would be taken by the 129th: 512 records of table.
+  EXPECT_EQ(records(), daily::kRecordsBeforePlayers + 512u);
+  // The removed ones' records are left out of the next table.
+  for (int i = 0; i < 150; i += 3) {
+    bool removed = false;
+    for (MonthFile* file : {&small, &large}) ASSERT_EQ(file->Remove("PLAYER " + std::to_string(i), removed), 0);
+  }
+  for (int i = 150; i < 300; ++i) play("PLAYER " + std::to_string(i), 2);
+  for (int i = 0; i < 150; i += 10) play("PLAYER " + std::to_string(i), 2);  // a second day, or a return
+  EXPECT_EQ(records(), daily::kRecordsBeforePlayers + 1024u);
+  EXPECT_EQ(Summary(small), Summary(large));
+  std::vector<PlayerMonth> players;
+  ASSERT_EQ(small.ReadPlayers(players), 0);
+  EXPECT_EQ(players.size(), 100u + 150u + 5u);  // 150 less 50 removed, 150 new, 5 of the removed back
+  for (const char* name : {"PLAYER 0", "PLAYER 1", "PLAYER 3", "PLAYER 299"}) {
+    SCOPED_TRACE(name);
+    std::optional<PlayerMonth> in_small = small.Find(name), in_large = large.Find(name);
+    ASSERT_EQ(in_small.has_value(), in_large.has_value());
+    if (in_small) {
+      EXPECT_EQ(in_small->total, in_large->total);
     }
   }
-  int kills = 0;
-  for (int n = 1;; ++n) {
-    FakeFileSystem fs;
-    fresh(fs);
-    pc::DosFiles files(fs, "/bbs");
-    MonthFile file(files, kMonth, 16);
-    size_t done = 0;
-    fs.KillAt(n);
-    try {
-      for (; done < steps.size(); ++done) steps[done](file);
-    } catch (const FakeFileSystem::Killed&) {
-      ++kills;
-    }
-    fs.KillAt(0);
-    if (done == steps.size()) break;
-    SCOPED_TRACE("killed at change " + std::to_string(n) + ", in step " + std::to_string(done + 1));
-    // No torn record: the file holds whole records only.
-    if (std::optional<std::string> bytes = fs.ReadFile("/bbs/" + daily::MonthFileName(kMonth))) {
-      EXPECT_EQ(bytes->size() % daily::kMonthRecordLength, 0u);
-    }
-    // The next opener finds the step whole or not begun, never half of it.
-    const std::string now = Summary(file);
-    EXPECT_TRUE(now == after[done] || now == after[done + 1]) << now << "\nwanted\n" << after[done] << "or\n" << after[done + 1];
-    // And the rest of the games go on from there to the same end.
-    for (size_t k = done + (now == after[done + 1] ? 1 : 0); k < steps.size(); ++k) steps[k](file);
-    EXPECT_EQ(Summary(file), after.back());
+  EXPECT_FALSE(small.Find("PLAYER 3"));  // removed, never back
+}
+
+TEST(MonthFile, AKillAtEveryChangeLeavesEachStepWholeOrNotBegun) {
+  using Step = std::function<void(MonthFile&)>;
+  auto start = [](const std::string& name, unsigned day) {
+    return [=](MonthFile& f) {
+      int e = 0;
+      f.Start(name, day, true, nullptr, &e);
+    };
+  };
+  auto record = [](const std::string& name, unsigned day, uint16_t score, bool finished) {
+    return [=](MonthFile& f) { f.Record(name, day, score, finished); };
+  };
+  struct Case {
+    const char* what;
+    uint32_t first_records;
+    std::vector<Step> before;  // played without a kill
+    std::vector<Step> steps;   // each killed at each of its changes
+    uint32_t grown_to;         // the table at the end
+  };
+  std::vector<Step> thirty_two;
+  for (uint16_t i = 0; i < 32; ++i) {
+    thirty_two.push_back(start("PLAYER " + std::to_string(i), 1));
+    thirty_two.push_back(record("PLAYER " + std::to_string(i), 1, static_cast<uint16_t>(i + 1), true));
   }
-  EXPECT_GT(kills, 20);
+  const Case cases[] = {
+      {"four callers' games, a removal and a return, in a table of two that doubles at B's start and again, "
+       "past the removed B, at C's or D's",
+       2,
+       {},
+       {start("A", 1), record("A", 1, 10, false), start("B", 1), record("A", 1, 30, true), record("B", 1, 20, true),
+        start("A", 2),
+        [](MonthFile& f) {
+          bool removed = false;
+          f.Remove("B", removed);
+        },
+        record("A", 2, 15, true), start("C", 2), record("C", 2, 25, true), start("D", 2), record("D", 2, 5, true),
+        start("B", 2)},
+       8},
+      {"the 33rd player of a table of 64, whose players move to their places in one of 128",
+       64,
+       thirty_two,
+       {start("NEWCOMER", 1), record("NEWCOMER", 1, 100, true)},
+       128},
+  };
+  const std::string path = "/bbs/" + daily::MonthFileName(kMonth);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A board's files after the steps before, and a month's file on them.
+    struct Board {
+      explicit Board(const Case& c) : file(files, kMonth, c.first_records) {
+        fs.MakeDirectory("/bbs");
+        for (const Step& step : c.before) step(file);
+      }
+      FakeFileSystem fs;
+      pc::DosFiles files{fs, "/bbs"};
+      MonthFile file;
+    };
+    std::vector<std::string> after;  // the summary after each number of steps
+    {
+      Board board(c);
+      after.push_back(Summary(board.file));
+      for (const Step& step : c.steps) {
+        step(board.file);
+        after.push_back(Summary(board.file));
+      }
+      EXPECT_EQ(board.fs.ReadFile(path)->size(),
+                (daily::kRecordsBeforePlayers + c.grown_to) * daily::kMonthRecordLength);
+    }
+    int kills = 0;
+    for (int n = 1;; ++n) {
+      Board board(c);
+      size_t done = 0;
+      board.fs.KillAt(n);
+      try {
+        for (; done < c.steps.size(); ++done) c.steps[done](board.file);
+      } catch (const FakeFileSystem::Killed&) {
+        ++kills;
+      }
+      board.fs.KillAt(0);
+      if (done == c.steps.size()) break;
+      SCOPED_TRACE("killed at change " + std::to_string(n) + ", in step " + std::to_string(done + 1));
+      // No torn record: the file holds whole records only.
+      if (std::optional<std::string> bytes = board.fs.ReadFile(path)) {
+        EXPECT_EQ(bytes->size() % daily::kMonthRecordLength, 0u);
+      }
+      // The next opener finds the step whole or not begun, never half of it.
+      const std::string now = Summary(board.file);
+      EXPECT_TRUE(now == after[done] || now == after[done + 1]) << now << "\nwanted\n"
+                                                                << after[done] << "or\n"
+                                                                << after[done + 1];
+      // And the rest of the games go on from there to the same end, leaving
+      // nothing a growth stopped short made past the table.
+      for (size_t k = done + (now == after[done + 1] ? 1 : 0); k < c.steps.size(); ++k) c.steps[k](board.file);
+      EXPECT_EQ(Summary(board.file), after.back());
+      EXPECT_EQ(board.fs.ReadFile(path)->size(),
+                (daily::kRecordsBeforePlayers + c.grown_to) * daily::kMonthRecordLength);
+    }
+    EXPECT_GT(kills, 20);
+  }
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ struct DailySettings {
   /// A time zone such as Europe/Berlin; empty for the board's local time.
   std::string zone;
   /// Room for players in a month's file made now.
-  uint32_t new_records = kDefaultPlayerRecords;
+  uint32_t new_records = kFirstPlayerRecords;
 };
 
 /// True when the entry is asked for (--daily, or LORVO_DAILY=1).

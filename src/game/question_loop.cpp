@@ -84,6 +84,20 @@ void ShowWinBanner(door::Door& door) {
   for (size_t i = 0; i < banner.size(); ++i) ShowCentred(door, banner[i], kRightColours[i]);
 }
 
+void ShowQuestionAndChoices(door::Door& door, const QuestionRecord& record) {
+  ShowCentred(door, record.questionText, 15);
+  door.BlankLines(2);
+  if (door.screen_reader()) {
+    // Each choice a line of its own, as a screen reader says it best.
+    for (const std::string& line : {record.choiceLine1, record.choiceLine2})
+      for (const std::string& choice : SplitChoices(line)) ShowCentred(door, choice, 12);
+  } else {
+    ShowCentred(door, record.choiceLine1, 12);
+    ShowCentred(door, record.choiceLine2, 12);
+  }
+  door.BlankLines(2);
+}
+
 bool Trivia::ShowQuestion(const QuestionRecord& record) {
   door::DoorContext& ctx = door_.ctx();
   std::string number_text = door::NumberDigits(visit_.wantedNumber);
@@ -98,17 +112,7 @@ bool Trivia::ShowQuestion(const QuestionRecord& record) {
 
   Centred(door_.Text(kTextQuestionNumber, {{"@NUMBER@", number_text}}), door_.RandomBetween(1, 15));
   door_.BlankLines(1);
-  Centred(record.questionText, 15);
-  door_.BlankLines(2);
-  if (door_.screen_reader()) {
-    // Each choice a line of its own, as a screen reader says it best.
-    for (const std::string& line : {record.choiceLine1, record.choiceLine2})
-      for (const std::string& choice : SplitChoices(line)) Centred(choice, 12);
-  } else {
-    Centred(record.choiceLine1, 12);
-    Centred(record.choiceLine2, 12);
-  }
-  door_.BlankLines(2);
+  ShowQuestionAndChoices(door_, record);
   door_.AskCaller(std::string(kChoicePromptIndent, ' ') + door_.Text(kTextChoicePrompt, {{"@BBS@", ctx.BbsName}}) + " ",
                   1, 13);
   return true;

@@ -63,6 +63,11 @@ void ShowWinBanner(door::Door& door);
 /// Reads the question file into `questions`; when it cannot be read, tells
 /// both ends why and hands the caller back to the BBS (never returns then).
 void OpenQuestionsOrEnd(door::Door& door, QuestionFile& questions);
+/// A question's text and its two lines of choices, centred in their colours
+/// (for a screen reader each choice a line of its own).
+void ShowQuestionAndChoices(door::Door& door, const QuestionRecord& record);
+/// Tells the sysop a file could not be written: "Could not write ( NAME ): why!".
+void ReportWriteFault(door::Door& door, const std::string& file_name, int dos_error);
 
 class Trivia {
  public:

@@ -54,8 +54,12 @@ void ShowHeading(door::Door& door, const std::string& title) {
 
 void Trivia::Centred(std::string text, float colour) { ShowCentred(door_, std::move(text), colour); }
 
+void ReportWriteFault(door::Door& door, const std::string& file_name, int dos_error) {
+  door.ReportFault("Could not write ( " + file_name + " ): " + pc::WriteFailureText(dos_error) + "!");
+}
+
 void Trivia::ReportWriteFault(const std::string& file_name, int dos_error) {
-  door_.ReportFault("Could not write ( " + file_name + " ): " + pc::WriteFailureText(dos_error) + "!");
+  game::ReportWriteFault(door_, file_name, dos_error);
 }
 
 void Trivia::RunTrivia() {

@@ -105,7 +105,7 @@ std::string RecordFile::Bytes() const {
   return bytes;
 }
 
-int RecordFile::WriteRecords(uint32_t first, std::string_view bytes) {
+int RecordFile::PutRecords(uint32_t first, std::string_view bytes, bool sync) {
   if (!file_ || first == 0 || record_length_ == 0) return doserr::kAccessDenied;
   if (not_writable_ != 0) return WriteError(not_writable_);
   const size_t count = bytes.empty() ? 1 : (bytes.size() + record_length_ - 1) / record_length_;
@@ -122,7 +122,7 @@ int RecordFile::WriteRecords(uint32_t first, std::string_view bytes) {
   }
   // One write, so that a kill cannot part the records.
   int failure = WriteAllAt(*file_, records, at);
-  if (failure == 0) failure = file_->Sync();
+  if (failure == 0 && sync) failure = file_->Sync();
   if (failure != 0) {
     // The putting back is all that can be done: the first failure is the one told.
     static_cast<void>(WriteAllAt(*file_, old, at));
@@ -130,6 +130,12 @@ int RecordFile::WriteRecords(uint32_t first, std::string_view bytes) {
     return WriteError(failure);
   }
   return doserr::kNone;
+}
+
+int RecordFile::Sync() {
+  if (!file_) return doserr::kAccessDenied;
+  if (not_writable_ != 0) return WriteError(not_writable_);
+  return WriteError(file_->Sync());
 }
 
 int RecordFile::Cut(uint32_t count) {

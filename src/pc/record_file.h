@@ -50,7 +50,15 @@ class RecordFile {
   /// Writes records from `first` on in one write (the bytes zero-filled to a
   /// whole record), and puts them on the disk. Returns the DOS error; on
   /// failure the file holds what it held before, at its old length.
-  [[nodiscard]] int WriteRecords(uint32_t first, std::string_view bytes);
+  [[nodiscard]] int WriteRecords(uint32_t first, std::string_view bytes) { return PutRecords(first, bytes, true); }
+  /// The same, the bytes left for a later Sync to put on the disk: for a
+  /// change of several records whose journal is on the disk already, so that
+  /// they take one sync between them.
+  [[nodiscard]] int WriteRecordsUnsynced(uint32_t first, std::string_view bytes) {
+    return PutRecords(first, bytes, false);
+  }
+  /// Puts everything written on the disk. Returns the DOS error.
+  [[nodiscard]] int Sync();
   /// Cuts the file to its first `count` records in one call and puts that on
   /// the disk. Returns the DOS error.
   [[nodiscard]] int Cut(uint32_t count);
@@ -58,6 +66,7 @@ class RecordFile {
  private:
   [[nodiscard]] int OpenOnce(const DosFiles& files, const std::string& host_path, bool create, bool exclusive_lock,
                              bool follow_links);
+  [[nodiscard]] int PutRecords(uint32_t first, std::string_view bytes, bool sync);
   /// True when `host_path` still names the file this one holds.
   bool StillNamed(FileSystem& fs, const std::string& host_path, bool follow_links) const;
 

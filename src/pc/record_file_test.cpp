@@ -157,6 +157,24 @@ TEST(RecordFile, RecordsWrittenTogetherGoInWholeOrNotAtAll) {
   }
 }
 
+// Records written apart and put on the disk together: nothing is synced
+// until Sync, which syncs once.
+TEST(RecordFile, UnsyncedWritesWaitForOneSync) {
+  testing_support::FakeFileSystem fs;
+  fs.MakeDirectory("/bbs");
+  DosFiles files(fs, "/bbs");
+  RecordFile f;
+  ASSERT_EQ(f.Open(files, "LD202611.DAT", 128, true, true), 0);
+  const size_t synced = fs.events().size();
+  EXPECT_EQ(f.WriteRecordsUnsynced(3, std::string(128, 'c')), doserr::kNone);
+  EXPECT_EQ(f.WriteRecordsUnsynced(1, std::string(128, 'a')), doserr::kNone);
+  EXPECT_EQ(fs.events().size(), synced);
+  EXPECT_EQ(f.Sync(), doserr::kNone);
+  ASSERT_EQ(fs.events().size(), synced + 1);
+  EXPECT_EQ(fs.events().back(), "sync /bbs/LD202611.DAT");
+  EXPECT_EQ(fs.ReadFile("/bbs/LD202611.DAT"), std::string(128, 'a') + std::string(128, '\0') + std::string(128, 'c'));
+}
+
 // The lock is waited for through the file set's wait, which may end it; a
 // file replaced while the wait went on is opened anew once the lock comes.
 TEST(RecordFile, ALockWaitEndsWhenToldAndHoldsTheFileTheNameNames) {
