@@ -79,6 +79,11 @@ class PlayerFolder {
       if (write(fd, bytes.data(), bytes.size()) < 0) perror("write");
       close(fd);
     }
+    // A board's player files went to the disk long before a visit: the
+    // kernel's writeback of the ones just made is no part of one.
+    int folder = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0 && syncfs(folder) != 0) perror("syncfs");
+    if (folder >= 0) close(folder);
   }
   ~PlayerFolder() {
     for (const std::string& name : names_) unlink((dir_ + "/" + name).c_str());
