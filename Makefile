@@ -14,7 +14,7 @@ PACKAGES := build-essential cmake pkg-config libncurses-dev libtelnet-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev \
             clang libclang-rt-14-dev socat tmux faketime telnet python3 \
             scdoc mandoc man-db lintian ansilove \
-            nlohmann-json3-dev libxxhash-dev libxml2-dev time
+            rapidjson-dev libxxhash-dev libxml2-dev time
 
 PREFIX    ?= /usr/local
 DESTDIR   ?=

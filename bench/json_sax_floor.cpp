@@ -1,28 +1,19 @@
-// The floor of lorvo-sysop import: nlohmann's SAX parser over a file with a
-// handler that does nothing, as the import reads the Open Trivia Database's
-// JSON. Prints 1 when the file parsed.
+// The floor of lorvo-sysop import: RapidJSON's SAX reader alone over a file,
+// with the flags the import reads with (iterative, every text's UTF-8
+// checked) and a handler that does nothing, through the library's own
+// FileReadStream. Prints 1 when the file parsed.
 //
 //   json_sax_floor FILE
 
+#include <rapidjson/filereadstream.h>
+#include <rapidjson/reader.h>
+
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 namespace {
 
-struct Nothing : nlohmann::json_sax<nlohmann::json> {
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+struct Nothing : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Nothing> {
+  bool Default() { return true; }
 };
 
 }  // namespace
@@ -31,7 +22,11 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   std::FILE* file = std::fopen(argv[1], "rb");
   if (!file) return 1;
-  Nothing sax;
-  std::printf("%d\n", nlohmann::json::sax_parse(file, &sax) ? 1 : 0);
+  static char buffer[64 << 10];
+  rapidjson::FileReadStream in(file, buffer, sizeof buffer);
+  rapidjson::Reader reader;
+  Nothing nothing;
+  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+  std::printf("%d\n", reader.Parse<kFlags>(in, nothing).IsError() ? 0 : 1);
   return 0;
 }

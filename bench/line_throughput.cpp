@@ -5,7 +5,7 @@
 //
 // - Throughput (BM_ShowText*, BM_Cat*): the reader drains as fast as it can;
 //   the figure is CPU seconds per megabyte the reader got, the door's thread
-//   against cat's whole process (user and system time).
+//   against cat's whole process (user and system time), each also apart.
 // - Streaming (BM_*Paced*): the reader takes 11,520 bytes a second, as a
 //   caller at 115,200 bit/s does; the figure is the share of a core the writer
 //   uses while the stream is steady (after the kernel's and the door's
@@ -60,6 +60,31 @@ double ThreadCpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+double Seconds(const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; }
+
+/// User and system time apart: what the code costs and what the kernel's
+/// writes, reads and polls cost.
+struct UserAndSystem {
+  double user = 0, system = 0;
+  UserAndSystem operator-(const UserAndSystem& from) const { return {user - from.user, system - from.system}; }
+};
+
+UserAndSystem ThreadUserAndSystem() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return {Seconds(usage.ru_utime), Seconds(usage.ru_stime)};
+}
+
+/// The counters of a throughput run: CPU seconds per megabyte the reader got,
+/// in all and apart.
+void ReportPerMegabyte(benchmark::State& state, uint64_t received, double cpu, const UserAndSystem& split) {
+  double megabytes = static_cast<double>(received) / 1e6;
+  state.SetBytesProcessed(static_cast<int64_t>(received));
+  state.counters["cpu_s_per_MB"] = cpu / megabytes;
+  state.counters["user_s_per_MB"] = split.user / megabytes;
+  state.counters["sys_s_per_MB"] = split.system / megabytes;
 }
 
 /// CPU seconds a process has used so far (from its schedstat).
@@ -188,21 +213,23 @@ void ShowTextThroughput(benchmark::State& state, bool pty, bool telnet) {
   Reader reader(wire.reader, false);
   uint64_t received = 0;
   double cpu = 0;
+  UserAndSystem split;
   {
     DoorOnAWire d(wire.writer, telnet);
     std::string text = Text();
     uint64_t start_bytes = reader.bytes();
     double cpu_start = ThreadCpuSeconds();
+    UserAndSystem split_start = ThreadUserAndSystem();
     for (auto _ : state) d.door.Show(text, 0, 1, 11);
     d.machine.Shutdown();  // what the line still holds goes out
     cpu = ThreadCpuSeconds() - cpu_start;
+    split = ThreadUserAndSystem() - split_start;
     // The last bytes reach the reader a moment later.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     received = reader.bytes() - start_bytes;
   }
   reader.Stop();
-  state.SetBytesProcessed(static_cast<int64_t>(received));
-  state.counters["cpu_s_per_MB"] = cpu / (static_cast<double>(received) / 1e6);
+  ReportPerMegabyte(state, received, cpu, split);
 }
 
 /// A file of the same lines as the door shows, CR LF and colour included.
@@ -252,6 +279,7 @@ void CatThroughput(benchmark::State& state, bool pty) {
   if (path.empty() || stat(path.c_str(), &file) != 0) return state.SkipWithError("cannot make a scratch file");
   uint64_t received = 0;
   double cpu = 0;
+  UserAndSystem split;
   for (auto _ : state) {
     CatOnAWire cat(path, pty, false);
     if (cat.pid < 0) return state.SkipWithError("cannot start cat on a line");
@@ -260,8 +288,9 @@ void CatThroughput(benchmark::State& state, bool pty) {
     int status = 0;
     rusage usage{};
     wait4(cat.pid, &status, 0, &usage);
-    cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    split.user += Seconds(usage.ru_utime);
+    split.system += Seconds(usage.ru_stime);
+    cpu = split.user + split.system;
     // A pty's reader sees no end of file while the slave is open somewhere: wait for the bytes.
     auto whole = static_cast<uint64_t>(file.st_size);
     for (auto until = Clock::now() + std::chrono::seconds(10); cat.reader->bytes() < whole && Clock::now() < until;)
@@ -270,8 +299,7 @@ void CatThroughput(benchmark::State& state, bool pty) {
     received += cat.reader->bytes();
   }
   unlink(path.c_str());
-  state.SetBytesProcessed(static_cast<int64_t>(received));
-  state.counters["cpu_s_per_MB"] = cpu / (static_cast<double>(received) / 1e6);
+  ReportPerMegabyte(state, received, cpu, split);
 }
 
 /// A writer's CPU share (per cent of a core) and wake-ups a second over the

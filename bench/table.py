@@ -121,14 +121,19 @@ def main():
     def ms_per_mb(b):
         return 1000 * b["cpu_s_per_MB"]
 
+    def split(b, places):
+        return f"user {1000 * b['user_s_per_MB']:.{places}f}, system {1000 * b['sys_s_per_MB']:.{places}f}"
+
     for label, door, cat, target in (("a Unix socket, raw", "BM_ShowTextRaw", "BM_CatIntoASocket", ""),
                                      ("a Unix socket, telnet", "BM_ShowTextTelnet", "BM_CatIntoASocket", ""),
                                      ("a pty, raw", "BM_ShowTextPty", "BM_CatIntoAPty", "<= 10x")):
         d, c = tp[door], tp[cat]
         rows.append((f"Output, ShowText through the driver and the 16550 into {label}: CPU per MB the reader got "
-                     f"(median of 5 runs)", f"{ms_per_mb(d):.1f} ms/MB ({d['bytes_per_second'] / 1e6:.1f} MB/s)",
+                     f"(median of 5 runs; user and system apart)",
+                     f"{ms_per_mb(d):.1f} ms/MB ({split(d, 1)}; {d['bytes_per_second'] / 1e6:.1f} MB/s)",
                      f"cat of a 64 MB file of the same lines: {ms_per_mb(c):.2f} ms/MB "
-                     f"({c['bytes_per_second'] / 1e6:,.0f} MB/s)", ratio(ms_per_mb(d), ms_per_mb(c)), target,
+                     f"({split(c, 2)}; {c['bytes_per_second'] / 1e6:,.0f} MB/s)", ratio(ms_per_mb(d), ms_per_mb(c)),
+                     target,
                      f"{rel}/bench/line_throughput --benchmark_filter='{door}|{cat}'"))
     paced, cat_paced = tp["BM_ShowTextPacedPty"], tp["BM_CatPacedPty"]
     rows.append(("Streaming to a reader at 115,200 bit/s on a pty, 5 s once the buffers are full (CPU; wake-ups)",

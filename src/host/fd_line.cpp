@@ -27,6 +27,7 @@ bool IsSocket(int fd) {
 }  // namespace
 
 FdLine::FdLine(int read_fd, int write_fd, bool owned, LineOptions options) : LineEndpoint(options) {
+  LendWireRoom();  // a descriptor takes the bytes as they come
   if (owned) {
     owned_read_.Reset(read_fd);
     if (write_fd != read_fd) owned_write_.Reset(write_fd);
@@ -34,7 +35,7 @@ FdLine::FdLine(int read_fd, int write_fd, bool owned, LineOptions options) : Lin
   Use(read_fd, write_fd);
 }
 
-FdLine::FdLine(LineOptions options) : LineEndpoint(options) {}
+FdLine::FdLine(LineOptions options) : LineEndpoint(options) { LendWireRoom(); }
 
 FdLine::~FdLine() { Release(); }
 

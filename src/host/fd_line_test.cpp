@@ -13,9 +13,11 @@
 #include <thread>
 
 #include "harness.h"
+#include "host/line_charset.h"
 #include "host/listen_line.h"
 #include "host/serial_device_line.h"
 #include "host/signal_watch.h"
+#include "host/telnet_codec.h"
 #include "host/trace.h"
 
 namespace {
@@ -198,6 +200,70 @@ TEST_F(SocketLine, PollsForOutputOnlyWhileSomeIsPending) {
   bench.line->PrepareWait(fds);
   ASSERT_EQ(fds.size(), 1u);
   EXPECT_EQ(fds[0].events & POLLIN, POLLIN);
+}
+
+// The door's output outruns a slow reader: the wire buffer fills, the UART
+// holds THR and the ring stops draining, and as the reader takes a little at
+// a time the buffer empties from its front and fills again behind. Every
+// byte arrives once, in order, in the line's coding.
+TEST_F(SocketLine, OutputBackedUpBehindASlowReaderArrivesWholeAndInOrder) {
+  struct Case {
+    const char* name;
+    host::LineOptions options;
+  };
+  const Case cases[] = {
+      {"raw", host::LineOptions{}},
+      {"telnet", host::LineOptions{true}},
+      {"UTF-8", host::LineOptions{false, host::Charset::kUtf8}},
+  };
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    int small = 4096;  // so that the socket is full long before the text has gone
+    setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    LineBench bench(std::make_unique<host::FdLine>(fds[0], fds[0], true, c.options));
+    std::string want;
+    if (c.options.telnet) {
+      host::TelnetCodec codec;
+      codec.Start(want);
+      codec.Encode(text, want);
+    } else if (c.options.charset == host::Charset::kUtf8) {
+      for (char ch : text) host::AppendCp437AsUtf8(static_cast<uint8_t>(ch), want);
+    } else {
+      want = text;
+    }
+    std::string got;
+    char buf[1000];
+    auto read_a_little = [&] {
+      ssize_t n = recv(fds[1], buf, sizeof buf, MSG_DONTWAIT);
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+    };
+    auto queued = [&] {
+      int16_t port = 1, count = 0, status = 0;
+      bench.bbs.driver.PortSendQueued(port, count, status);
+      return count;
+    };
+    bool backed_up = false;
+    for (size_t at = 0; at < text.size(); at += 4000) {
+      while (queued() >= 4096) {
+        backed_up = true;
+        read_a_little();
+        bench.Idle();
+      }
+      bench.Send(text.substr(at, 4000));
+    }
+    for (int i = 0; i < 10000 && got.size() < want.size(); ++i) {
+      read_a_little();
+      bench.Idle();
+    }
+    EXPECT_TRUE(backed_up) << "the line never held the ring back";
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << "the bytes differ";
+    close(fds[1]);
+  }
 }
 
 TEST(PipeLine, APipePairIsALineAndItsEndsAreHangUps) {

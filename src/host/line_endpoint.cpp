@@ -1,5 +1,7 @@
 #include "host/line_endpoint.h"
 
+#include <algorithm>
+
 #include "host/telnet_codec.h"
 #include "host/trace.h"
 
@@ -7,9 +9,33 @@ namespace host {
 
 LineEndpoint::LineEndpoint(LineOptions options) : options_(options) {
   if (options_.telnet) telnet_ = std::make_unique<TelnetCodec>();
+  // Room for kOutputCapacity pending bytes and as many again gone out before
+  // the pending ones move to the front.
+  wire_out_.resize(2 * kOutputCapacity);
+  MakeWireForms();
 }
 
 LineEndpoint::~LineEndpoint() = default;
+
+void LineEndpoint::MakeWireForms() {
+  // Each byte's form once, through the encoders themselves, so that a byte
+  // going out is a look-up.
+  for (size_t byte = 0; byte < wire_forms_.size(); ++byte) {
+    std::string form;
+    if (options_.charset == Charset::kUtf8)
+      AppendCp437AsUtf8(static_cast<uint8_t>(byte), form);
+    else
+      form.push_back(static_cast<char>(byte));
+    if (telnet_) {
+      std::string coded;
+      telnet_->Encode(form, coded);
+      form = coded;
+    }
+    WireForm& wire = wire_forms_[byte];
+    wire.size = static_cast<uint8_t>(std::min(form.size(), wire.bytes.size()));
+    std::copy_n(form.begin(), wire.size, wire.bytes.begin());
+  }
+}
 
 uint8_t LineEndpoint::ModemInputs() {
   // A line without modem wires: clear to send and data set ready always,
@@ -29,26 +55,44 @@ bool LineEndpoint::NextReceived(uint8_t& byte) {
 bool LineEndpoint::Transmit(uint8_t byte) {
   if (!carrier_) return true;  // shifted out into nothing
   if (OutputFull()) return false;
-  if (options_.charset == Charset::kCp437 && !telnet_)
-    wire_out_.push_back(static_cast<char>(byte));
-  else
-    EncodeOut(byte);
+  const WireForm& form = wire_forms_[byte];
+  AppendOut(std::string_view(form.bytes.data(), form.size));
   WireOutputAdded();
   return true;
 }
 
-void LineEndpoint::EncodeOut(uint8_t byte) {
-  char c = static_cast<char>(byte);
-  if (options_.charset == Charset::kUtf8) {
-    scratch_.clear();
-    AppendCp437AsUtf8(byte, scratch_);
-    if (telnet_)
-      telnet_->Encode(scratch_, wire_out_);
-    else
-      wire_out_ += scratch_;
-  } else {
-    telnet_->Encode(std::string_view(&c, 1), wire_out_);
+void LineEndpoint::Settle() {
+  wire_out_end_ = WireOutEnd();
+  LendRoom(nullptr, nullptr);
+}
+
+void LineEndpoint::Lend() {
+  Settle();
+  if (!lends_room_ || !carrier_) return;
+  if (wire_out_start_ + kOutputCapacity > wire_out_.size()) {
+    // The pending bytes move to the front, so the room ahead of them is whole.
+    std::copy(wire_out_.begin() + static_cast<ptrdiff_t>(wire_out_start_),
+              wire_out_.begin() + static_cast<ptrdiff_t>(wire_out_end_), wire_out_.begin());
+    wire_out_end_ -= wire_out_start_;
+    wire_out_start_ = 0;
   }
+  char* base = wire_out_.data();
+  LendRoom(base + wire_out_end_, base + std::max(wire_out_end_, wire_out_start_ + kOutputCapacity));
+}
+
+void LineEndpoint::AppendOut(std::string_view bytes) {
+  Settle();
+  if (wire_out_end_ + bytes.size() > wire_out_.size()) {
+    std::copy(wire_out_.begin() + static_cast<ptrdiff_t>(wire_out_start_),
+              wire_out_.begin() + static_cast<ptrdiff_t>(wire_out_end_), wire_out_.begin());
+    wire_out_end_ -= wire_out_start_;
+    wire_out_start_ = 0;
+    // A flood of telnet replies may hold more than the usual room.
+    if (wire_out_end_ + bytes.size() > wire_out_.size()) wire_out_.resize(2 * (wire_out_end_ + bytes.size()));
+  }
+  std::copy(bytes.begin(), bytes.end(), wire_out_.begin() + static_cast<ptrdiff_t>(wire_out_end_));
+  wire_out_end_ += bytes.size();
+  Lend();
 }
 
 void LineEndpoint::HangUp() {
@@ -56,27 +100,32 @@ void LineEndpoint::HangUp() {
   carrier_ = false;
   if (trace_) trace_->LineHungUp(trace_name_);
   input_.clear();
-  wire_out_.clear();
-  wire_out_start_ = 0;
+  Settle();  // from now on every byte goes through Transmit(), into nothing
+  wire_out_start_ = wire_out_end_ = 0;
   Notify();
 }
 
 void LineEndpoint::BeginCall() {
   carrier_ = true;
   if (telnet_) {
-    telnet_->Start(wire_out_);
+    scratch_.clear();
+    telnet_->Start(scratch_);
+    AppendOut(scratch_);
     WireOutputAdded();
   }
+  Lend();
   Notify();
 }
 
 void LineEndpoint::FromWire(std::string_view bytes) {
   if (!carrier_ || bytes.empty()) return;
   std::string_view data = bytes;
+  std::string replies;
   if (telnet_) {
     scratch_.clear();
-    telnet_->Decode(bytes, scratch_, wire_out_);
-    if (PendingOutput().size() > 0) WireOutputAdded();
+    telnet_->Decode(bytes, scratch_, replies);
+    AppendOut(replies);
+    if (!PendingOutput().empty()) WireOutputAdded();
     data = scratch_;
   }
   std::string decoded;
@@ -97,21 +146,13 @@ size_t LineEndpoint::InputRoom() const {
   return kInputCapacity - input_.size();
 }
 
-std::string_view LineEndpoint::PendingOutput() const {
-  return std::string_view(wire_out_).substr(wire_out_start_);
-}
-
 void LineEndpoint::OutputDone(size_t count) {
   if (count == 0) return;
   if (trace_) trace_->LineSent(trace_name_, PendingOutput().substr(0, count));
+  Settle();
   wire_out_start_ += count;
-  if (wire_out_start_ >= wire_out_.size()) {
-    wire_out_.clear();
-    wire_out_start_ = 0;
-  } else if (wire_out_start_ > kOutputCapacity) {
-    wire_out_.erase(0, wire_out_start_);
-    wire_out_start_ = 0;
-  }
+  if (wire_out_start_ >= wire_out_end_) wire_out_start_ = wire_out_end_ = 0;
+  Lend();
   Notify();  // a UART holding THR may hand it over now
 }
 

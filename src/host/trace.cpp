@@ -19,6 +19,7 @@ namespace {
 
 /// What a file that is not a plain one is, for the refusal.
 const char* KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
   if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISSOCK(mode)) return "a socket";
@@ -82,18 +83,35 @@ std::string CharacterName(unsigned char c) {
 }  // namespace
 
 std::unique_ptr<Trace> Trace::Open(const std::string& path, std::string& error) {
-  pc::UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600));
+  // Looked at before it is opened, as opening a device acts on it; and never
+  // through a link, which someone who may write the folder (/tmp) could plant.
   struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = NotAPlainFile(st.st_mode);
+    return nullptr;
+  }
+  pc::UniqueFd fd(
+      open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600));
   if (!fd) {
     int open_error = errno;
-    // A FIFO with no reader refuses a non-blocking open for writing: say what it is.
-    error = stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)
+    // Made something else since the look: say what it is.
+    error = lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)
                 ? NotAPlainFile(st.st_mode)
                 : std::string("cannot open: ") + std::strerror(open_error);
     return nullptr;
   }
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     error = NotAPlainFile(st.st_mode);
+    return nullptr;
+  }
+  // What callers type is the sysop's alone: not written into a file another
+  // user owns (and reads), nor into another file through a second name.
+  if (st.st_uid != geteuid()) {
+    error = "it belongs to another user";
+    return nullptr;
+  }
+  if (st.st_nlink != 1) {
+    error = "it has another name besides (a hard link), so it is another file's";
     return nullptr;
   }
   return std::unique_ptr<Trace>(new Trace(std::move(fd), path));

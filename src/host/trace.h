@@ -27,10 +27,11 @@ namespace host {
 
 class Trace {
  public:
-  /// Opens `path` for appending, made when missing, without ever waiting (a
-  /// FIFO with no reader) and without becoming the controlling terminal.
-  /// Null, with the reason in `error`, when it cannot be opened or is not a
-  /// plain file.
+  /// Opens `path` for appending, made when missing (mode 0600), without ever
+  /// waiting (a FIFO with no reader) and without becoming the controlling
+  /// terminal. Null, with the reason in `error`, when it cannot be opened, is
+  /// not a plain file (a symbolic link included: never followed), belongs to
+  /// another user or has a second name.
   [[nodiscard]] static std::unique_ptr<Trace> Open(const std::string& path, std::string& error);
 
   /// A line's read: the wire bytes and what its decoders gave the UART.

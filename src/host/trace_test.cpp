@@ -59,6 +59,43 @@ TEST(Trace, OnlyAPlainFileIsTaken) {
   EXPECT_EQ(error, "it is a FIFO, not a plain file");
 }
 
+// A trace path someone else planted (in a folder others may write, as /tmp)
+// never makes the door write into a file he chose, nor one he may read:
+// a symbolic link, a second name of another file and another user's file are
+// refused, and nothing is written.
+TEST(Trace, APlantedPathIsRefusedAndNothingIsWritten) {
+  TempDir dir;
+  const std::string target = dir.path() + "/profile", link = dir.path() + "/link.log";
+  const std::string dangling = dir.path() + "/dangling.log", second = dir.path() + "/second.log";
+  const std::string others = dir.path() + "/others.log";
+  WriteFile(target, "the sysop's own\n");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_EQ(symlink((dir.path() + "/made").c_str(), dangling.c_str()), 0);
+  ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+  struct Case {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {link, "it is a symbolic link, not a plain file"},
+      {dangling, "it is a symbolic link, not a plain file"},
+      {second, "it has another name besides (a hard link), so it is another file's"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(Trace::Open(c.path, error), nullptr) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+  }
+  EXPECT_EQ(ReadFile(target), "the sysop's own\n");
+  EXPECT_FALSE(testing_support::FileExistsOnHost(dir.path() + "/made"));
+  if (geteuid() == 0) {  // only root can give a file away
+    WriteFile(others, "");
+    ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+    std::string error;
+    EXPECT_EQ(Trace::Open(others, error), nullptr);
+    EXPECT_EQ(error, "it belongs to another user");
+  }
+}
+
 TEST(Trace, AppendsALinePerEventWithItsTime) {
   TempDir dir;
   const std::string path = dir.path() + "/trace.log";

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "league/fields.h"
+#include "pc/dos_files.h"
 #include "pc/file_system.h"
 
 namespace league {
@@ -80,10 +81,8 @@ int WriteSecretKeyFile(pc::FileSystem& files, const std::string& path, const Sec
 
 std::string ReadSecretKeyFile(pc::FileSystem& files, const std::string& path, SecretKey& secret) {
   pc::FileSystem::Opened opened = files.Open(path, O_RDONLY | O_NOFOLLOW, 0);
-  if (!opened.file) {
-    if (opened.error == ELOOP) return "it is a symbolic link";
-    return opened.error == ENOENT ? "it is missing" : std::strerror(opened.error);
-  }
+  // What is not a plain file (a link, a FIFO, a device) is named in words, as the league's other files are.
+  if (!opened.file) return opened.error == ENOENT ? "it is missing" : pc::WriteFailureText(pc::ReadError(opened.error));
   pc::FileStatus status;
   if (int error = opened.file->Status(status)) return std::strerror(error);
   if (status.mode & 077) return "others may read or write it (it must be mode 0600)";

@@ -80,7 +80,10 @@ struct League::Session {
   MemberList members;
   uint64_t members_seq = 0;
   ResultTable results;
+  bool results_loaded = false;
   bool results_changed = false;
+  /// Result files merged from the inbound boxes: removed once the merge is on the disk.
+  std::vector<std::string> merged;
 };
 
 /// A file that came.
@@ -88,6 +91,9 @@ struct League::Arrival {
   std::string path;
   std::string bytes;
   OpenedFile file;
+  /// Why it stays in its box for the next toss: a fault of this board's own
+  /// (a file of the folder it could not read or write), not the file's.
+  std::string kept;
 };
 
 League::League(pc::FileSystem& files, std::string door_dir, std::string name, Messages messages)
@@ -112,7 +118,9 @@ bool League::Fail(const std::string& why) {
   return false;
 }
 
-std::optional<std::string> League::ReadOwnFile(const std::string& name, size_t most, std::string& fault) {
+std::optional<std::string> League::ReadOwnFile(const std::string& name, size_t most, std::string& fault,
+                                               bool* missing) {
+  if (missing) *missing = false;
   if (!IsLeagueName(name_)) {
     fault = "no league is named so";
     return std::nullopt;
@@ -120,13 +128,19 @@ std::optional<std::string> League::ReadOwnFile(const std::string& name, size_t m
   int error = 0;
   std::optional<std::string> bytes = pc::DosFiles(files_, folder_).ReadFile(name, &error, most);
   if (!bytes) fault = name + ": " + pc::WriteFailureText(error);
+  if (!bytes && missing) *missing = error == pc::doserr::kFileNotFound;
   return bytes;
 }
 
-bool League::WriteOwnFile(const std::string& name, const std::string& bytes) {
+std::string League::OwnFileFault(const std::string& name, const std::string& bytes) {
   int error = pc::DosFiles(files_, folder_).ReplaceFile(name, bytes);
-  if (error == pc::doserr::kNone) return true;
-  return Fail("could not write " + Path(name) + ": " + pc::WriteFailureText(error));
+  if (error == pc::doserr::kNone) return {};
+  return "could not write " + Path(name) + ": " + pc::WriteFailureText(error);
+}
+
+bool League::WriteOwnFile(const std::string& name, const std::string& bytes) {
+  std::string fault = OwnFileFault(name, bytes);
+  return fault.empty() || Fail(fault);
 }
 
 bool League::Open(Session& s, bool need_key) {
@@ -204,8 +218,9 @@ int League::Init(const std::string& tag, const std::string& board_name, bool coo
                  int questions) {
   if (!IsLeagueName(name_)) return Fail("a league's name is 1 to 16 letters, digits, - and _"), 1;
   if (!IsBoardTag(tag)) return Fail("a board tag is 2 to 8 capital letters and digits"), 1;
-  if (!IsShownName(board_name, kMostBoardName) ||
-      std::any_of(board_name.begin(), board_name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+  if (!IsShownName(board_name, kMostBoardName) || std::any_of(board_name.begin(), board_name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+      }))
     return Fail("a board's name is 1 to 40 characters"), 1;
   if (questions && (questions < daily::kFewestQuestions || questions > daily::kMostQuestions))
     return Fail("a set holds " + std::to_string(daily::kFewestQuestions) + " to " +
@@ -401,8 +416,15 @@ void League::ImportOne(Session& s, const std::string& box, const std::set<std::s
   if (why.empty()) why = Check(s, a, senders, now);
   if (why.empty()) why = Apply(s, a, now);
   if (!why.empty()) return Refuse(box, name, why, now);
-  if (int error = files_.Remove(a.path))
-    Log("league " + name_ + ": took " + a.path + " but cannot remove it: " + ErrorText(error));
+  if (!a.kept.empty()) return Log("league " + name_ + ": left " + a.path + " for the next toss: " + a.kept);
+  // A result is gone from the box only once the merged results are on the disk.
+  if (a.file.envelope.kind == Kind::kResult) return s.merged.push_back(a.path);
+  Taken(a.path);
+}
+
+void League::Taken(const std::string& path) {
+  if (int error = files_.Remove(path))
+    Log("league " + name_ + ": took " + path + " but cannot remove it: " + ErrorText(error));
 }
 
 std::string League::Check(Session& s, Arrival& a, const std::set<std::string>& senders, const Moment& now) {
@@ -459,7 +481,8 @@ std::string League::ApplyMembers(Session& s, Arrival& a) {
   if (a.file.envelope.seq <= s.members_seq) return {};  // as old as the one kept, or older: nothing changes
   const Member* was = s.members.Find(s.config.tag);
   const Member* now_member = list->Find(s.config.tag);
-  if (!WriteOwnFile(kMembersFile, a.bytes)) return {};
+  a.kept = OwnFileFault(kMembersFile, a.bytes);
+  if (!a.kept.empty()) return {};
   bool was_active = was && was->active, is_active = now_member && now_member->active;
   s.members = std::move(*list);
   s.members_seq = a.file.envelope.seq;
@@ -473,27 +496,32 @@ std::string League::ApplySet(Arrival& a) {
   std::string fault;
   if (!ReadSetBody(a.file.envelope.body, fault)) return "malformed: " + fault;
   const std::string name = SetName(a.file.envelope.day);
-  std::optional<std::string> kept = ReadOwnFile(name, kMostFileBytes, fault);
+  bool missing = false;
+  std::optional<std::string> kept = ReadOwnFile(name, kMostFileBytes, fault, &missing);
   if (kept && *kept == a.bytes) return {};
   if (kept) {
     std::optional<OpenedFile> old = OpenFile(*kept, fault);
     if (old && old->envelope.body == a.file.envelope.body) return {};
     return "a second, different set for " + DayText(a.file.envelope.day) + " (the first one stands)";
   }
-  WriteOwnFile(name, a.bytes);
+  a.kept = missing ? OwnFileFault(name, a.bytes) : "cannot read " + Path(fault);
   return {};
 }
 
 std::string League::ApplyStandings(Arrival& a) {
   std::string fault;
   if (!ReadStandingsBody(a.file.envelope.body, a.file.envelope.day, fault)) return "malformed: " + fault;
-  if (std::optional<std::string> kept = ReadOwnFile(kStandingsFile, kMostFileBytes, fault)) {
+  bool missing = false;
+  if (std::optional<std::string> kept = ReadOwnFile(kStandingsFile, kMostFileBytes, fault, &missing)) {
     std::optional<OpenedFile> old = OpenFile(*kept, fault);
     if (old && std::make_pair(old->envelope.day, old->envelope.seq) >=
                    std::make_pair(a.file.envelope.day, a.file.envelope.seq))
       return {};  // older than the standings kept: nothing changes
+  } else if (!missing) {
+    a.kept = "cannot read " + Path(fault);
+    return {};
   }
-  WriteOwnFile(kStandingsFile, a.bytes);
+  a.kept = OwnFileFault(kStandingsFile, a.bytes);
   return {};
 }
 
@@ -505,7 +533,8 @@ std::string League::ApplyJoin(Session& s, Arrival& a) {
     if (m->public_key == join->public_key) return {};
     return "a join request from the member " + tag + " with another key than the one admitted";
   }
-  if (!WriteOwnFile(JoinName(tag), a.bytes)) return {};
+  a.kept = OwnFileFault(JoinName(tag), a.bytes);
+  if (!a.kept.empty()) return {};
   Log("league " + name_ + ": join request from " + tag + " (" + join->board_name + "), key " + HexOf(join->public_key) +
       ". Once its sysop has told you the same key: lorvo-sysop league admit " + name_ + " " + tag + " --key " +
       HexOf(join->public_key));
@@ -526,7 +555,10 @@ std::string League::ApplyResults(Session& s, Arrival& a, const Moment& now) {
     if (!ReadOwnFile(SetName(r.day), kMostFileBytes, fault))
       return "a result for " + DayText(r.day) + ", which had no league set";
   }
-  if (!LoadResults(s)) return {};
+  if (!LoadResults(s)) {
+    a.kept = "cannot read " + Path(kResultsFile);
+    return {};
+  }
   for (const Result& r : *results) s.results_changed = s.results.Merge(r) || s.results_changed;
   return {};
 }
@@ -534,13 +566,18 @@ std::string League::ApplyResults(Session& s, Arrival& a, const Moment& now) {
 // ---- What goes ----
 
 bool League::LoadResults(Session& s) {
-  if (s.results.size() || s.results_changed) return true;
+  if (s.results_loaded) return true;
   std::string fault;
-  std::optional<std::string> text = ReadOwnFile(kResultsFile, kMostOwnFile, fault);
-  if (!text) return true;  // none yet
-  std::optional<std::vector<Result>> all = ReadResultLines(*text, true, {}, fault);
-  if (!all) return Fail(Path(kResultsFile) + ": " + fault);
-  for (const Result& r : *all) s.results.Merge(r);
+  bool missing = false;
+  std::optional<std::string> text = ReadOwnFile(kResultsFile, kMostOwnFile, fault, &missing);
+  // Only a file not made yet is none: one that cannot be read is never written over.
+  if (!text && !missing) return Fail("cannot read " + Path(fault));
+  if (text) {
+    std::optional<std::vector<Result>> all = ReadResultLines(*text, true, {}, fault);
+    if (!all) return Fail(Path(kResultsFile) + ": " + fault);
+    for (const Result& r : *all) s.results.Merge(r);
+  }
+  s.results_loaded = true;
   return true;
 }
 
@@ -634,10 +671,12 @@ bool League::SendStandings(Session& s, const Moment& now) {
   std::string hash = ShortHash(body);
   if (hash == s.state.standings) return true;
   std::string bytes = Seal(s, Kind::kStandings, now.today, body, now);
-  s.state.standings = hash;
+  // The sequence number is saved before they leave, their hash once they have
+  // gone: a toss killed between makes and sends them again.
   if (!SaveState(s) || !WriteOwnFile(kStandingsFile, bytes)) return false;
   for (const Member& m : s.members.members)
     if (Peer* peer = s.config.FindPeer(m.tag); peer && m.active) Send(s, *peer, bytes, "the standings");
+  s.state.standings = hash;
   return true;
 }
 
@@ -690,6 +729,7 @@ int League::Toss(const Moment& now) {
   }
   if (!MergeOwn(s)) return 1;
   if (s.results_changed && !WriteOwnFile(kResultsFile, ResultLines(s.results.All(), true))) return 1;
+  for (const std::string& path : s.merged) Taken(path);
   if (!SaveState(s)) return 1;
   for (const Member& m : s.members.members)
     if (m.active) SendSets(s, m.tag, now);

@@ -113,7 +113,12 @@ class League {
   void Say(const std::string& line);
   void Log(const std::string& line);
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-  std::optional<std::string> ReadOwnFile(const std::string& name, size_t most, std::string& fault);
+  /// One of the folder's files; nullopt with the fault, and `missing` when it is not there.
+  std::optional<std::string> ReadOwnFile(const std::string& name, size_t most, std::string& fault,
+                                         bool* missing = nullptr);
+  /// Writes one of the folder's files whole; the fault in words, or empty.
+  std::string OwnFileFault(const std::string& name, const std::string& bytes);
+  /// The same, the fault told to the sysop; false for one.
   bool WriteOwnFile(const std::string& name, const std::string& bytes);
   std::string Seal(Session& s, Kind kind, DayNumber day, std::string body, const Moment& now);
   bool Send(Session& s, const Peer& peer, const std::string& bytes, const std::string& what);
@@ -121,6 +126,8 @@ class League {
   void ImportAll(Session& s, const Moment& now);
   void ImportOne(Session& s, const std::string& box, const std::set<std::string>& senders, const std::string& name,
                  const Moment& now);
+  /// Removes a file taken from an inbound box.
+  void Taken(const std::string& path);
   std::string Check(Session& s, Arrival& a, const std::set<std::string>& senders, const Moment& now);
   std::string Apply(Session& s, Arrival& a, const Moment& now);
   std::string ApplyMembers(Session& s, Arrival& a);

@@ -3,12 +3,16 @@
 
 #include "league/league.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "harness.h"
 #include "league/fields.h"
@@ -17,6 +21,7 @@
 #include "league/own_results.h"
 #include "pc/dos_files.h"
 #include "pc/file_system.h"
+#include "tools/sysop_commands.h"
 
 namespace league {
 namespace {
@@ -31,13 +36,14 @@ Moment DaysOn(int days) { return {kNoon.unix_time + days * 86400, kNoon.today + 
 
 /// One board: its door directory, its league, what it said and logged.
 struct Board {
-  Board(const std::string& board_tag, bool coordinator) : tag(board_tag) {
+  Board(const std::string& board_tag, bool coordinator, const std::string& board_name = "") : tag(board_tag) {
     testing_support::WriteFile(dir.path() + "/LORVO.DAT",
                                testing_support::ReadFile(testing_support::SourcePath("data/LORVO.DAT")));
     league = std::make_unique<League>(files, dir.path(), "QUIZNET",
                                       Messages{[this](const std::string& l) { said.push_back(l); },
                                                [this](const std::string& l) { logged.push_back(l); }});
-    EXPECT_EQ(league->Init(board_tag, board_tag + " BBS", coordinator, kNoon), 0) << Said();
+    EXPECT_EQ(league->Init(board_tag, board_name.empty() ? board_tag + " BBS" : board_name, coordinator, kNoon), 0)
+        << Said();
   }
   std::string Box(const std::string& name) {
     std::string path = dir.path() + "/" + name;
@@ -272,6 +278,134 @@ TEST_F(League3, MembersPlayOnWhileTheCoordinatorIsSilentAndTheResultsFlowWhenItR
   EXPECT_NE(standings.find("month\t1\tAAA\tALAN ALPHA\t101\t"), std::string::npos) << standings;
 }
 
+/// The host's files, but the process is killed (Killed thrown) just before
+/// the n-th call that changes the folder's names: an open that may create or
+/// write, a rename, a link, a removal, a folder's sync.
+class KilledAt : public pc::HostFileSystem {
+ public:
+  struct Killed {};
+  explicit KilledAt(int n) : left_(n) {}
+  Opened Open(const std::string& path, int flags, uint32_t mode) override {
+    if (flags & (O_CREAT | O_WRONLY | O_RDWR)) Step();
+    return HostFileSystem::Open(path, flags, mode);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    Step();
+    return HostFileSystem::Rename(from, to);
+  }
+  int Link(const std::string& existing, const std::string& new_path) override {
+    Step();
+    return HostFileSystem::Link(existing, new_path);
+  }
+  int Remove(const std::string& path) override {
+    Step();
+    return HostFileSystem::Remove(path);
+  }
+  int SyncDirectory(const std::string& path) override {
+    Step();
+    return HostFileSystem::SyncDirectory(path);
+  }
+
+ private:
+  void Step() {
+    if (--left_ == 0) throw Killed{};
+  }
+  int left_;
+};
+
+/// A folder's files kept aside, to start each run again from them.
+struct Kept {
+  explicit Kept(const std::string& folder) : from(folder), copy(folder + ".kept") {
+    fs::copy(from, copy, fs::copy_options::recursive);
+  }
+  void Restore() const {
+    fs::remove_all(from);
+    fs::copy(copy, from, fs::copy_options::recursive);
+  }
+  ~Kept() { fs::remove_all(copy); }
+  std::string from, copy;
+};
+
+TEST_F(League3, ATossKilledAtAnyStepLosesNothingAndTheNextOneFinishesIt) {
+  aaa.Play("ALAN ALPHA", 90);
+  ASSERT_EQ(aaa.league->Toss(kNoon), 0);
+  ASSERT_EQ(Mail(), 1);
+  const Kept hub_kept(hub.dir.path()), aaa_kept(aaa.dir.path());
+  bool finished = false;
+  for (int n = 1; !finished; ++n) {
+    SCOPED_TRACE("killed before step " + std::to_string(n));
+    hub_kept.Restore();
+    aaa_kept.Restore();
+    KilledAt killing(n);
+    League killed(killing, hub.dir.path(), "QUIZNET", {});
+    try {
+      finished = killed.Toss(kNoon) == 0;
+    } catch (const KilledAt::Killed&) {
+    }
+    ASSERT_EQ(hub.league->Toss(kNoon), 0) << hub.Said();
+    Mail();
+    ASSERT_EQ(aaa.league->Toss(kNoon), 0) << aaa.Said();
+    EXPECT_NE(hub.Standings().find("today\t1\tAAA\tALAN ALPHA\t90"), std::string::npos) << hub.Standings();
+    EXPECT_EQ(aaa.Standings(), hub.Standings());
+    EXPECT_EQ(Refused(hub), 0u) << hub.Said();
+    EXPECT_TRUE(fs::is_empty(hub.dir.path() + "/in-AAA"));
+    if (HasFailure()) break;
+  }
+}
+
+/// The host's files for a user who may add no file to the folders under
+/// `folder` (a toss run from cron as another user than the folder's owner):
+/// every new file there is refused.
+class NoNewFiles : public pc::HostFileSystem {
+ public:
+  explicit NoNewFiles(std::string folder) : folder_(std::move(folder)) {}
+  Opened Open(const std::string& path, int flags, uint32_t mode) override {
+    if ((flags & O_EXCL) && path.starts_with(folder_)) return {nullptr, EACCES};
+    return HostFileSystem::Open(path, flags, mode);
+  }
+
+ private:
+  std::string folder_;
+};
+
+TEST_F(League3, AFileTheBoardCannotKeepStaysInItsBoxForTheNextToss) {
+  // A member that cannot write its folder: the set and the standings that came wait.
+  hub.Play("HANNA HUB", 120, DaysOn(1));
+  ASSERT_EQ(hub.league->Toss(DaysOn(1)), 0) << hub.Said();
+  Mail();
+  const std::string inbox = aaa.dir.path() + "/in";
+  const size_t waiting = static_cast<size_t>(std::distance(fs::directory_iterator(inbox), {}));
+  ASSERT_GE(waiting, 2u);
+  NoNewFiles refusing(aaa.league->folder());
+  League unwritable(refusing, aaa.dir.path(), "QUIZNET",
+                    {nullptr, [&](const std::string& l) { aaa.logged.push_back(l); }});
+  static_cast<void>(unwritable.Toss(DaysOn(1)));
+  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(inbox), {})), waiting);
+  EXPECT_TRUE(aaa.Logged("for the next toss")) << aaa.Said();
+  EXPECT_EQ(Refused(aaa), 0u);
+  ASSERT_EQ(aaa.league->Toss(DaysOn(1)), 0) << aaa.Said();
+  EXPECT_TRUE(fs::is_empty(inbox));
+  EXPECT_EQ(aaa.Standings(), hub.Standings());
+
+  // A coordinator whose merged results cannot be read (grown past what it reads) never writes them over.
+  aaa.Play("ALAN ALPHA", 90, DaysOn(1));
+  ASSERT_EQ(aaa.league->Toss(DaysOn(1)), 0);
+  ASSERT_EQ(Mail(), 1);
+  const std::string results = hub.league->folder() + "/results";
+  fs::rename(results, results + ".real");
+  testing_support::WriteFile(results, "");
+  ASSERT_EQ(truncate(results.c_str(), static_cast<off_t>(64 << 20) + 1), 0);  // sparse: no disk taken
+  EXPECT_NE(hub.league->Toss(DaysOn(1)), 0);
+  EXPECT_EQ(fs::file_size(results), static_cast<uintmax_t>(64 << 20) + 1);
+  EXPECT_FALSE(fs::is_empty(hub.dir.path() + "/in-AAA"));
+  EXPECT_EQ(Refused(hub), 0u);
+  fs::rename(results + ".real", results);
+  ASSERT_EQ(hub.league->Toss(DaysOn(1)), 0) << hub.Said();
+  EXPECT_TRUE(fs::is_empty(hub.dir.path() + "/in-AAA"));
+  EXPECT_NE(hub.Standings().find("ALAN ALPHA\t90"), std::string::npos) << hub.Standings();
+  EXPECT_NE(hub.Standings().find("HANNA HUB\t120"), std::string::npos) << hub.Standings();
+}
+
 TEST(LeagueCommands, RefuseWhatWouldLetAnUncheckedKeyOrBoardIn) {
   Board hub("HUB", true), aaa("AAA", false), other("OTHER", false);
   ASSERT_EQ(aaa.league->Join("HUB", hub.Key(), aaa.Box("out"), aaa.Box("in"), kNoon), 0);
@@ -307,9 +441,44 @@ TEST(LeagueCommands, RefuseWhatWouldLetAnUncheckedKeyOrBoardIn) {
   ASSERT_FALSE(said.empty());
   EXPECT_NE(said[0].find("tag"), std::string::npos);
   EXPECT_FALSE(fs::exists(fresh.path() + "/league")) << "nothing made for a refused init";
+  EXPECT_NE(unmade.Init("AA",
+                        "A\x7F"
+                        "B",
+                        false, kNoon),
+            0)
+      << "a name its own settings could not hold";
+  EXPECT_FALSE(fs::exists(fresh.path() + "/league"));
   std::string fault;
   EXPECT_FALSE(aaa.league->Playing(fault)) << "never admitted";
   ASSERT_EQ(hub.league->Admit("AAA", aaa.Key(), kNoon), 0) << hub.Said();
+}
+
+// A board's name comes from its own sysop: the sysop's tool tells it, and
+// logs it, without what a terminal would act on (C1's CSI, as UTF-8).
+TEST(LeagueCommands, ABoardsNameReachesTheSysopsTerminalAndLogAsTextOnly) {
+  Board hub("HUB", true), aaa("AAA", false,
+                              "EVIL\xC2\x9B"
+                              "2J BBS");
+  const int64_t now = time(nullptr);  // the tool's own clock
+  ASSERT_EQ(
+      aaa.league->Join("HUB", hub.Key(), aaa.Box("out"), aaa.Box("in"), {now, static_cast<DayNumber>(now / 86400)}), 0);
+  ASSERT_EQ(hub.league->SetPeer({"AAA", hub.Box("out-AAA"), hub.Box("in-AAA")}), 0);
+  Deliver(aaa.dir.path() + "/out", hub.dir.path() + "/in-AAA");
+  const std::string log = hub.dir.path() + "/sysop.log";
+  std::string told;
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+           {"toss", "QUIZNET"}, {"admit", "QUIZNET", "AAA", "--key", aaa.Key()}, {"show", "QUIZNET"}}) {
+    std::vector<std::string> args = {"--dir", hub.dir.path(), "league"};
+    args.insert(args.end(), command.begin(), command.end());
+    args.insert(args.end(), {"--log", log});
+    std::ostringstream out, err;
+    EXPECT_EQ(tools::RunSysopTool(args, out, err), 0) << command[0] << ": " << err.str();
+    told += out.str() + err.str();
+  }
+  told += testing_support::ReadFile(log);
+  EXPECT_NE(told.find("join request from AAA (EVIL?2J BBS)"), std::string::npos) << told;
+  EXPECT_NE(told.find("Member AAA (EVIL?2J BBS): active"), std::string::npos) << told;
+  EXPECT_EQ(told.find("\xC2\x9B"), std::string::npos);
 }
 
 TEST(LeagueKeys, TheSecretKeyIsAFileOfItsOwnThatOnlyItsOwnerMayRead) {
@@ -327,6 +496,9 @@ TEST(LeagueKeys, TheSecretKeyIsAFileOfItsOwnThatOnlyItsOwnerMayRead) {
   fs::rename(path, path + ".real");
   fs::create_symlink(path + ".real", path);
   EXPECT_EQ(ReadSecretKeyFile(files, path, key), "it is a symbolic link");
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(ReadSecretKeyFile(files, path, key), "it is a FIFO, not a file");
 }
 
 }  // namespace

@@ -36,17 +36,28 @@ void Cpu::CallHandler(FarPtr target, Regs& regs) {
 }
 
 void Cpu::Int(uint8_t number, Regs& regs) {
-  bool saved_flag = interrupt_flag_;
-  interrupt_flag_ = false;
+  bool saved_flag = InterruptFlag();
+  Cli();
   struct RestoreFlag {
     Cpu& cpu;
     bool flag;
-    ~RestoreFlag() { cpu.interrupt_flag_ = flag; }
+    ~RestoreFlag() { cpu.SetInterruptFlag(flag); }
   } restore{*this, saved_flag};
   CallHandler(ReadVector(number), regs);
 }
 
+void Cpu::AttachUart(Uart& uart) {
+  AttachPorts(uart.base(), 8, uart);
+  // A UART at a base the table cannot hold answers through the ranges.
+  if (uart.base() % 8 == 0 && uart.base() < kTablePorts) uart_table_[uart.base() / 8] = &uart;
+}
+
 void Cpu::AttachPorts(uint16_t first, uint16_t count, IoDevice& device) {
+  // A UART that another device now stands in front of answers through it.
+  if (count > 0) {
+    for (uint32_t group = first / 8u; group <= (first + count - 1u) / 8u && group < uart_table_.size(); ++group)
+      uart_table_[group] = nullptr;
+  }
   bool replaced = false;
   for (auto& range : ports_) {
     if (range.first == first) {  // a device replaced in its slot
@@ -75,11 +86,8 @@ IoDevice& Cpu::FindDevice(uint16_t port) {
 }
 
 void Cpu::TakePending() {
-  while (interrupt_flag_) {
-    int irq = pic_->NextRequest();
-    if (irq < 0) return;
-    pic_->Acknowledge(irq);
-    RunHardwareInterrupt(irq);
+  while (delivery_ == (kInterruptFlag | kIntr)) {
+    RunHardwareInterrupt(pic_->AcknowledgeNext());
   }
 }
 

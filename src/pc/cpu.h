@@ -18,6 +18,7 @@
 #include "pc/io_device.h"
 #include "pc/memory.h"
 #include "pc/pic.h"
+#include "pc/uart.h"
 
 namespace pc {
 
@@ -42,13 +43,13 @@ class Cpu {
   explicit Cpu(Memory& memory);
 
   // --- interrupt flag ---
-  void Cli() { interrupt_flag_ = false; }
+  void Cli() { delivery_ &= static_cast<uint8_t>(~kInterruptFlag); }
   /// Sets the interrupt flag; pending hardware interrupts are taken at once.
   void Sti() {
-    interrupt_flag_ = true;
+    delivery_ |= kInterruptFlag;
     DeliverPending();
   }
-  bool InterruptFlag() const { return interrupt_flag_; }
+  bool InterruptFlag() const { return delivery_ & kInterruptFlag; }
 
   // --- vectors and handlers ---
   /// Places a handler at a new far address and returns that address.
@@ -66,26 +67,38 @@ class Cpu {
   void CallHandler(FarPtr target, Regs& regs);
 
   // --- I/O ---
+  /// A device answers the ports from `first` on, in place of whatever
+  /// answered them before.
   void AttachPorts(uint16_t first, uint16_t count, IoDevice& device);
+  /// The same for a UART's eight ports, which are then reached without the
+  /// table: a driver touches them several times for every character.
+  void AttachUart(Uart& uart);
   /// Port reads and writes; each is a delivery point afterwards.
   uint8_t In(uint16_t port) {
-    uint8_t value = DeviceAt(port).In(port);
+    Uart* uart = UartAt(port);
+    uint8_t value = uart ? uart->In(port) : DeviceAt(port).In(port);
     DeliverPending();
     return value;
   }
   void Out(uint16_t port, uint8_t value) {
-    DeviceAt(port).Out(port, value);
+    if (Uart* uart = UartAt(port))
+      uart->Out(port, value);
+    else
+      DeviceAt(port).Out(port, value);
     DeliverPending();
   }
   /// The short pause between successive writes to a slow device.
   void IoDelay() {}
 
   // --- hardware interrupts ---
-  void AttachPic(Pic& pic) { pic_ = &pic; }
+  void AttachPic(Pic& pic) {
+    pic_ = &pic;
+    pic.ConnectIntr(delivery_, kIntr);
+  }
   /// Takes every pending hardware interrupt the PIC offers while IF is set.
   /// Every port access ends here, so the look that finds nothing is inline.
   void DeliverPending() {
-    if (interrupt_flag_ && pic_ && pic_->NextRequest() >= 0) TakePending();
+    if (delivery_ == (kInterruptFlag | kIntr)) TakePending();
   }
   /// Hardware interrupts taken so far; Idle() uses it to see that a device moved.
   uint64_t hardware_interrupts() const { return hardware_interrupts_; }
@@ -108,12 +121,20 @@ class Cpu {
   /// (below 400h), else looked up in the ranges.
   IoDevice& DeviceAt(uint16_t port) { return port < kTablePorts ? *port_table_[port] : FindDevice(port); }
   IoDevice& FindDevice(uint16_t port);
+  /// The UART whose eight ports hold `port`, when one answers them itself.
+  Uart* UartAt(uint16_t port) const { return port < kTablePorts ? uart_table_[port / 8] : nullptr; }
   /// Fills the table from the ranges; the first range that holds a port has it.
   void FillPortTable();
 
+  void SetInterruptFlag(bool set) { set ? static_cast<void>(delivery_ |= kInterruptFlag) : Cli(); }
+
   Memory& memory_;
   Pic* pic_ = nullptr;
-  bool interrupt_flag_ = true;
+  /// What a delivery point looks at, in one byte: the interrupt flag, and
+  /// the PIC's INTR output, which the PIC keeps here itself.
+  static constexpr uint8_t kInterruptFlag = 1;
+  static constexpr uint8_t kIntr = 2;
+  uint8_t delivery_ = kInterruptFlag;
   uint64_t hardware_interrupts_ = 0;
   struct Handler {
     std::string name;
@@ -122,9 +143,13 @@ class Cpu {
   /// Each on its own, so a handler stays where it is while another is added.
   std::vector<std::unique_ptr<Handler>> handlers_;
   std::vector<PortRange> ports_;
+
   EmptyBus empty_bus_;
   static constexpr uint16_t kTablePorts = 0x400;
   std::array<IoDevice*, kTablePorts> port_table_;
+  /// For each eight ports from a multiple of 8, the UART attached with
+  /// AttachUart that answers them, until another device is attached there.
+  std::array<Uart*, kTablePorts / 8> uart_table_{};
 };
 
 }  // namespace pc

@@ -588,6 +588,11 @@ int DosFiles::SettleJournal(const std::string& journal_path, const std::string& 
   if (found.type != FileType::kRegular || found.links != 1 || !MayHaveWritten(found, status)) return 0;
   FileSystem::Opened opened = file_system_.Open(journal_path, O_RDONLY | O_NOFOLLOW, 0);
   if (!opened.file || opened.file->TryLock(false) == EAGAIN) return 0;  // its writer is at work
+  // The file looked at is the one opened: its name may have gone to another's file in between.
+  FileStatus held_journal;
+  if (opened.file->Status(held_journal) != 0 || held_journal.device != found.device ||
+      held_journal.inode != found.inode)
+    return 0;
   std::string bytes;
   if (ReadAllAt(*opened.file, static_cast<size_t>(found.size), 0, bytes) != 0) return 0;
   std::optional<RewriteJournal> journal = ParseJournal(bytes);

@@ -75,7 +75,7 @@ Uart& Machine::InstallUart(int com, UartLine& line) {
   static constexpr int kIrq[2] = {4, 3};
   size_t index = com == 2 ? 1 : 0;
   uarts_[index] = std::make_unique<Uart>(kBase[index], pic_, kIrq[index], line);
-  cpu_.AttachPorts(kBase[index], 8, *uarts_[index]);
+  cpu_.AttachUart(*uarts_[index]);
   bios_.SetComAddress(static_cast<int>(index) + 1, kBase[index]);
   return *uarts_[index];
 }

@@ -24,6 +24,11 @@ class Pic : public IoDevice {
   static constexpr uint8_t kReadIrr = 0x0A;
   static constexpr uint8_t kReadIsr = 0x0B;
 
+  Pic() = default;
+  // INTR may point into the PIC itself: it stays where it was made.
+  Pic(const Pic&) = delete;
+  Pic& operator=(const Pic&) = delete;
+
   /// Drives an interrupt input. A rising edge latches a request; a request the
   /// CPU has not yet taken is withdrawn when its line falls again. A device
   /// drives its line after every change of its own, mostly to the level it
@@ -38,14 +43,34 @@ class Pic : public IoDevice {
   }
 
   /// The highest-priority request that is unmasked and above everything in
-  /// service, or -1. The CPU asks at every port access: it is kept, not sought.
+  /// service, or -1. It is kept, not sought.
   int NextRequest() const { return next_request_; }
-  /// The CPU takes the request: it moves from IRR to ISR.
+  /// The 8259's INTR output, whether NextRequest() has a request, as the CPU
+  /// samples it: the PIC sets `bit` in `*intr` while it asks, so that the
+  /// CPU's look at every delivery point is one test of one byte.
+  void ConnectIntr(uint8_t& intr, uint8_t bit) {
+    intr_ = &intr;
+    intr_bit_ = bit;
+    Update();
+  }
+  /// The CPU takes a request: it moves from IRR to ISR.
   void Acknowledge(int irq) {
     auto bit = static_cast<uint8_t>(1u << irq);
     irr_ &= static_cast<uint8_t>(~bit);
     isr_ |= bit;
     Update();
+  }
+  /// The CPU takes the request NextRequest() gives (there is one) and
+  /// learns its IRQ. Nothing asks then: no request of higher priority was
+  /// unmasked, and every lower one waits for its end.
+  int AcknowledgeNext() {
+    int irq = next_request_;
+    auto bit = static_cast<uint8_t>(1u << irq);
+    irr_ &= static_cast<uint8_t>(~bit);
+    isr_ |= bit;
+    next_request_ = -1;
+    *intr_ &= static_cast<uint8_t>(~intr_bit_);
+    return irq;
   }
 
   uint8_t In(uint16_t port) override;
@@ -66,6 +91,7 @@ class Pic : public IoDevice {
     // only the bits below the lowest in service may ask.
     if (in_service) asking &= (in_service & (0u - in_service)) - 1u;
     next_request_ = asking ? std::countr_zero(asking) : -1;
+    *intr_ = static_cast<uint8_t>((*intr_ & ~intr_bit_) | (asking ? intr_bit_ : 0));
   }
 
   uint8_t lines_ = 0;
@@ -75,6 +101,9 @@ class Pic : public IoDevice {
   bool read_isr_ = false;
   int eoi_count_ = 0;
   int next_request_ = -1;
+  uint8_t unconnected_intr_ = 0;  // INTR before a CPU is connected: nobody samples it
+  uint8_t* intr_ = &unconnected_intr_;
+  uint8_t intr_bit_ = 1;
 };
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_file_system.h"
@@ -137,9 +138,23 @@ TEST(RewriteJournal, ARewriteKilledAnywhereEndsOldOrNew) {
   EXPECT_GT(points, 0);
 }
 
+/// A fake disk on which another user may change a name the moment after
+/// the door has looked at it: `after_look` runs once, after the next look
+/// at `watched` that does not follow links.
+class ChangedAfterLook : public FakeFileSystem {
+ public:
+  int Status(const std::string& path, FileStatus& status, bool follow_links = true) override {
+    const int looked = FakeFileSystem::Status(path, status, follow_links);
+    if (!follow_links && path == watched && after_look) std::exchange(after_look, nullptr)();
+    return looked;
+  }
+  std::string watched;
+  std::function<void()> after_look;
+};
+
 /// A torn DOOR.SYS and the journal a killed door left beside it.
 struct LeftBehind {
-  FakeFileSystem fs;
+  ChangedAfterLook fs;
   std::string journal_path = "/bbs/DOOR.SYS.lvjournal";
   LeftBehind() {
     fs.MakeDirectory("/bbs");
@@ -167,6 +182,24 @@ TEST(RewriteJournal, ALeftJournalIsActedOnOnlyWhenThatIsSafe) {
       {"left by a killed door", [](LeftBehind&) {}, kShorter, false},
       {"its writer at work", [](LeftBehind& l) { l.fs.HoldLock(l.journal_path); }, torn, true},
       {"planted by another user", [](LeftBehind& l) { l.fs.ChangeOwner(l.journal_path, 2000, 2000); }, torn, true},
+      {"put in its place by another user once it was looked at",
+       [&torn](LeftBehind& l) {
+         // Byte for byte the torn file is the planted journal's own rewrite
+         // caught midway, so a door that acts on it writes the planter's
+         // bytes; and it is as long as the journal looked at.
+         std::string planted_old = torn, planted_new = torn.substr(0, torn.size() - 1);
+         planted_old[0] ^= 1;
+         planted_new.replace(1, 4, "EVIL");
+         FileStatus status;
+         EXPECT_EQ(l.fs.Status("/bbs/DOOR.SYS", status), 0);
+         l.fs.watched = l.journal_path;
+         l.fs.after_look = [&l, status, planted_old, planted_new] {
+           l.fs.WriteFile("/bbs/planted", JournalBytes({status.device, status.inode, planted_old, planted_new}), 0644);
+           l.fs.ChangeOwner("/bbs/planted", 2000, 2000);
+           EXPECT_EQ(l.fs.Rename("/bbs/planted", l.journal_path), 0);
+         };
+       },
+       torn, true},
       {"the board replaced the file since", [](LeftBehind& l) { l.fs.WriteFile("/bbs/DOOR.SYS", kBoards); },
        kBoards, false},
       {"the board rewrote it where it stands",

@@ -9,12 +9,19 @@ namespace pc {
 Screen::Screen() = default;
 
 void Screen::Write(std::string_view bytes) {
-  for (char c : bytes) {
-    cells_[Index(row_)][Index(column_)] = Cell{static_cast<uint8_t>(c), fg_, bg_};
-    Touch();
-    if (column_ < kColumns) {
-      ++column_;
+  // A row's worth at a time: the characters up to column 80, the last of
+  // which ends the line.
+  while (!bytes.empty()) {
+    size_t room = static_cast<size_t>(kColumns - column_ + 1);
+    size_t count = std::min(room, bytes.size());
+    Cell* cell = &cells_[Index(row_)][Index(column_)];
+    for (size_t i = 0; i < count; ++i) cell[i] = Cell{static_cast<uint8_t>(bytes[i]), fg_, bg_};
+    version_ += count;  // a change each, as each character is one
+    bytes.remove_prefix(count);
+    if (count < room) {
+      column_ += static_cast<int>(count);
     } else {
+      column_ = kColumns;
       NewLine();
     }
   }

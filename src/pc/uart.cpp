@@ -1,7 +1,5 @@
 #include "pc/uart.h"
 
-#include "pc/pic.h"
-
 namespace pc {
 
 using namespace uart;
@@ -11,38 +9,10 @@ Uart::Uart(uint16_t base, Pic& pic, int irq, UartLine& line)
   mcr_ = line_.PowerOnControlLines() & (kMcrDtr | kMcrRts);
   msr_ = line_.ModemInputs() & kMsrInputs;
   line_.Connected(*this);
+  // The PIC's input is driven once whatever its level, as a UART cabled in
+  // place of another takes its line over.
+  DriveIrq(false);
   Update();
-}
-
-uint8_t Uart::Lsr() const {
-  uint8_t lsr = line_errors_;
-  if (data_ready_) lsr |= kLsrDr;
-  // The shift register takes no time: the transmitter is empty with THR.
-  if (thr_empty_) lsr |= kLsrThre | kLsrTemt;
-  return lsr;
-}
-
-uint8_t Uart::Iir() const {
-  if ((ier_ & kIerRls) && line_errors_) return kIirRls;
-  if ((ier_ & kIerRda) && data_ready_) return kIirRda;
-  if ((ier_ & kIerThre) && thre_pending_) return kIirThre;
-  if ((ier_ & kIerMsi) && (msr_ & kMsrDeltas)) return kIirMsi;
-  return kIirNone;
-}
-
-uint8_t Uart::Asking() const {
-  // Each source as the IER bit that enables it.
-  auto sources = static_cast<uint8_t>((line_errors_ ? kIerRls : 0) | (data_ready_ ? kIerRda : 0) |
-                                      (thre_pending_ ? kIerThre : 0) | ((msr_ & kMsrDeltas) ? kIerMsi : 0));
-  return ier_ & sources;
-}
-
-void Uart::Update() {
-  // OUT2 connects the interrupt output to the IRQ line on PC adapters; in
-  // loopback the OUT pins are cut off from the outside, so the line stays low.
-  bool high = Asking() && (mcr_ & (kMcrOut2 | kMcrLoop)) == kMcrOut2;
-  irq_line_ = high;
-  pic_.SetLine(irq_, high);
 }
 
 void Uart::UpdateModemStatus(uint8_t inputs) {
@@ -56,28 +26,25 @@ void Uart::UpdateModemStatus(uint8_t inputs) {
   if ((old & kMsrRi) && !(inputs & kMsrRi)) deltas |= kMsrTeri;  // trailing edge only
   if (changed & kMsrDcd) deltas |= kMsrDdcd;
   msr_ = static_cast<uint8_t>(inputs | deltas);
+  SetSource(kIerMsi, deltas != 0);
 }
 
-void Uart::TryTransmit() {
-  if (thr_empty_) return;
-  if (Loopback()) {
-    // The transmitter feeds the receiver directly; a byte not yet read is overrun.
-    if (data_ready_) line_errors_ |= kLsrOe;
-    rbr_ = thr_ & DataMask();
-    data_ready_ = true;
-  } else if (!line_.Transmit(thr_ & DataMask())) {
-    return;
+void Uart::LoopBackThr() {
+  // A byte not yet read is overrun.
+  if (DataReady()) {
+    line_errors_ |= kLsrOe;
+    SetSource(kIerRls, true);
   }
-  thr_empty_ = true;
-  thre_pending_ = true;
+  rbr_ = thr_ & data_mask_;
+  SetSource(kIerRda, true);
 }
 
 void Uart::TryReceive() {
-  if (data_ready_ || Loopback()) return;
+  if (DataReady() || Loopback()) return;
   uint8_t byte = 0;
   if (line_.NextReceived(byte)) {
-    rbr_ = byte & DataMask();
-    data_ready_ = true;
+    rbr_ = byte & data_mask_;
+    SetSource(kIerRda, true);
   }
 }
 
@@ -108,24 +75,6 @@ void Uart::LineChanged() {
   Update();
 }
 
-void Uart::OfferThr() {
-  // The line's own news (modem lines, a byte in) comes through LineChanged(),
-  // so handing it THR is all a write needs, unless the line reports a change
-  // while it takes the byte.
-  if (in_line_change_) {  // written while the line was asked: it is asked again
-    line_changed_again_ = true;
-    return;
-  }
-  in_line_change_ = true;
-  line_changed_again_ = false;
-  TryTransmit();
-  in_line_change_ = false;
-  if (line_changed_again_)
-    LineChanged();
-  else
-    Update();
-}
-
 void Uart::ApplyLineFormat() {
   if (lcr_ & kLcrDlab) return;
   uint8_t format = lcr_ & static_cast<uint8_t>(~kLcrDlab);
@@ -136,49 +85,28 @@ void Uart::ApplyLineFormat() {
   line_.LineFormat(divisor_, format);
 }
 
-uint8_t Uart::In(uint16_t port) {
+uint8_t Uart::InOther(uint16_t port) {
   bool dlab = lcr_ & kLcrDlab;
   switch (static_cast<uint16_t>(port - base_)) {
     case kRbrThr: {
       if (dlab) return static_cast<uint8_t>(divisor_ & 0xFF);
       uint8_t value = rbr_;
-      data_ready_ = false;
+      SetSource(kIerRda, false);
       LineChanged();  // RBR is free: the line may offer its next byte
       return value;
     }
     case kIer:
       return dlab ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
-    case kIirFcr: {
-      uint8_t iir = Iir();
-      // Reading IIR while it reports THRE clears that source.
-      if (iir == kIirThre) {
-        thre_pending_ = false;
-        Update();
-      }
-      return iir;
-    }
+    case kIirFcr:
+      return ReadIir();
     case kLcr:
       return lcr_;
     case kMcr:
       return mcr_;
-    // The IRQ line follows every change at once, so a read that clears
-    // nothing leaves it as it is.
-    case kLsr: {
-      uint8_t lsr = Lsr();
-      if (line_errors_) {
-        line_errors_ = 0;
-        Update();
-      }
-      return lsr;
-    }
-    case kMsr: {
-      uint8_t msr = msr_;
-      if (msr_ & kMsrDeltas) {
-        msr_ &= kMsrInputs;
-        Update();
-      }
-      return msr;
-    }
+    case kLsr:
+      return ReadLsr();
+    case kMsr:
+      return ReadMsr();
     case kScr:
       return scr_;
     default:
@@ -186,7 +114,7 @@ uint8_t Uart::In(uint16_t port) {
   }
 }
 
-void Uart::Out(uint16_t port, uint8_t value) {
+void Uart::OutOther(uint16_t port, uint8_t value) {
   bool dlab = lcr_ & kLcrDlab;
   switch (static_cast<uint16_t>(port - base_)) {
     case kRbrThr:
@@ -194,10 +122,7 @@ void Uart::Out(uint16_t port, uint8_t value) {
         divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
         return;
       }
-      thr_ = value;
-      thr_empty_ = false;
-      thre_pending_ = false;
-      OfferThr();  // the line takes it at once when it can
+      WriteThr(value);
       return;
     case kIer:
       if (dlab) {
@@ -207,7 +132,7 @@ void Uart::Out(uint16_t port, uint8_t value) {
       ier_ = value & kIerAll;
       // Enabling the transmitter interrupt while THR is empty raises it at
       // once, every time: drivers kick an idle transmitter this way.
-      if ((ier_ & kIerThre) && thr_empty_) thre_pending_ = true;
+      if ((ier_ & kIerThre) && thr_empty_) SetSource(kIerThre, true);
       Update();
       return;
     case kIirFcr:
@@ -215,6 +140,7 @@ void Uart::Out(uint16_t port, uint8_t value) {
       return;
     case kLcr:
       lcr_ = value;
+      data_mask_ = static_cast<uint8_t>(0xFF >> (3 - (lcr_ & kLcrWordLength)));
       ApplyLineFormat();
       return;
     case kMcr: {

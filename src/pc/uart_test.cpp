@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 
+#include "pc/cpu.h"
 #include "pc/pic.h"
 
 namespace {
@@ -263,6 +265,53 @@ TEST_F(UartTest, ControlLinesFollowMcr) {
   Out(kMcr, kMcrDtr | kMcrRts | kMcrOut2);
   EXPECT_EQ(line.control, kMcrDtr | kMcrRts);
   EXPECT_EQ(In(kMcr), kMcrDtr | kMcrRts | kMcrOut2);
+}
+
+}  // namespace
+
+namespace {
+
+/// A device that only counts what reaches it.
+class CountingDevice : public pc::IoDevice {
+ public:
+  uint8_t In(uint16_t) override {
+    ++reads;
+    return 0x5A;
+  }
+  void Out(uint16_t, uint8_t) override { ++writes; }
+  int reads = 0, writes = 0;
+};
+
+// The CPU reaches a UART's registers without its port table, yet a UART cabled
+// in place of another, or a device attached in front of one, answers the
+// ports from then on, as through the table.
+TEST(UartOnTheBus, ThePortsGoToTheUartCabledLastOrToTheDeviceInFrontOfIt) {
+  pc::Memory memory;
+  pc::Cpu cpu(memory);
+  pc::Pic pic;
+  cpu.AttachPic(pic);
+  FakeLine first_line, second_line;
+  auto first = std::make_unique<pc::Uart>(kBase, pic, 4, first_line);
+  cpu.AttachUart(*first);
+  cpu.Out(kBase + kLcr, k8N1);
+  cpu.Out(kBase, 'A');
+  EXPECT_EQ(first_line.sent, "A");
+
+  auto second = std::make_unique<pc::Uart>(kBase, pic, 4, second_line);
+  cpu.AttachUart(*second);
+  first.reset();  // nothing may reach the UART that was replaced
+  cpu.Out(kBase + kLcr, k8N1);
+  cpu.Out(kBase, 'B');
+  EXPECT_EQ(second_line.sent, "B");
+  EXPECT_EQ(cpu.In(kBase + kLcr), k8N1);
+
+  CountingDevice in_front;
+  cpu.AttachPorts(kBase, 8, in_front);
+  EXPECT_EQ(cpu.In(kBase + kLsr), 0x5A);
+  cpu.Out(kBase, 'C');
+  EXPECT_EQ(in_front.reads, 1);
+  EXPECT_EQ(in_front.writes, 1);
+  EXPECT_EQ(second_line.sent, "B");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pc/cp437.h"
 #include "pc/utf8.h"
@@ -48,12 +51,15 @@ std::string Hex(uint32_t value, int digits) {
   return text;
 }
 
+/// C0, DEL and C1: the characters a terminal may act on rather than show.
+bool IsControl(char32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F); }
+
 /// The fault of the character `d` at `pos` in column `column`: not UTF-8, or a control character.
 std::string CharacterFault(std::string_view utf8, size_t pos, size_t column, Decoded d) {
   if (d.length == 0)
     return "column " + std::to_string(column) + ": byte 0x" + Hex(static_cast<uint8_t>(utf8[pos]), 2) +
            " is not UTF-8 (save the file as UTF-8)";
-  if (d.code_point < 0x20 || d.code_point == 0x7F)
+  if (IsControl(d.code_point))
     return "column " + std::to_string(column) + ": control character 0x" + Hex(d.code_point, 2) +
            (d.code_point == '\t' ? " (a tab; use spaces)" : "");
   return {};
@@ -70,6 +76,18 @@ std::string Utf8TextFault(std::string_view utf8) {
     pos += d.length;
   }
   return {};
+}
+
+std::string ShownText(std::string_view text) {
+  if (PrintableAscii(text)) return std::string(text);
+  std::string shown;
+  for (size_t pos = 0; pos < text.size();) {
+    Decoded d = DecodeAt(text, pos);
+    if (d.length == 0 || IsControl(d.code_point)) shown += '?';
+    else shown += text.substr(pos, d.length);
+    pos += d.length == 0 ? 1 : d.length;
+  }
+  return shown;
 }
 
 Cp437Line Utf8LineToCp437(std::string_view utf8, size_t first_column) {
@@ -103,24 +121,61 @@ size_t Utf8Columns(std::string_view utf8) {
   return columns;
 }
 
-bool PrintableAscii(std::string_view bytes) {
-  // Eight bytes at a time: none at 0x80 or above, none below 0x20, no 0x7F.
-  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, bytes.data() + i, 8);
-    const uint64_t below_space = (w - 0x20 * kOnes) & ~w;
-    const uint64_t del = w ^ (0x7F * kOnes);
-    if ((w | below_space | ((del - kOnes) & ~del)) & kHigh) return false;
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+
+/// True when some byte fails: eight bytes at a time through `word_fails`,
+/// the last eight overlapping the word before; fewer than eight one at a
+/// time through `byte_fails`.
+template <typename WordFails, typename ByteFails>
+bool AnyFails(std::string_view bytes, WordFails word_fails, ByteFails byte_fails) {
+  const size_t size = bytes.size();
+  if (size < 8) {
+    for (char c : bytes)
+      if (byte_fails(static_cast<uint8_t>(c))) return true;
+    return false;
   }
-  for (; i < bytes.size(); ++i)
-    if (bytes[i] < 0x20 || bytes[i] > 0x7E) return false;
-  return true;
+  uint64_t word;
+  for (size_t i = 0; i + 8 < size; i += 8) {
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word_fails(word)) return true;
+  }
+  std::memcpy(&word, bytes.data() + size - 8, 8);
+  return word_fails(word);
+}
+
+}  // namespace
+
+bool PrintableAscii(std::string_view bytes) {
+#if defined(__SSE2__)
+  if (bytes.size() >= 16) {
+    // Sixteen at a time where the processor has SSE2, the last sixteen
+    // overlapping: taken as signed, a printable byte is above 0x1F and below
+    // 0x7F, and one at 0x80 or above is below zero.
+    auto printable = [](const char* p) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i ok = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+      return _mm_movemask_epi8(ok) == 0xFFFF;
+    };
+    for (size_t i = 0; i + 16 < bytes.size(); i += 16)
+      if (!printable(bytes.data() + i)) return false;
+    return printable(bytes.data() + bytes.size() - 16);
+  }
+#endif
+  // A byte at 0x80 or above sets its high bit; below that, adding one sets it
+  // for 0x7F alone, and taking 0x20 away borrows for a byte below 0x20 (the
+  // lowest of them at least shows, whatever the borrow does above it).
+  return !AnyFails(
+      bytes, [](uint64_t w) { return ((w | (w + kOnes) | (w - 0x20 * kOnes)) & kHigh) != 0; },
+      [](uint8_t c) { return c < 0x20 || c > 0x7E; });
 }
 
 bool HoldsUtf8(std::string_view bytes) {
-  if (PrintableAscii(bytes)) return false;
+  // Plain ASCII holds no multi-byte character.
+  if (!AnyFails(
+          bytes, [](uint64_t w) { return (w & kHigh) != 0; }, [](uint8_t c) { return c >= 0x80; }))
+    return false;
   for (size_t pos = 0; pos < bytes.size(); ++pos)
     if (static_cast<uint8_t>(bytes[pos]) >= 0xC2 && DecodeAt(bytes, pos).length > 1) return true;
   return false;

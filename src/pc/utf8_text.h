@@ -25,8 +25,13 @@ Cp437Line Utf8LineToCp437(std::string_view utf8, size_t first_column = 1);
 size_t Utf8Columns(std::string_view utf8);
 
 /// Why a text is not UTF-8 without control characters ("column 3: byte
-/// 0xE9 is not UTF-8"), or empty when it is.
+/// 0xE9 is not UTF-8"), or empty when it is. The control characters are
+/// C0's, DEL and C1's (U+0080 to U+009F), every one a terminal may act on.
 std::string Utf8TextFault(std::string_view utf8);
+
+/// The text as a message may quote it to the sysop's terminal: each control
+/// character and each byte that is not UTF-8 as "?".
+std::string ShownText(std::string_view text);
 
 /// True when every byte is printable ASCII (0x20 to 0x7E): text that is the
 /// same in UTF-8 and in code page 437, with nothing a terminal acts on.

@@ -1,25 +1,74 @@
 #include "tools/fault_report.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace tools {
+
+void Join(std::string& text, std::initializer_list<std::string_view> pieces) {
+  size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  text.clear();
+  text.reserve(size);
+  for (std::string_view piece : pieces) text += piece;
+}
+
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  Join(text, pieces);
+  return text;
+}
 
 std::string Plural(uint64_t count, const char* one, const char* more) {
   return std::to_string(count) + " " + (count == 1 ? one : more);
 }
 
-bool SameKind(std::string_view a, std::string_view b) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (digit(a[i]) && digit(b[j])) {
-      while (i < a.size() && digit(a[i])) ++i;
-      while (j < b.size() && digit(b[j])) ++j;
-    } else if (a[i++] != b[j++]) {
-      return false;
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// How many bytes `a` and `b` have alike from their start, eight compared at a time.
+size_t AlikeLength(std::string_view a, std::string_view b) {
+  const size_t most = std::min(a.size(), b.size());
+  size_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; n + 8 <= most; n += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a.data() + n, 8);
+      std::memcpy(&y, b.data() + n, 8);
+      if (x != y) return n + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
     }
   }
-  return i == a.size() && j == b.size();
+  while (n < most && a[n] == b[n]) ++n;
+  return n;
+}
+
+/// Where the digits from `i` on end.
+size_t PastDigits(std::string_view text, size_t i) {
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  return i;
+}
+
+}  // namespace
+
+bool SameKind(std::string_view a, std::string_view b) {
+  // The stretch the two have alike passes at once. Where they part, they go
+  // on only inside a number: a digit before the parting (the same on both),
+  // or a digit on each side; the rest of the number passes on each.
+  size_t i = 0, j = 0;
+  for (;;) {
+    const size_t alike = AlikeLength(a.substr(i), b.substr(j));
+    i += alike;
+    j += alike;
+    if (i == a.size() && j == b.size()) return true;
+    const bool in_number =
+        (alike > 0 && IsDigit(a[i - 1])) || (i < a.size() && j < b.size() && IsDigit(a[i]) && IsDigit(b[j]));
+    if (!in_number) return false;
+    i = PastDigits(a, i);
+    j = PastDigits(b, j);
+  }
 }
 
 FaultReport::FaultReport(std::ostream& out, std::string file_name, Shown shown, std::string unit)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -45,6 +46,12 @@ class FaultReport {
   size_t second_line_ = 0;
   Fault last_;
 };
+
+/// The pieces one after another, made in one allocation: for fault texts
+/// built by the million.
+std::string Joined(std::initializer_list<std::string_view> pieces);
+/// The same into `text`, whose room is reused.
+void Join(std::string& text, std::initializer_list<std::string_view> pieces);
 
 /// A count and its noun: "1 fault", "2 faults".
 std::string Plural(uint64_t count, const char* one, const char* more);

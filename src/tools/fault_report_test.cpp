@@ -63,5 +63,35 @@ TEST(FaultReport, SameKindComparesTheWordsAndNotTheNumbers) {
   EXPECT_TRUE(SameKind("", ""));
 }
 
+/// The rule as it reads, a byte at a time: a run of digits on both sides is one, every other byte must match.
+bool SameKindByteByByte(std::string_view a, std::string_view b) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      while (i < a.size() && digit(a[i])) ++i;
+      while (j < b.size() && digit(b[j])) ++j;
+    } else if (a[i++] != b[j++]) {
+      return false;
+    }
+  }
+  return i == a.size() && j == b.size();
+}
+
+// Every pair of short texts of letters and digits, alone and behind stretches
+// longer than the eight bytes compared at once (one of them ending in a number
+// that runs on into the text).
+TEST(FaultReport, SameKindAgreesWithTheRuleAtEveryParting) {
+  std::vector<std::string> tails = {""};
+  for (size_t k = 0; k < tails.size(); ++k)
+    if (tails[k].size() < 4)
+      for (char c : {'a', '1', '2'}) tails.push_back(tails[k] + c);
+  std::vector<std::string> texts;
+  for (const char* head : {"", "question 12 of ", "question 1234567"})
+    for (const std::string& tail : tails) texts.push_back(head + tail);
+  for (const std::string& a : texts)
+    for (const std::string& b : texts) ASSERT_EQ(SameKind(a, b), SameKindByteByByte(a, b)) << a << " | " << b;
+}
+
 }  // namespace
 }  // namespace tools

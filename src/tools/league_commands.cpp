@@ -12,6 +12,7 @@
 #include "pc/file_system.h"
 #include "tools/sysop_commands.h"
 #include "tools/tool_options.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 
@@ -68,9 +69,10 @@ struct Running {
       : log({Value(call, kLogFile).empty() && std::getenv("LORVO_LOG") ? std::getenv("LORVO_LOG")
                                                                        : Value(call, kLogFile),
              false, DoorDirectoryOf(call) + "/lorvo.log"}),
+        // The lines carry names other boards sent: told without what a terminal would act on.
         league(files, DoorDirectoryOf(call), call.words[0],
-               {[&call](const std::string& line) { call.out << line << "\n"; },
-                [this](const std::string& line) { log.Write(line); }}) {}
+               {[&call](const std::string& line) { call.out << pc::ShownText(line) << "\n"; },
+                [this](const std::string& line) { log.Write(pc::ShownText(line)); }}) {}
   host::SysopLog log;
   pc::HostFileSystem files;
   league::League league;

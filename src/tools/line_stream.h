@@ -36,10 +36,15 @@ class LineStream {
  public:
   /// Reads bytes in memory, which must outlive the stream.
   LineStream(std::string_view bytes, LineEnds ends);
+  /// How much of a file one read takes, unless told.
+  static constexpr size_t kChunk = 1 << 20;
+
   /// Reads a file found as DosFiles finds names, from `offset` on, counting
-  /// that line as `first_line`. Check error() before reading.
+  /// that line as `first_line`, `chunk` bytes a read (a few lines wanted
+  /// from a big file need not bring a megabyte each). Check error() before
+  /// reading.
   LineStream(const pc::DosFiles& files, std::string_view name, LineEnds ends, uint64_t offset = 0,
-             size_t first_line = 1);
+             size_t first_line = 1, size_t chunk = kChunk);
 
   /// The DOS error of the open or of the last read, or 0.
   int error() const { return error_; }
@@ -60,11 +65,13 @@ class LineStream {
   bool Fill();
   /// Where the line starting at `from` ends (its first end byte), or npos.
   size_t FindEnd(size_t from) const;
+  size_t FindDoorEnd(size_t from) const;
   /// A Ctrl-Z ended the text on `line`; pos_ is just past it.
   void NoteCtrlZ(size_t line);
 
   std::unique_ptr<pc::File> file_;
   LineEnds ends_;
+  size_t chunk_ = kChunk;
   std::unique_ptr<char[]> buffer_;  // the file's bytes read and not yet taken
   size_t capacity_ = 0;
   size_t filled_ = 0;

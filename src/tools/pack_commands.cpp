@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "door/number_text.h"
 #include "game/question_file.h"
@@ -87,16 +88,42 @@ int CheckSource(const NamedFile& f, std::ostream& out, std::ostream& err) {
   KeyIndex seen;
   uint64_t questions = 0;
   std::vector<std::string> categories;
+  // Each question is looked up in the index once the next block has been
+  // read, its slot fetched from memory meanwhile (in a big pack nearly every
+  // look-up misses the caches); what it finds is told before anything of the
+  // next block, so the faults keep the order of the lines.
+  struct Waiting {
+    uint64_t hash = 0;
+    size_t line = 0;
+    std::string category;
+  } waiting;
+  size_t last_category = 0;  // where the last question's category is in `categories`
+  auto look_up = [&] {
+    if (waiting.line == 0) return;
+    const size_t line = std::exchange(waiting.line, 0);
+    if (size_t first = seen.Note(waiting.hash, line))
+      return report.Add({line, "the same question as at line " + std::to_string(first)});
+    ++questions;
+    // Questions come a category at a time: the last one's first.
+    if (last_category < categories.size() && categories[last_category] == waiting.category) return;
+    last_category = static_cast<size_t>(std::find(categories.begin(), categories.end(), waiting.category) -
+                                        categories.begin());
+    if (last_category == categories.size()) categories.push_back(waiting.category);
+  };
   SourceReader reader(
       [&](const SourceQuestion& q) {
-        if (size_t first = seen.Note(q.hash, q.line))
-          return report.Add({q.line, "the same question as at line " + std::to_string(first)});
-        ++questions;
-        if (std::find(categories.begin(), categories.end(), q.category) == categories.end())
-          categories.push_back(q.category);
+        look_up();
+        seen.Prefetch(q.hash);
+        waiting.hash = q.hash;
+        waiting.line = q.line;
+        if (waiting.category != q.category) waiting.category = q.category;
       },
-      [&](const Fault& fault) { report.Add(fault); });
+      [&](const Fault& fault) {
+        look_up();
+        report.Add(fault);
+      });
   const bool whole = ReadSource(*in, reader);
+  look_up();
   report.Flush();
   if (!whole) return ReadToTheEnd(*in, f, err) ? 0 : 1;  // told why
   if (report.count() > 0) {
@@ -161,7 +188,8 @@ PickHistory PlayedNow(const pc::DosFiles& files, const std::string& output) {
 /// The question whose block starts at `at` in its source, read again.
 std::optional<SourceQuestion> ReadAgain(const std::string& source, const PickedQuestion& at) {
   pc::DosFiles here(".");
-  LineStream in(here, source, LineEnds::kSource, at.offset, at.line);
+  constexpr size_t kQuestionChunk = 4 << 10;  // a block, and more read when it is longer
+  LineStream in(here, source, LineEnds::kSource, at.offset, at.line, kQuestionChunk);
   std::optional<SourceQuestion> found;
   SourceReader reader([&](const SourceQuestion& q) { found = q; }, [](const Fault&) {});
   StreamLine line;

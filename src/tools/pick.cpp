@@ -1,6 +1,7 @@
 #include "tools/pick.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace tools {
@@ -32,17 +33,33 @@ bool PickFilter::Allows(const SourceQuestion& q) const {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+/// Each byte's value as a lower-case hexadecimal digit; 0xFF for any other byte.
+constexpr std::array<uint8_t, 256> kDigitValue = [] {
+  std::array<uint8_t, 256> value{};
+  value.fill(0xFF);
+  for (uint8_t d = 0; d < 16; ++d) value[static_cast<uint8_t>(kHexDigits[d])] = d;
+  return value;
+}();
+/// A hash's line of the file: sixteen digits and the line's end.
+constexpr size_t kHashLine = 17;
 
 /// A hash's sixteen lower-case hexadecimal digits; false for any other text.
 bool ReadHash(std::string_view line, uint64_t& hash) {
-  if (line.size() != 16) return false;
+  if (line.size() != kHashLine - 1) return false;
   hash = 0;
+  uint8_t seen = 0;  // a byte that is no digit leaves its high bits here
   for (char c : line) {
-    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    if (digit < 0) return false;
-    hash = hash << 4 | static_cast<uint64_t>(digit);
+    const uint8_t digit = kDigitValue[static_cast<uint8_t>(c)];
+    seen |= digit;
+    hash = hash << 4 | (digit & 0xF);
   }
-  return true;
+  return seen < 16;
+}
+
+/// Writes the hash's line at `out`.
+void WriteHash(uint64_t hash, char* out) {
+  for (int k = kHashLine - 2; k >= 0; --k, hash >>= 4) out[k] = kHexDigits[hash & 0xF];
+  out[kHashLine - 1] = '\n';
 }
 
 }  // namespace
@@ -51,31 +68,56 @@ bool PickHistory::Read(std::string_view bytes) {
   Clear();
   if (!bytes.starts_with(kHistoryHeading)) return false;
   bytes.remove_prefix(kHistoryHeading.size());
-  hashes_.Reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+  read_.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
   for (size_t pos = 0; pos < bytes.size();) {
     size_t end = bytes.find('\n', pos);
     if (end == std::string_view::npos) end = bytes.size();
     uint64_t hash = 0;
-    if (!ReadHash(bytes.substr(pos, end - pos), hash)) return false;
-    hashes_.Note(hash);
+    if (!ReadHash(bytes.substr(pos, end - pos), hash)) {
+      Clear();
+      return false;
+    }
+    read_.push_back(hash == 0 ? 1 : hash);
     pos = end + 1;
+  }
+  // The file this tool writes is in order already; another is put in order once.
+  if (!std::is_sorted(read_.begin(), read_.end())) std::sort(read_.begin(), read_.end());
+  read_.erase(std::unique(read_.begin(), read_.end()), read_.end());
+  hashes_.Reserve(read_.size());
+  // Each slot is fetched a few hashes ahead of its note: the index is far
+  // bigger than the caches, and the notes would each wait for memory.
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < read_.size(); ++i) {
+    if (i + kAhead < read_.size()) hashes_.Prefetch(read_[i + kAhead]);
+    hashes_.Note(read_[i]);
   }
   return true;
 }
 
+void PickHistory::Add(uint64_t hash) {
+  if (hashes_.Note(hash) == 0) added_.push_back(hash == 0 ? 1 : hash);
+}
+
 void PickHistory::Merge(const PickHistory& other) {
-  for (uint64_t hash : other.hashes_.Hashes()) hashes_.Note(hash);
+  for (uint64_t hash : other.read_) Add(hash);
+  for (uint64_t hash : other.added_) Add(hash);
+}
+
+void PickHistory::Clear() {
+  hashes_ = KeyIndex(false);
+  read_.clear();
+  added_.clear();
 }
 
 std::string PickHistory::Bytes() const {
-  std::vector<uint64_t> hashes = hashes_.Hashes();
-  std::sort(hashes.begin(), hashes.end());
+  std::vector<uint64_t> added = added_;
+  std::sort(added.begin(), added.end());
   std::string bytes(kHistoryHeading);
-  bytes.reserve(bytes.size() + hashes.size() * 17);
-  for (uint64_t hash : hashes) {
-    for (int shift = 60; shift >= 0; shift -= 4) bytes.push_back(kHexDigits[hash >> shift & 0xF]);
-    bytes.push_back('\n');
-  }
+  bytes.resize(bytes.size() + (read_.size() + added.size()) * kHashLine);
+  char* out = bytes.data() + kHistoryHeading.size();
+  // The two are in order and apart (a hash added was not there before).
+  for (size_t r = 0, a = 0; r < read_.size() || a < added.size(); out += kHashLine)
+    WriteHash(a == added.size() || (r < read_.size() && read_[r] < added[a]) ? read_[r++] : added[a++], out);
   return bytes;
 }
 
@@ -115,6 +157,7 @@ void PickPlanner::Keep(Reservoir& reservoir, const PickedQuestion& q) {
 }
 
 void PickPlanner::Offer(const SourceQuestion& q, size_t source, std::string_view group) {
+  Settle();
   // Questions come a category at a time: the last one's first.
   size_t c = last_category_ < names_.size() && names_[last_category_] == group ? last_category_ : 0;
   while (c < names_.size() && names_[c] != group) ++c;
@@ -123,12 +166,19 @@ void PickPlanner::Offer(const SourceQuestion& q, size_t source, std::string_view
     names_.emplace_back(group);
     categories_.emplace_back();
   }
-  PickedQuestion picked{source, q.offset, q.line, offered_++, q.hash, c};
-  Category& category = categories_[c];
-  Keep(last_.Holds(picked.hash)      ? category.last
-       : history_.Holds(picked.hash) ? category.picked_before
-                                     : category.fresh,
-       picked);
+  waiting_ = {source, q.offset, q.line, offered_++, q.hash, c};
+  is_waiting_ = true;
+  history_.Prefetch(q.hash);
+}
+
+void PickPlanner::Settle() {
+  if (!is_waiting_) return;
+  is_waiting_ = false;
+  Category& category = categories_[waiting_.category];
+  Keep(last_.Holds(waiting_.hash)      ? category.last
+       : history_.Holds(waiting_.hash) ? category.picked_before
+                                       : category.fresh,
+       waiting_);
 }
 
 uint64_t PickPlanner::fresh() const {
@@ -148,6 +198,7 @@ void PickPlanner::TakeShares(Reservoir Category::*kind, size_t count, std::vecto
 }
 
 std::vector<PickedQuestion> PickPlanner::Choose(bool& cycle_ended) {
+  Settle();
   std::vector<PickedQuestion> chosen;
   cycle_ended = fresh() <= count_;
   if (!cycle_ended) {

@@ -33,16 +33,23 @@ class PickHistory {
   /// Reads a history file's bytes; false when they are not one.
   bool Read(std::string_view bytes);
   bool Holds(uint64_t hash) const { return hashes_.Holds(hash); }
-  void Add(uint64_t hash) { hashes_.Note(hash); }
+  /// Starts fetching what a Holds of the hash looks at.
+  void Prefetch(uint64_t hash) const { hashes_.Prefetch(hash); }
+  void Add(uint64_t hash);
   /// Adds another's hashes.
   void Merge(const PickHistory& other);
-  void Clear() { hashes_ = KeyIndex(false); }
+  void Clear();
   size_t size() const { return hashes_.size(); }
   /// The file's text: its heading, then the hashes in order, one a line.
   std::string Bytes() const;
 
  private:
   KeyIndex hashes_{false};
+  // The hashes as the index keeps them (0 as 1): those read, in order, and
+  // those added since, in none; the file's text merges the two, so that a
+  // history of a million is not sorted anew each night.
+  std::vector<uint64_t> read_;
+  std::vector<uint64_t> added_;
 };
 
 /// Where a question picked stands, to be read again.
@@ -64,7 +71,9 @@ class PickPlanner {
       : count_(count), history_(history), last_(last), random_(random) {}
 
   /// Offers a question the filters allowed, in pool order, as one of the
-  /// group named (its category, to balance the set across them).
+  /// group named (its category, to balance the set across them). It is
+  /// looked up in the histories at the next offer (or the choice), its
+  /// place in them fetched from memory meanwhile.
   void Offer(const SourceQuestion& q, size_t source, std::string_view group);
   void Offer(const SourceQuestion& q, size_t source) { Offer(q, source, q.category); }
 
@@ -74,9 +83,8 @@ class PickPlanner {
   /// picked, and the next history starts afresh with this set.
   std::vector<PickedQuestion> Choose(bool& cycle_ended);
 
-  /// Questions offered; of them, not picked before.
+  /// Questions offered.
   uint64_t offered() const { return offered_; }
-  uint64_t fresh() const;
 
  private:
   /// A random sample of up to `count_` questions of one kind, kept while
@@ -89,6 +97,10 @@ class PickPlanner {
     Reservoir fresh, picked_before, last;
   };
   void Keep(Reservoir& reservoir, const PickedQuestion& q);
+  /// The question offered last, looked up and kept.
+  void Settle();
+  /// Questions offered and settled that were not picked before.
+  uint64_t fresh() const;
   /// Takes `count` questions of the reservoirs at random, shared out evenly.
   void TakeShares(Reservoir Category::*kind, size_t count, std::vector<PickedQuestion>& into);
 
@@ -100,6 +112,8 @@ class PickPlanner {
   std::vector<Category> categories_;
   size_t last_category_ = 0;
   uint64_t offered_ = 0;
+  PickedQuestion waiting_;
+  bool is_waiting_ = false;
 };
 
 /// `count` shared out over groups holding `available` each, as evenly as

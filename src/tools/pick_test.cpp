@@ -150,6 +150,24 @@ TEST(PickHistory, ReadsWhatItWritesAndRefusesOtherFiles) {
     EXPECT_FALSE(read.Read(other)) << other;
 }
 
+// The file is written in order, whatever order a history was read in and
+// its hashes added, each once.
+TEST(PickHistory, WritesItsHashesInOrderEachOnce) {
+  PickHistory read;
+  ASSERT_TRUE(read.Read("lorvo-sysop pick history 1\n00000000000000ff\n0000000000000002\n00000000000000ff\n"
+                        "0000000000000000\n"));
+  EXPECT_EQ(read.size(), 3u);
+  PickHistory played;
+  for (uint64_t h : {0x10ull, 0x2ull, 0x1ull, 0xfffull}) played.Add(h);  // 1 is there already: 0 is kept as 1
+  read.Merge(played);
+  read.Add(0x3);
+  EXPECT_EQ(read.Bytes(), "lorvo-sysop pick history 1\n0000000000000001\n0000000000000002\n0000000000000003\n"
+                          "0000000000000010\n00000000000000ff\n0000000000000fff\n");
+  EXPECT_TRUE(read.Holds(0xfff));
+  read.Clear();
+  EXPECT_EQ(read.Bytes(), "lorvo-sysop pick history 1\n");
+}
+
 TEST(PickFilter, AllowsTheCategoriesAndDifficultiesNamed) {
   SourceQuestion q;
   q.category = "Film and TV";

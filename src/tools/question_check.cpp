@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "door/number_text.h"
 #include "pc/text.h"
 #include "pc/text_reader.h"
+#include "tools/fault_report.h"
 #include "pc/utf8_text.h"
 
 namespace tools {
@@ -51,6 +51,14 @@ class LineWindow {
   }
   /// Line i, which Has(i) has found.
   const std::string& operator[](size_t i) const { return ring_[i % kRing]; }
+  /// Moves the record that starts at line `start` into `record` (its strings
+  /// reused, with no copy) and forgets its lines.
+  void TakeRecord(size_t start, game::QuestionRecord& record) {
+    for (std::string* field : {&record.numberLine, &record.questionText, &record.choiceLine1, &record.choiceLine2,
+                               &record.answerText, &record.correctKey})
+      field->swap(ring_[start++ % kRing]);
+    DropBefore(start);
+  }
   /// Forgets the lines before i.
   void DropBefore(size_t i) {
     while (base_ < i && kept_ > 0) {
@@ -70,9 +78,26 @@ class LineWindow {
   bool ended_ = false;
 };
 
-/// The first control byte of a line that a caller's terminal would act on, or -1.
-int StrayByte(std::string_view line) {
-  if (pc::PrintableAscii(line)) return -1;
+/// The lines of a record in file order.
+std::array<const std::string*, game::kQuestionRecordLines> LinesOf(const game::QuestionRecord& record) {
+  return {&record.numberLine, &record.questionText, &record.choiceLine1,
+          &record.choiceLine2, &record.answerText,   &record.correctKey};
+}
+
+/// Which lines of a record are printable ASCII: no byte in them to look at
+/// twice, for stray bytes or for UTF-8.
+using PlainLines = std::array<bool, game::kQuestionRecordLines>;
+PlainLines PlainLinesOf(const game::QuestionRecord& record) {
+  PlainLines plain{};
+  const auto lines = LinesOf(record);
+  for (size_t k = 0; k < lines.size(); ++k) plain[k] = pc::PrintableAscii(*lines[k]);
+  return plain;
+}
+
+/// The first control byte of a line that a caller's terminal would act on
+/// (none in a `plain` one), or -1.
+int StrayByte(std::string_view line, bool plain) {
+  if (plain) return -1;
   for (char c : line)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return static_cast<unsigned char>(c);
   return -1;
@@ -84,9 +109,8 @@ std::string HexByte(int byte) {
   return text;
 }
 
-/// Faults of a line the caller is shown centred.
-void ShownLineFaults(RecordLine which, const char* what, const std::string& line, std::vector<LineFault>& out) {
-  std::string_view shown = pc::Trimmed(line);
+/// Faults of a line the caller is shown centred, `shown` as the door trims it.
+void ShownLineFaults(RecordLine which, const char* what, std::string_view shown, std::vector<LineFault>& out) {
   if (shown.empty()) out.push_back({which, std::string(what) + " is empty"});
   if (shown.size() > kLongestCentredLine)
     out.push_back({which, std::string(what) + " is " + std::to_string(shown.size()) +
@@ -94,10 +118,10 @@ void ShownLineFaults(RecordLine which, const char* what, const std::string& line
                               std::to_string(kLongestCentredLine) + " at most"});
 }
 
-/// A choice line begins with the first of its two markers and holds the second after it.
-void MarkerFaults(RecordLine which, const char* what, const std::string& line, std::string_view first,
+/// A choice line (`shown` as the door trims it) begins with the first of its
+/// two markers and holds the second after it.
+void MarkerFaults(RecordLine which, const char* what, std::string_view shown, std::string_view first,
                   std::string_view second, std::vector<LineFault>& out) {
-  std::string_view shown = pc::Trimmed(line);
   if (!shown.starts_with(first) || shown.find(second, 2) == std::string::npos)
     out.push_back({which, std::string(what) + " must begin with " + Quoted(std::string(first)) + " and hold " +
                               Quoted(std::string(second))});
@@ -107,9 +131,12 @@ void MarkerFaults(RecordLine which, const char* what, const std::string& line, s
 /// digits stays a whole number the checks can count with.
 constexpr int kPastAnyRecord = 1'000'000'000;
 
-/// The number on a record's number line (digits only), at most kPastAnyRecord.
-int RecordNumber(const std::string& line) {
-  return static_cast<int>(std::min(door::TextValue(line), static_cast<double>(kPastAnyRecord)));
+/// The number on a record's number line (a PlainNumber), at most kPastAnyRecord.
+int RecordNumber(std::string_view line) {
+  size_t i = line.find_first_not_of(' ');
+  int64_t value = 0;
+  for (; i < line.size() && line[i] != ' '; ++i) value = std::min<int64_t>(value * 10 + (line[i] - '0'), kPastAnyRecord);
+  return static_cast<int>(value);
 }
 
 /// Where the record numbered `number` that starts at `start` ends: six lines
@@ -146,10 +173,6 @@ size_t NextNumberLine(LineWindow& lines, size_t from) {
   return lines.count();
 }
 
-game::QuestionRecord RecordAt(const LineWindow& lines, size_t start) {
-  return {lines[start], lines[start + 1], lines[start + 2], lines[start + 3], lines[start + 4], lines[start + 5]};
-}
-
 /// Follows the numbers of the records: 1 upward, then the closing record 200.
 class Numbering {
  public:
@@ -160,27 +183,36 @@ class Numbering {
       if (after_close_++ == 0) first_after_close_ = line;
       return false;
     }
-    const std::string n =
-        number < kPastAnyRecord ? std::to_string(number) : "over " + std::to_string(kPastAnyRecord - 1);
     if (number == static_cast<int>(game::kCycleEndNumber)) {
       closed_ = true;
       return true;
     }
-    const std::string last = std::to_string(last_);
-    if (number > static_cast<int>(game::kCycleEndNumber))
-      tell({line, "question " + n + " is never asked: the door asks numbers 1 to " +
-                                  std::to_string(kMostQuestions) + " only"});
-    else if (number <= last_ || number < 1)
-      tell({line, last_ == 0 ? "the numbers start at 1, not " + n
-                                         : "question " + n + " is out of order or repeated: question " + last +
-                                               " comes before it"});
-    else if (number > last_ + 1 && last_ == 0)
-      tell({line, "the first question is number " + n + "; the numbers start at 1"});
-    else if (number > last_ + 1)
-      tell({line, "question " + n + " follows question " + last + ": " + Gap(last_ + 1, number - 1) +
-                                  " missing, and the door goes back to question 1 there"});
+    if (number != last_ + 1 || number > static_cast<int>(game::kCycleEndNumber)) TellNumber(number, line, tell);
     last_ = std::max(last_, number);
     return true;
+  }
+
+  /// Tells what is wrong with the number of the record at `line`, which is
+  /// not the one after the last.
+  void TellNumber(int number, size_t line, const Tell& tell) {
+    const std::string n =
+        number < kPastAnyRecord ? std::to_string(number) : "over " + std::to_string(kPastAnyRecord - 1);
+    if (number > static_cast<int>(game::kCycleEndNumber)) {
+      // A file may hold a million of these: the text's room is kept from one to the next.
+      never_asked_.line = line;
+      Join(never_asked_.text, {"question ", n, " is never asked: the door asks numbers 1 to ", most_, " only"});
+      return tell(never_asked_);
+    }
+    const std::string last = std::to_string(last_);
+    if (number <= last_ || number < 1)
+      tell({line, last_ == 0 ? Joined({"the numbers start at 1, not ", n})
+                             : Joined({"question ", n, " is out of order or repeated: question ", last,
+                                       " comes before it"})});
+    else if (number > last_ + 1 && last_ == 0)
+      tell({line, Joined({"the first question is number ", n, "; the numbers start at 1"})});
+    else if (number > last_ + 1)
+      tell({line, Joined({"question ", n, " follows question ", last, ": ", Gap(last_ + 1, number - 1),
+                          " missing, and the door goes back to question 1 there"})});
   }
 
   /// The faults only the end of the file shows.
@@ -195,6 +227,8 @@ class Numbering {
   }
 
  private:
+  const std::string most_ = std::to_string(kMostQuestions);
+  Fault never_asked_;
   int last_ = 0;  ///< the highest number so far
   bool closed_ = false;
   size_t after_close_ = 0;
@@ -211,37 +245,44 @@ void CtrlZFault(const LineStream& in, const Tell& tell) {
 }  // namespace
 
 bool PlainNumber(std::string_view line) {
-  std::string_view text = pc::Trimmed(line);
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
+  // Spaces, digits, spaces, in one pass: the check asks it of every line.
+  size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  const size_t digits = i;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+  if (i == digits) return false;
+  while (i < line.size() && line[i] == ' ') ++i;
+  return i == line.size();
 }
 
-std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record) {
+std::vector<LineFault> ShownFaults(const ShownLines& lines, bool two_choice) {
   std::vector<LineFault> faults;
-  const std::array<std::pair<RecordLine, const std::string*>, 6> lines = {{
-      {RecordLine::kNumber, &record.numberLine},
-      {RecordLine::kQuestion, &record.questionText},
-      {RecordLine::kChoices1, &record.choiceLine1},
-      {RecordLine::kChoices2, &record.choiceLine2},
-      {RecordLine::kAnswer, &record.answerText},
-      {RecordLine::kKey, &record.correctKey},
-  }};
-  for (const auto& [which, line] : lines) {
-    int stray = StrayByte(*line);
+  ShownLineFaults(RecordLine::kQuestion, "the question", lines.question, faults);
+  ShownLineFaults(RecordLine::kChoices1, "the first choice line", lines.choices1, faults);
+  if (!two_choice) ShownLineFaults(RecordLine::kChoices2, "the second choice line", lines.choices2, faults);
+  ShownLineFaults(RecordLine::kAnswer, "the answer line", lines.answer, faults);
+  return faults;
+}
+
+namespace {
+
+std::vector<LineFault> RecordFaults(const game::QuestionRecord& record, const PlainLines& plain) {
+  std::vector<LineFault> faults;
+  const auto lines = LinesOf(record);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    int stray = StrayByte(*lines[k], plain[k]);
     if (stray >= 0)
-      faults.push_back({which, "stray byte " + HexByte(stray) + " in the line: a caller's terminal would act on it"});
+      faults.push_back({static_cast<RecordLine>(k),
+                        "stray byte " + HexByte(stray) + " in the line: a caller's terminal would act on it"});
   }
-  ShownLineFaults(RecordLine::kQuestion, "the question", record.questionText, faults);
-  ShownLineFaults(RecordLine::kChoices1, "the first choice line", record.choiceLine1, faults);
-  MarkerFaults(RecordLine::kChoices1, "the first choice line", record.choiceLine1, "1)", "2)", faults);
+  // Each line's faults come in this order once sorted by line: stray bytes,
+  // then what is shown, then the markers.
+  const ShownLines shown = {pc::Trimmed(record.questionText), pc::Trimmed(record.choiceLine1),
+                            pc::Trimmed(record.choiceLine2), pc::Trimmed(record.answerText)};
   const bool two_choice = game::IsTwoChoice(record);
-  if (!two_choice) {
-    ShownLineFaults(RecordLine::kChoices2, "the second choice line", record.choiceLine2, faults);
-    MarkerFaults(RecordLine::kChoices2, "the second choice line", record.choiceLine2, "3)", "4)", faults);
-  }
-  ShownLineFaults(RecordLine::kAnswer, "the answer line", record.answerText, faults);
+  for (LineFault& fault : ShownFaults(shown, two_choice)) faults.push_back(std::move(fault));
+  MarkerFaults(RecordLine::kChoices1, "the first choice line", shown.choices1, "1)", "2)", faults);
+  if (!two_choice) MarkerFaults(RecordLine::kChoices2, "the second choice line", shown.choices2, "3)", "4)", faults);
   if (two_choice && !IsKey(record.correctKey, '2'))
     faults.push_back({RecordLine::kKey, "the key is " + Quoted(record.correctKey) +
                                             "; a question of two choices (its second choice line empty) takes 1 "
@@ -252,6 +293,28 @@ std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record) {
   return faults;
 }
 
+/// Tells the faults of a whole record whose number stands on `first` (from 1),
+/// in the order of its lines: those of its own, and the lines written in UTF-8.
+void TellRecordFaults(const game::QuestionRecord& record, size_t first, const Tell& tell) {
+  const PlainLines plain = PlainLinesOf(record);
+  std::vector<Fault> faults;
+  for (const LineFault& fault : RecordFaults(record, plain))
+    faults.push_back({first + static_cast<size_t>(fault.line), fault.text});
+  const auto lines = LinesOf(record);
+  for (size_t k = static_cast<size_t>(RecordLine::kQuestion); k <= static_cast<size_t>(RecordLine::kAnswer); ++k)
+    if (!plain[k] && pc::HoldsUtf8(*lines[k]))
+      faults.push_back({first + k, "the line is written in UTF-8; the door sends code page 437, so callers would "
+                                   "see other characters (lorvo-sysop build converts UTF-8)"});
+  std::stable_sort(faults.begin(), faults.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });
+  for (const Fault& fault : faults) tell(fault);
+}
+
+}  // namespace
+
+std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record) {
+  return RecordFaults(record, PlainLinesOf(record));
+}
+
 size_t CheckQuestionLines(LineStream& in, const Tell& tell) {
   LineWindow lines(in);
   if (!lines.Has(0)) {
@@ -260,6 +323,7 @@ size_t CheckQuestionLines(LineStream& in, const Tell& tell) {
     return 0;
   }
   Numbering numbering;
+  game::QuestionRecord record;
   size_t i = 0;
   while (lines.Has(i)) {
     lines.DropBefore(i);
@@ -281,15 +345,8 @@ size_t CheckQuestionLines(LineStream& in, const Tell& tell) {
       tell({i + 1, "question " + std::to_string(number) + " has " + std::to_string(length) +
                        " lines; a record takes six: number, question, two choice lines, answer, key"});
     } else if (asked && number != static_cast<int>(game::kCycleEndNumber)) {
-      std::vector<Fault> record;
-      for (const LineFault& fault : QuestionFaults(RecordAt(lines, i)))
-        record.push_back({i + 1 + static_cast<size_t>(fault.line), fault.text});
-      for (size_t shown = 1; shown <= 4; ++shown)
-        if (pc::HoldsUtf8(lines[i + shown]))
-          record.push_back({i + 1 + shown, "the line is written in UTF-8; the door sends code page 437, so callers "
-                                           "would see other characters (lorvo-sysop build converts UTF-8)"});
-      std::stable_sort(record.begin(), record.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });
-      for (const Fault& fault : record) tell(fault);
+      lines.TakeRecord(i, record);
+      TellRecordFaults(record, i + 1, tell);
     }
     i += length;
   }

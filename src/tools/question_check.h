@@ -42,6 +42,18 @@ struct LineFault {
 /// and text written in UTF-8, are the file's business.
 [[nodiscard]] std::vector<LineFault> QuestionFaults(const game::QuestionRecord& record);
 
+/// The lines of a question a caller is shown, each trimmed as the door trims it.
+struct ShownLines {
+  std::string_view question, choices1, choices2, answer;
+};
+
+/// Of those, the faults of what the caller is shown (empty, too long to
+/// centre, in the order of the lines; the second choice line only when the
+/// question has four choices): all QuestionFaults finds in a question the
+/// build lays out, whose lines hold no control byte and whose markers and key
+/// it writes itself.
+[[nodiscard]] std::vector<LineFault> ShownFaults(const ShownLines& lines, bool two_choice);
+
 /// Where faults go as they are found.
 using Tell = std::function<void(const Fault&)>;
 

@@ -1,5 +1,8 @@
 #include "tools/question_source.h"
 
+// The hash compiled in here: a key of a hundred bytes, hashed a million times, is
+// hashed faster without a call into the library.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include <algorithm>
@@ -57,10 +60,16 @@ size_t SourceLineOf(const SourceQuestion& q, RecordLine line) {
   }
 }
 
-std::string MadeAnswer(const SourceQuestion& q) {
-  std::string choice = std::to_string(q.right) + ") " + q.choices[static_cast<size_t>(q.right - 1)];
-  std::string sentence = "The right answer is " + choice;
-  return sentence.size() <= kLongestCentredLine ? sentence : choice;
+/// The answer line made from the right choice: the sentence, or the choice
+/// alone where the sentence would not fit the line.
+void MakeAnswer(const SourceQuestion& q, std::string& answer) {
+  constexpr std::string_view kSentence = "The right answer is ";
+  const std::string& choice = q.choices[static_cast<size_t>(q.right - 1)];
+  answer.clear();
+  if (kSentence.size() + 3 + choice.size() <= kLongestCentredLine) answer += kSentence;
+  answer.push_back(static_cast<char>('0' + q.right));  // 1 to 4
+  answer += ") ";
+  answer += choice;
 }
 
 }  // namespace
@@ -95,25 +104,56 @@ void SourceReader::Line(const StreamLine& line) {
     Directive(line.number, text.substr(1));
     return;
   }
-  if (block_size_ == block_.size()) block_.emplace_back();
-  BlockLine& kept = block_[block_size_++];
-  kept.number = line.number;
-  kept.offset = line.offset;
-  kept.faulty = false;
+  const size_t index = block_size_++;
   if (line.cut) {
     block_faults_.push_back({line.number, "the line is over " + std::to_string(kLongestLineKept) +
                                               " bytes long; a caller's line holds " +
                                               std::to_string(kLongestCentredLine)});
-    kept.faulty = true;
+    block_faulty_ = true;
   }
-  if (pc::PrintableAscii(text)) {
-    kept.text.assign(text);
+  if (pc::PrintableAscii(text)) return TakeLine(index, line, text);
+  converted_ = pc::Utf8LineToCp437(text);
+  if (!converted_.fault.empty()) {
+    block_faults_.push_back({line.number, converted_.fault});
+    block_faulty_ = true;
+  }
+  TakeLine(index, line, converted_.bytes);
+}
+
+void SourceReader::TakeLine(size_t index, const StreamLine& line, std::string_view text) {
+  SourceQuestion& q = question_;
+  if (index == 0) {
+    q.question.assign(text);
+    q.line = line.number;
+    q.offset = line.offset;
+    q.right = 0;
+    q.answer.clear();
+    q.answer_line = 0;
+    q.choice_lines = {};
+    choices_ = 0;
+    marked_ = {};
+    answer_waits_ = false;
     return;
   }
-  pc::Cp437Line converted = pc::Utf8LineToCp437(text);
-  if (!converted.fault.empty()) block_faults_.push_back({line.number, converted.fault});
-  kept.faulty = kept.faulty || !converted.fault.empty();
-  kept.text = std::move(converted.bytes);
+  if (answer_waits_) {
+    // The answer line before was not the last of the block.
+    block_faults_.push_back({answer_line_, "the answer line (\"=\") comes once, last, after the choices"});
+    block_faulty_ = true;
+    q.answer.clear();
+    answer_waits_ = false;
+  }
+  const char first = text.empty() ? '\0' : text[0];
+  if (first == kAnswerMark) {
+    q.answer.assign(AfterMark(text));
+    answer_line_ = line.number;
+    answer_waits_ = true;
+    return;
+  }
+  const size_t c = choices_++;
+  if (c >= q.choices.size()) return;  // counted, and told when the block ends
+  q.choice_lines[c] = line.number;
+  marked_[c] = first == kRightMark;
+  q.choices[c].assign(marked_[c] ? AfterMark(text) : text);
 }
 
 void SourceReader::Directive(size_t number, std::string_view text) {
@@ -124,7 +164,7 @@ void SourceReader::Directive(size_t number, std::string_view text) {
   auto fault = [&](std::string why) { tell_({number, std::move(why)}); };
   const auto header_key = std::find(kHeaderKeys.begin(), kHeaderKeys.end(), key);
   if (header_key == kHeaderKeys.end() && key != "category" && key != "difficulty")
-    return fault("unknown directive \"@" + std::string(key) +
+    return fault("unknown directive \"@" + pc::ShownText(key) +
                  "\": a pack knows @title, @author, @licence, @source, @category and @difficulty");
   if (value.empty()) return fault("@" + std::string(key) + " needs a value after it");
   if (std::string why = pc::Utf8TextFault(value); !why.empty()) return fault(why);
@@ -147,32 +187,11 @@ void SourceReader::Directive(size_t number, std::string_view text) {
 
 bool SourceReader::ReadBlock(SourceQuestion& q) {
   const size_t before = block_faults_.size();
-  bool faulty = false;
-  for (size_t i = 0; i < block_size_; ++i) faulty = faulty || block_[i].faulty;
-  q.question.swap(block_[0].text);  // the block's lines are written anew by the next block
-  q.line = block_[0].number;
-  q.offset = block_[0].offset;
-  q.right = 0;
-  q.answer.clear();
-  q.answer_line = 0;
-  q.choice_lines = {};
-  std::array<BlockLine*, 4> choices{};
-  size_t count = 0;
-  for (size_t i = 1; i < block_size_; ++i) {
-    BlockLine& line = block_[i];
-    if (line.text[0] != kAnswerMark) {
-      if (count < choices.size()) choices[count] = &line;
-      ++count;
-      continue;
-    }
-    if (i + 1 != block_size_ || q.answer_line != 0) {
-      block_faults_.push_back({line.number, "the answer line (\"=\") comes once, last, after the choices"});
-      continue;
-    }
-    q.answer.assign(AfterMark(line.text));
-    q.answer_line = line.number;
-    if (q.answer.empty()) block_faults_.push_back({line.number, "the answer line is empty"});
+  if (answer_waits_) {
+    q.answer_line = answer_line_;
+    if (q.answer.empty()) block_faults_.push_back({answer_line_, "the answer line is empty"});
   }
+  const size_t count = choices_;
   if (count != 4 && count != 2) {
     block_faults_.push_back({q.line, "this question has " + std::to_string(count) +
                                          (count == 1 ? " choice" : " choices") + "; a question takes four, or two for a true-or-false one, "
@@ -185,19 +204,13 @@ bool SourceReader::ReadBlock(SourceQuestion& q) {
       q.choices[c].clear();
       continue;
     }
-    q.choice_lines[c] = choices[c]->number;
-    std::string& text = choices[c]->text;
-    if (text[0] != kRightMark) {
-      q.choices[c].swap(text);
-      continue;
-    }
-    if (q.right != 0) block_faults_.push_back({choices[c]->number, "only one choice can be marked with \"*\""});
+    if (!marked_[c]) continue;
+    if (q.right != 0) block_faults_.push_back({q.choice_lines[c], "only one choice can be marked with \"*\""});
     q.right = static_cast<int>(c) + 1;
-    q.choices[c].assign(AfterMark(text));
-    if (q.choices[c].empty()) block_faults_.push_back({choices[c]->number, "the choice is empty"});
+    if (q.choices[c].empty()) block_faults_.push_back({q.choice_lines[c], "the choice is empty"});
   }
   if (q.right == 0) block_faults_.push_back({q.line, "no choice is marked right: mark it with \"*\""});
-  return block_faults_.size() == before && !faulty;
+  return block_faults_.size() == before && !block_faulty_;
 }
 
 void SourceReader::EndBlock() {
@@ -205,10 +218,20 @@ void SourceReader::EndBlock() {
   in_header_ = false;
   SourceQuestion& q = question_;
   bool sound = ReadBlock(q);
+  ShownLines shown;
   if (sound) {
     const size_t before = block_faults_.size();
-    LayOutInto(q, 1, record_);
-    for (const LineFault& fault : QuestionFaults(record_)) {
+    // Only the lines the key and the faults look at are laid out. They came
+    // through Line, which lets no control byte in, and the markers and key
+    // would be the layout's own: only what is shown can be wrong.
+    LayOutChoices(q, choices1_, choices2_);
+    if (q.answer.empty()) MakeAnswer(q, made_answer_);
+    // None has spaces at its ends for the door to trim: Line took them off
+    // every line (and code page 437 makes none of another character), the
+    // marks were taken off with the spaces after them, and a choice line
+    // ends with its second choice, which is not empty.
+    shown = {q.question, choices1_, choices2_, q.answer.empty() ? made_answer_ : q.answer};
+    for (const LineFault& fault : ShownFaults(shown, q.choice_count == 2)) {
       std::string text = fault.text;
       if (fault.line == RecordLine::kChoices1)
         text += q.choice_count == 2 ? " (the two choices side by side)" : " (choices 1 and 2 side by side)";
@@ -222,10 +245,11 @@ void SourceReader::EndBlock() {
   for (const Fault& fault : block_faults_) tell_(fault);
   block_faults_.clear();
   block_size_ = 0;
+  block_faulty_ = false;
   if (!sound) return;
-  q.category = category_;
+  if (q.category != category_) q.category = category_;  // kept from the question before
   q.difficulty = difficulty_;
-  q.hash = QuestionHash(record_, key_);
+  q.hash = QuestionHash(shown.question, shown.choices1, shown.choices2, key_);
   take_(q);
 }
 
@@ -242,25 +266,36 @@ SourceParse ParseQuestionSource(std::string_view utf8) {
   return parse;
 }
 
-void LayOutInto(const SourceQuestion& q, int number, game::QuestionRecord& r) {
+void LayOutChoices(const SourceQuestion& q, std::string& line1, std::string& line2) {
   auto marked_size = [&](size_t c) { return c < q.choice_count ? q.choices[c].size() + 3 : 0; };
   const size_t column = std::max(marked_size(0), marked_size(2)) + kColumnGap;
-  // Two choices side by side: "1) A", then from `column` on "2) B".
+  // Two choices side by side: "1) A", then from `column` on "2) B"; the
+  // line made at its length at once and filled in.
   auto two_columns = [&](std::string& line, size_t left) {
-    line.clear();
-    if (left >= q.choice_count) return;
-    for (size_t c : {left, left + 1}) {
-      if (c > left) line.resize(column, ' ');
-      line.push_back(static_cast<char>('1' + c));
-      line += ") ";
-      line += q.choices[c];
-    }
+    if (left >= q.choice_count) return line.clear();
+    const std::string &a = q.choices[left], &b = q.choices[left + 1];
+    line.resize(column + 3 + b.size());
+    auto mark = [&line](size_t at, size_t c) {
+      line[at] = static_cast<char>('1' + c);
+      line[at + 1] = ')';
+      line[at + 2] = ' ';
+    };
+    mark(0, left);
+    a.copy(line.data() + 3, a.size());
+    std::fill(line.begin() + static_cast<std::ptrdiff_t>(3 + a.size()),
+              line.begin() + static_cast<std::ptrdiff_t>(column), ' ');
+    mark(column, left + 1);
+    b.copy(line.data() + column + 3, b.size());
   };
+  two_columns(line1, 0);
+  two_columns(line2, 2);
+}
+
+void LayOutInto(const SourceQuestion& q, int number, game::QuestionRecord& r) {
   r.numberLine = std::to_string(number);
   r.questionText = q.question;
-  two_columns(r.choiceLine1, 0);
-  two_columns(r.choiceLine2, 2);
-  if (q.answer.empty()) r.answerText = MadeAnswer(q);
+  LayOutChoices(q, r.choiceLine1, r.choiceLine2);
+  if (q.answer.empty()) MakeAnswer(q, r.answerText);
   else r.answerText = q.answer;
   r.correctKey = std::to_string(q.right);
 }
@@ -289,13 +324,19 @@ std::string QuestionKey(const game::QuestionRecord& record) {
   return Trimmed(record.questionText) + "\n" + Trimmed(record.choiceLine1) + "\n" + Trimmed(record.choiceLine2);
 }
 
-uint64_t QuestionHash(const game::QuestionRecord& record, std::string& key) {
-  key.assign(pc::Trimmed(record.questionText));
+uint64_t QuestionHash(std::string_view question, std::string_view choices1, std::string_view choices2,
+                      std::string& key) {
+  key.assign(question);
   key += '\n';
-  key += pc::Trimmed(record.choiceLine1);
+  key += choices1;
   key += '\n';
-  key += pc::Trimmed(record.choiceLine2);
+  key += choices2;
   return XXH3_64bits(key.data(), key.size());
+}
+
+uint64_t QuestionHash(const game::QuestionRecord& record, std::string& key) {
+  return QuestionHash(pc::Trimmed(record.questionText), pc::Trimmed(record.choiceLine1),
+                      pc::Trimmed(record.choiceLine2), key);
 }
 
 uint64_t QuestionHash(const game::QuestionRecord& record) {

@@ -39,6 +39,7 @@
 #include "game/question_file.h"
 #include "tools/line_stream.h"
 #include "tools/question_check.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 
@@ -87,17 +88,12 @@ class SourceReader {
   bool has_directives() const { return has_directives_; }
 
  private:
-  /// One line of a block, trimmed and in CP437.
-  struct BlockLine {
-    size_t number = 0;
-    uint64_t offset = 0;
-    std::string text;
-    bool faulty = false;  ///< not UTF-8, or a character without a CP437 form
-  };
-
   void Directive(size_t number, std::string_view text);
+  /// Line `index` of a block (from 0), trimmed and in CP437, put where it
+  /// goes in the question: its text, a choice or the answer.
+  void TakeLine(size_t index, const StreamLine& line, std::string_view text);
   void EndBlock();
-  /// The block as a question; false (with the faults noted) when it is not one.
+  /// The block's question complete; false (with the faults noted) when it is not one.
   bool ReadBlock(SourceQuestion& q);
 
   Take take_;
@@ -108,11 +104,17 @@ class SourceReader {
   bool has_directives_ = false;
   bool in_header_ = true;
   std::array<size_t, 4> header_lines_{};
-  std::vector<BlockLine> block_;  // reused from block to block
+  // The block read so far, its lines taken into question_ as they come.
   size_t block_size_ = 0;
+  bool block_faulty_ = false;  // a line's fault told as it was read: not UTF-8, no CP437 form, cut, out of place
   std::vector<Fault> block_faults_;
+  size_t choices_ = 0;                // choice lines, the first four kept in question_
+  std::array<bool, 4> marked_{};      // which of them is marked right
+  bool answer_waits_ = false;         // the last line was an answer line
+  size_t answer_line_ = 0;
+  pc::Cp437Line converted_;               // a line that was not ASCII
   SourceQuestion question_;
-  game::QuestionRecord record_;  // the question laid out
+  std::string choices1_, choices2_, made_answer_;  // the question's lines as laid out
   std::string key_;
 };
 
@@ -131,6 +133,8 @@ struct SourceParse {
 game::QuestionRecord LayOut(const SourceQuestion& question, int number);
 /// The same into a record whose strings are reused.
 void LayOutInto(const SourceQuestion& question, int number, game::QuestionRecord& record);
+/// The question's two choice lines as laid out (the second empty for two choices).
+void LayOutChoices(const SourceQuestion& question, std::string& line1, std::string& line2);
 
 /// The question file for these questions, in this order: numbered from 1,
 /// CR LF line ends, record 200 at the end. At most 199 questions.
@@ -143,6 +147,9 @@ std::string QuestionKey(const game::QuestionRecord& record);
 /// without keeping them; `key` is room for the key.
 uint64_t QuestionHash(const game::QuestionRecord& record, std::string& key);
 uint64_t QuestionHash(const game::QuestionRecord& record);
+/// The same of the lines the key is made of, each trimmed as the door trims it.
+uint64_t QuestionHash(std::string_view question, std::string_view choices1, std::string_view choices2,
+                      std::string& key);
 /// The keys of the questions a question file holds.
 std::set<std::string> QuestionKeys(std::string_view question_file);
 

@@ -5,6 +5,7 @@
 #include "harness.h"
 #include "pc/dos_files.h"
 #include "tools/question_list.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 namespace {
@@ -61,6 +62,9 @@ TEST(QuestionSource, BuildsASoundFileThatListsAsWritten) {
   EXPECT_EQ(listed[7], CentredLine("Mars looks red from the iron in its dust."));
   EXPECT_EQ(listed[8], "Key: 2");
   EXPECT_EQ(listed.size(), 3 * 9u + 2);  // record 200 is not shown
+  // Each question's key, taken as it was read, is the key of its record in the file.
+  for (size_t k = 0; k < parse.questions.size(); ++k)
+    EXPECT_EQ(parse.questions[k].hash, QuestionHash(LayOut(parse.questions[k], static_cast<int>(k) + 1))) << k;
 }
 
 TEST(QuestionSource, AnAnswerMadeFromALongChoiceKeepsWithinTheLine) {
@@ -97,6 +101,7 @@ TEST(QuestionSource, RefusesEachFaultAtItsLine) {
       {"Q?\n*a\tA\nb\nc\nd\n", {2, "a tab; use spaces"}},
       {"Q?\n*a\nb\x1B[2J\nc\nd\n", {3, "control character 0x1B"}},
       {"Q?\n*a\nb\nc\nd\x1A\n", {5, "control character 0x1A"}},
+      {"Q \xC2\x9B" "2J?\n*a\nb\nc\nd\n", {1, "column 3: control character 0x9B"}},  // C1's CSI
   };
   for (const auto& [source, fault] : cases) {
     SCOPED_TRACE(source);
@@ -104,6 +109,7 @@ TEST(QuestionSource, RefusesEachFaultAtItsLine) {
     ASSERT_EQ(parse.faults.size(), 1u) << parse.faults[0].text;
     EXPECT_EQ(parse.faults[0].line, fault.first) << parse.faults[0].text;
     EXPECT_NE(parse.faults[0].text.find(fault.second), std::string::npos) << parse.faults[0].text;
+    EXPECT_EQ(pc::Utf8TextFault(parse.faults[0].text), "") << "a fault shows no byte a terminal acts on";
     // A question with a fault is never built.
     EXPECT_LT(parse.questions.size(), source.find("\n\n") == std::string::npos ? 1u : 2u);
   }
@@ -121,6 +127,7 @@ TEST(QuestionSource, ATwoChoiceQuestionLaysOutOnTheFirstLine) {
   EXPECT_EQ(r.correctKey, "1");
   EXPECT_TRUE(game::IsTwoChoice(r));
   EXPECT_TRUE(CheckQuestionFile(QuestionFileBytes(parse.questions)).empty());
+  EXPECT_EQ(parse.questions[0].hash, QuestionHash(r));
 }
 
 constexpr const char* kPack =
@@ -172,6 +179,8 @@ TEST(QuestionSource, RefusesEachFaultyDirectiveAtItsLine) {
       {"@title A\n@title B\n", {2, "@title is given twice: the header gives it at line 1"}},
       {"Q?\n* a\nb\n\n@author Late\n", {5, "@author belongs to the pack's header, before the first question"}},
       {"@source caf\xC3\n", {1, "is not UTF-8"}},
+      {"@\x1B]0;owned\x07 x\n", {1, "unknown directive \"@?]0;owned?\""}},
+      {"@caf\xC3 x\n", {1, "unknown directive \"@caf?\""}},
   };
   for (const auto& [source, fault] : cases) {
     SCOPED_TRACE(source);
@@ -179,6 +188,7 @@ TEST(QuestionSource, RefusesEachFaultyDirectiveAtItsLine) {
     ASSERT_EQ(parse.faults.size(), 1u) << (parse.faults.size() > 1 ? parse.faults[1].text : "");
     EXPECT_EQ(parse.faults[0].line, fault.first) << parse.faults[0].text;
     EXPECT_NE(parse.faults[0].text.find(fault.second), std::string::npos) << parse.faults[0].text;
+    EXPECT_EQ(pc::Utf8TextFault(parse.faults[0].text), "") << "a fault shows no byte a terminal acts on";
   }
   // Inside a block an "@" is text, as a "#" is.
   SourceParse inside = ParseQuestionSource("Which symbol is in an e-mail address?\n* @\n#\n");

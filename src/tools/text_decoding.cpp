@@ -56,18 +56,20 @@ std::string DecodeHtmlEntities(std::string_view text) {
   if (text.find('&') == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&') {
-      const size_t end = text.find(';', i + 1);
-      if (end != std::string_view::npos && end - i - 1 <= kLongestEntityName) {
-        if (char32_t value = EntityValue(text.substr(i + 1, end - i - 1))) {
-          pc::AppendUtf8(value, out);
-          i = end;
-          continue;
-        }
+  // The text between ampersands goes as it is, a run at a time.
+  for (size_t i = 0, amp; i < text.size(); i = amp + 1) {
+    amp = std::min(text.find('&', i), text.size());
+    out.append(text, i, amp - i);
+    if (amp == text.size()) break;
+    const size_t end = text.find(';', amp + 1);
+    if (end != std::string_view::npos && end - amp - 1 <= kLongestEntityName) {
+      if (char32_t value = EntityValue(text.substr(amp + 1, end - amp - 1))) {
+        pc::AppendUtf8(value, out);
+        amp = end;
+        continue;
       }
     }
-    out.push_back(text[i]);
+    out.push_back('&');
   }
   return out;
 }
@@ -114,22 +116,31 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
   return out;
 }
 
-std::string WithoutInvisibles(std::string_view utf8) {
+void DropInvisibles(std::string& utf8) {
   // Their UTF-8 forms: U+00AD; U+200B to U+200F; U+2060; U+FEFF.
   static constexpr std::string_view kInvisible[] = {"\xC2\xAD", "\xE2\x80\x8B", "\xE2\x80\x8C", "\xE2\x80\x8D",
                                                     "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x81\xA0", "\xEF\xBB\xBF"};
-  std::string out;
-  out.reserve(utf8.size());
+  // Each form's first byte is at least 0xC2: only there is one looked for.
+  size_t kept = 0;
   for (size_t i = 0; i < utf8.size();) {
-    const auto invisible = std::find_if(std::begin(kInvisible), std::end(kInvisible),
-                                        [&](std::string_view form) { return utf8.substr(i).starts_with(form); });
-    if (static_cast<unsigned char>(utf8[i]) >= 0xC2 && invisible != std::end(kInvisible)) {
-      i += invisible->size();
-      continue;
+    if (static_cast<unsigned char>(utf8[i]) >= 0xC2) {
+      const std::string_view rest = std::string_view(utf8).substr(i);
+      const auto invisible = std::find_if(std::begin(kInvisible), std::end(kInvisible),
+                                          [&](std::string_view form) { return rest.starts_with(form); });
+      if (invisible != std::end(kInvisible)) {
+        i += invisible->size();
+        continue;
+      }
     }
-    out.push_back(utf8[i++]);
+    utf8[kept++] = utf8[i++];
   }
-  return out;
+  utf8.resize(kept);
+}
+
+std::string WithoutInvisibles(std::string_view utf8) {
+  std::string text(utf8);
+  DropInvisibles(text);
+  return text;
 }
 
 std::optional<std::string> DecodeText(std::string_view text, TextEncoding encoding) {
@@ -138,6 +149,19 @@ std::optional<std::string> DecodeText(std::string_view text, TextEncoding encodi
     case TextEncoding::kBase64: return DecodeBase64(text);
     default: return DecodeHtmlEntities(text);
   }
+}
+
+bool DecodeTextInto(std::string_view text, TextEncoding encoding, std::string& out) {
+  // Most texts hold nothing to decode, and go as they are.
+  const char mark = encoding == TextEncoding::kUrl3986 ? '%' : '&';
+  if (encoding != TextEncoding::kBase64 && text.find(mark) == std::string_view::npos) {
+    out.assign(text);
+    return true;
+  }
+  std::optional<std::string> decoded = DecodeText(text, encoding);
+  if (!decoded) return false;
+  out = std::move(*decoded);
+  return true;
 }
 
 TextEncoding DetectEncoding(std::string_view type, std::string_view question) {

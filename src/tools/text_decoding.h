@@ -29,9 +29,13 @@ std::optional<std::string> DecodeBase64(std::string_view text);
 /// byte-order mark): the database's texts carry some, and code page 437
 /// has none of them.
 std::string WithoutInvisibles(std::string_view utf8);
+/// The same, in place.
+void DropInvisibles(std::string& utf8);
 
 /// Decodes a text; nothing when it is not in the encoding (kDetect is kHtml).
 std::optional<std::string> DecodeText(std::string_view text, TextEncoding encoding);
+/// The same into `out`, whose room is reused; false when it is not in the encoding.
+bool DecodeTextInto(std::string_view text, TextEncoding encoding, std::string& out);
 
 /// The encoding of a record, told by its type (which is "multiple" or
 /// "boolean" in every encoding) and its question (url3986 has no spaces);

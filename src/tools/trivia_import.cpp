@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+// The hash compiled in here: a key of a hundred bytes, hashed a million times, is
+// hashed faster without a call into the library.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include <cstdlib>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -12,11 +16,12 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <tuple>
 #include <vector>
 
 #include "pc/dos_files.h"
 #include "tools/fault_report.h"
+#include "tools/json_input.h"
 #include "tools/key_index.h"
 #include "tools/question_source.h"
 #include "pc/utf8_text.h"
@@ -37,143 +42,73 @@ constexpr const char* kHeader =
     "@licence CC BY-SA 4.0\n"
     "@source The Open Trivia Database, https://opentdb.com/\n";
 
-/// The input's bytes a chunk at a time, for the JSON parser: it ends the
-/// input early (and says why) at the size cap, at a NUL, and in a text longer
-/// than any question, so that no text grows in memory past kLongestJsonText.
-class JsonBytes {
- public:
-  JsonBytes(std::unique_ptr<pc::File> file) : file_(std::move(file)) {}
-
-  bool AtEnd() { return pos_ < size_ ? false : Refill(); }
-  /// Reads the next chunk; true when there is none.
-  bool Refill() {
-    if (!stop_.empty() || done_) return true;
-    const int64_t n = file_->ReadAt(buffer_.data(), buffer_.size(), offset_);
-    if (n < 0) stop_ = "it cannot be read to its end";
-    if (n <= 0) {
-      done_ = true;
-      return true;
-    }
-    pos_ = 0;
-    size_ = static_cast<size_t>(n);
-    offset_ += static_cast<uint64_t>(n);
-    return false;
-  }
-  char Peek() const { return buffer_[pos_]; }
-  void Advance() {
-    const char c = buffer_[pos_++];
-    ++taken_;
-    if (c == '\0') return Stop("a NUL byte stands at byte " + std::to_string(taken_));
-    if (taken_ > kImportLimit) return Stop("it is over " + std::to_string(kImportLimit >> 20) + " MB");
-    if (in_text_) {
-      if (escaped_) escaped_ = false;
-      else if (c == '\\') escaped_ = true;
-      else if (c == '"') in_text_ = false;
-      if (in_text_ && ++text_length_ > kLongestJsonText)
-        Stop("a text at byte " + std::to_string(taken_) + " is over " + std::to_string(kLongestJsonText >> 10) +
-             " KB long");
-    } else if (c == '"') {
-      in_text_ = true;
-      text_length_ = 0;
-    }
-  }
-  /// Passes blanks; false when nothing else is left.
-  bool SkipBlanks() {
-    while (!AtEnd()) {
-      const char c = Peek();
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return true;
-      Advance();
-    }
-    return false;
-  }
-  /// Why the input ended early, or empty.
-  const std::string& stop() const { return stop_; }
-  uint64_t taken() const { return taken_; }
-
- private:
-  void Stop(std::string why) {
-    stop_ = std::move(why);
-    pos_ = size_;
-  }
-
-  std::unique_ptr<pc::File> file_;
-  std::array<char, 1 << 16> buffer_;
-  size_t pos_ = 0, size_ = 0;
-  uint64_t offset_ = 0, taken_ = 0;
-  bool done_ = false, in_text_ = false, escaped_ = false;
-  size_t text_length_ = 0;
-  std::string stop_;
-};
-
-/// JsonBytes as the iterators the parser reads through.
-struct JsonIterator {
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = char;
-
-  JsonBytes* in = nullptr;  // none: the end
-  char operator*() const { return in->Peek(); }
-  JsonIterator& operator++() {
-    in->Advance();
-    return *this;
-  }
-  // The parser compares with the end only: the end iterator has no bytes.
-  bool operator==(const JsonIterator& other) const { return Ended() == (other.in == nullptr || other.Ended()); }
-  bool Ended() const { return in == nullptr || in->AtEnd(); }
-};
-
 /// One record as the database writes it, its texts still encoded.
 struct Record {
   std::string category, type, difficulty, question, correct;
   std::vector<std::string> incorrect;
   bool has_incorrect = false;
+  /// Empty again, its strings' room kept for the next record.
+  void Clear() {
+    for (std::string* text : {&category, &type, &difficulty, &question, &correct}) text->clear();
+    incorrect.clear();
+    has_incorrect = false;
+  }
 };
 
-/// The JSON's shape, read as it streams: a response, a dump's array, or
-/// records one after another; each record goes to `take` when it closes.
-class RecordReader : public nlohmann::json_sax<nlohmann::json> {
+/// The JSON's shape, read as it streams (RapidJSON's handler): a response, a
+/// dump's array, or records one after another; each record goes to `take`
+/// when it closes.
+class RecordReader {
  public:
   /// Takes a record and its number in the file (from 1).
   using Take = std::function<bool(const Record&, uint64_t)>;
-  explicit RecordReader(Take take) : take_(std::move(take)) {}
+  RecordReader(Take take, const JsonInput& input) : take_(std::move(take)), input_(input) {}
 
-  bool null() override { return Scalar("null"); }
-  bool boolean(bool) override { return Scalar("true or false"); }
-  bool number_integer(number_integer_t n) override { return Number(static_cast<double>(n)); }
-  bool number_unsigned(number_unsigned_t n) override { return Number(static_cast<double>(n)); }
-  bool number_float(number_float_t n, const string_t&) override { return Number(n); }
-  bool binary(binary_t&) override { return Scalar("binary"); }
-  bool string(string_t& text) override;
-  bool start_object(std::size_t) override;
-  bool key(string_t& key) override;
-  bool end_object() override;
-  bool start_array(std::size_t) override;
-  bool end_array() override {
-    stack_.pop_back();
-    return true;
-  }
-  bool parse_error(std::size_t at, const std::string&, const nlohmann::detail::exception& e) override {
-    std::string what = e.what();
-    if (size_t cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
-    // What the parser last read may be the very bytes that are not text.
-    if (size_t cut = what.find("; last read"); cut != std::string::npos) what.resize(cut);
-    fault_ = "byte " + std::to_string(at) + ": not JSON: " + what;
-    return false;
-  }
-
+  /// Reads the next value at the top; false (with the fault, unless `take`
+  /// refused) when it is not JSON or not of the shape.
+  bool Parse(JsonReader& reader, JsonInput& input);
   /// After a whole value at the top: false (with the fault) when it ends
   /// the shape wrongly; `more` tells whether another value may follow.
   bool EndOfValue(bool& more);
   const std::string& fault() const { return fault_; }
   uint64_t records() const { return records_; }
 
+  // The handler's events.
+  bool Null() { return Scalar("null"); }
+  bool Bool(bool) { return Scalar("true or false"); }
+  // Numbers come as their text (kParseNumbersAsStringsFlag), so that a
+  // response code is told as the file writes it; the typed events stay for
+  // the handler's concept.
+  bool Int(int n) { return Number(n == 0, std::to_string(n)); }
+  bool Uint(unsigned n) { return Number(n == 0, std::to_string(n)); }
+  bool Int64(int64_t n) { return Number(n == 0, std::to_string(n)); }
+  bool Uint64(uint64_t n) { return Number(n == 0, std::to_string(n)); }
+  bool Double(double n) { return Number(n == 0, std::to_string(n)); }
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    std::string written(text, length);
+    const bool zero = std::strtod(written.c_str(), nullptr) == 0;
+    return Number(zero, std::move(written));
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool);
+  bool StartObject();
+  bool Key(const char* text, rapidjson::SizeType length, bool);
+  bool EndObject(rapidjson::SizeType);
+  bool StartArray();
+  bool EndArray(rapidjson::SizeType) {
+    stack_.pop_back();
+    return true;
+  }
+
  private:
   enum class In { kTopObject, kResponse, kResults, kDump, kRecord, kAnswers, kOther };
   bool Fail(std::string why) {
     fault_ = std::move(why);
     return false;
+  }
+  /// A text longer than the longest taken, which ends at `at`.
+  bool TooLong(size_t at) {
+    return Fail("a text at byte " + std::to_string(at) + " is over " + std::to_string(kLongestJsonText >> 10) +
+                " KB long");
   }
   bool Push(In in) {
     if (stack_.size() >= static_cast<size_t>(kDeepestJson))
@@ -183,18 +118,33 @@ class RecordReader : public nlohmann::json_sax<nlohmann::json> {
   }
   std::string Where() const { return "result " + std::to_string(records_ + 1) + ": "; }
   bool Scalar(const char* what);
-  bool Number(double n);
+  /// A number: whether it is zero, and its text as the file writes it.
+  bool Number(bool zero, std::string text);
 
   Take take_;
+  const JsonInput& input_;
   std::vector<In> stack_;
   std::string key_;  // the last key of the object open
   Record record_;
   std::string fault_;
   uint64_t records_ = 0;
-  std::optional<double> response_code_;
+  std::optional<std::string> response_code_;  // none, or its text when it is not 0
   bool seen_top_ = false;
   bool lines_ = false;  // records one after another at the top
 };
+
+bool RecordReader::Parse(JsonReader& reader, JsonInput& input) {
+  try {
+    const rapidjson::ParseResult result = reader.Parse<kJsonReading>(input, *this);
+    if (!result.IsError()) return true;
+    // A stop of this handler's own has told its reason already.
+    if (result.Code() != rapidjson::kParseErrorTermination)
+      fault_ = "byte " + std::to_string(result.Offset() + 1) + ": not JSON: " + JsonErrorText(result.Code());
+    return false;
+  } catch (const JsonTextStack::TooLong&) {
+    return TooLong(input.Tell());
+  }
+}
 
 bool RecordReader::Scalar(const char* what) {
   if (stack_.empty()) return Fail("the file holds " + std::string(what) + ", not questions");
@@ -205,25 +155,28 @@ bool RecordReader::Scalar(const char* what) {
   return true;
 }
 
-bool RecordReader::Number(double n) {
+bool RecordReader::Number(bool zero, std::string text) {
   if (!stack_.empty() && stack_.back() == In::kResponse && key_ == "response_code") {
-    response_code_ = n;
+    if (zero) response_code_.reset();
+    else response_code_ = std::move(text);
     return true;
   }
   return Scalar("a number");
 }
 
-bool RecordReader::string(string_t& text) {
+bool RecordReader::String(const char* chars, rapidjson::SizeType length, bool) {
+  if (length > kLongestJsonText) return TooLong(input_.Tell());
+  const std::string_view text(chars, length), key = key_;
   if (stack_.empty()) return Scalar("a text");
   switch (stack_.back()) {
-    case In::kAnswers: record_.incorrect.push_back(std::move(text)); return true;
+    case In::kAnswers: record_.incorrect.emplace_back(text); return true;
     case In::kRecord:
-      if (key_ == "category") record_.category = std::move(text);
-      else if (key_ == "type") record_.type = std::move(text);
-      else if (key_ == "difficulty") record_.difficulty = std::move(text);
-      else if (key_ == "question") record_.question = std::move(text);
-      else if (key_ == "correct_answer") record_.correct = std::move(text);
-      else if (key_ == "incorrect_answers") return Fail(Where() + "\"incorrect_answers\" is a text, not a list");
+      if (key == "category") record_.category.assign(text);
+      else if (key == "type") record_.type.assign(text);
+      else if (key == "difficulty") record_.difficulty.assign(text);
+      else if (key == "question") record_.question.assign(text);
+      else if (key == "correct_answer") record_.correct.assign(text);
+      else if (key == "incorrect_answers") return Fail(Where() + "\"incorrect_answers\" is a text, not a list");
       return true;
     case In::kResults:
     case In::kDump: return Scalar("a text");
@@ -233,7 +186,7 @@ bool RecordReader::string(string_t& text) {
   }
 }
 
-bool RecordReader::start_object(std::size_t) {
+bool RecordReader::StartObject() {
   if (stack_.empty()) {
     if (seen_top_ && !lines_) return Fail("more follows the response: one response a file");
     seen_top_ = true;
@@ -241,7 +194,7 @@ bool RecordReader::start_object(std::size_t) {
   }
   switch (stack_.back()) {
     case In::kResults:
-    case In::kDump: record_ = Record{}; return Push(In::kRecord);
+    case In::kDump: record_.Clear(); return Push(In::kRecord);
     case In::kRecord:
     case In::kAnswers: return Fail(Where() + "\"" + key_ + "\" holds an object, not a text");
     case In::kResponse:
@@ -251,21 +204,23 @@ bool RecordReader::start_object(std::size_t) {
   }
 }
 
-bool RecordReader::key(string_t& key) {
+bool RecordReader::Key(const char* chars, rapidjson::SizeType length, bool) {
+  if (length > kLongestJsonText) return TooLong(input_.Tell());
+  const std::string_view key(chars, length);
   In& in = stack_.back();
   if (in == In::kTopObject) {
     // A response begins with its code or its results; anything else is a record of a dump.
     in = key == "results" || key == "response_code" ? In::kResponse : In::kRecord;
     if (in == In::kRecord) {
       lines_ = true;
-      record_ = Record{};
+      record_.Clear();
     }
   }
-  key_ = std::move(key);
+  key_.assign(key);
   return true;
 }
 
-bool RecordReader::end_object() {
+bool RecordReader::EndObject(rapidjson::SizeType) {
   const In in = stack_.back();
   stack_.pop_back();
   if (in == In::kTopObject) return Fail("an empty object, not questions");
@@ -281,7 +236,7 @@ bool RecordReader::end_object() {
   return true;
 }
 
-bool RecordReader::start_array(std::size_t) {
+bool RecordReader::StartArray() {
   if (stack_.empty()) {
     if (seen_top_) return Fail("more follows the list");
     seen_top_ = true;
@@ -304,8 +259,8 @@ bool RecordReader::start_array(std::size_t) {
 
 bool RecordReader::EndOfValue(bool& more) {
   more = lines_;
-  if (response_code_ && *response_code_ != 0)
-    return Fail("the response code is " + std::to_string(static_cast<long long>(*response_code_)) +
+  if (response_code_)
+    return Fail("the response code is " + *response_code_ +
                 " (1: the database had too few questions for the query; 2: a parameter it did not take; 3 and 4: "
                 "a token it did not know or had used up)");
   return true;
@@ -339,7 +294,7 @@ class PackMaker {
  public:
   PackMaker(const ImportRequest& request, std::FILE* out, FaultReport& left)
       : request_(request), out_(out), left_(left),
-        reader_([this](const SourceQuestion& q) { taken_ = q; },
+        reader_([this](const SourceQuestion&) { taken_ = true; },
                 [this](const Fault& fault) {
                   if (why_.empty()) why_ = fault.text;
                 }) {
@@ -355,8 +310,11 @@ class PackMaker {
  private:
   /// The record's texts decoded; false with fault_ set when one cannot be.
   bool Decode(const Record& record, uint64_t number, Record& plain);
-  /// The block of the pack for a record, or the reason it cannot be one.
-  std::string Block(const Record& plain, uint64_t number, std::string& why);
+  /// The block of the pack for a record into block_; false with the
+  /// reason it cannot be one.
+  bool Block(const Record& plain, uint64_t number, std::string& why);
+  /// Writes the block, after the directives the pack's last block did not give.
+  void Write(const Record& plain);
   void Leave(uint64_t number, Left kind, const std::string& why) {
     ++left_count_[static_cast<size_t>(kind)];
     left_.Add({static_cast<size_t>(number), "left out: " + why});
@@ -366,8 +324,12 @@ class PackMaker {
   std::FILE* out_;
   FaultReport& left_;
   SourceReader reader_;
-  std::optional<SourceQuestion> taken_;
+  bool taken_ = false;
   std::string why_;
+  // Reused from record to record, so that their strings keep their room.
+  Record plain_;
+  std::string block_, key_;
+  std::vector<const std::string*> choices_;
   KeyIndex seen_;
   TextEncoding encoding_ = TextEncoding::kDetect;
   std::string category_, difficulty_;
@@ -380,14 +342,18 @@ bool PackMaker::Decode(const Record& r, uint64_t number, Record& plain) {
   if (request_.encoding != TextEncoding::kDetect) encoding_ = request_.encoding;
   if (encoding_ == TextEncoding::kDetect) encoding_ = DetectEncoding(r.type, r.question);
   auto decode = [&](const char* name, const std::string& text, std::string& into) {
-    std::optional<std::string> decoded = DecodeText(text, encoding_);
-    const std::string where = "result " + std::to_string(number) + ": \"" + name + "\" ";
-    if (!decoded) fault_ = where + "is not in the encoding of the file (see --encoding)";
-    else if (decoded->find('\0') != std::string::npos) fault_ = where + "holds a NUL character";
-    else if (std::string why = pc::Utf8TextFault(*decoded); why.find("is not UTF-8") != std::string::npos)
-      fault_ = where + "is not UTF-8 once decoded: " + why;  // a control character is a question's fault, not the file's
-    into = fault_.empty() ? WithoutInvisibles(*decoded) : std::string();
-    return fault_.empty();
+    auto where = [&] { return "result " + std::to_string(number) + ": \"" + name + "\" "; };
+    if (!DecodeTextInto(text, encoding_, into)) fault_ = where() + "is not in the encoding of the file (see --encoding)";
+    else if (pc::PrintableAscii(into)) return true;  // no NUL, nothing that is not UTF-8, nothing invisible
+    else if (into.find('\0') != std::string::npos) fault_ = where() + "holds a NUL character";
+    else if (std::string why = pc::Utf8TextFault(into); why.find("is not UTF-8") != std::string::npos)
+      fault_ = where() + "is not UTF-8 once decoded: " + why;  // a control character is a question's fault, not the file's
+    if (!fault_.empty()) {
+      into.clear();
+      return false;
+    }
+    DropInvisibles(into);
+    return true;
   };
   plain.incorrect.resize(r.incorrect.size());
   bool sound = decode("category", r.category, plain.category) && decode("type", r.type, plain.type) &&
@@ -398,12 +364,13 @@ bool PackMaker::Decode(const Record& r, uint64_t number, Record& plain) {
   return sound;
 }
 
-std::string PackMaker::Block(const Record& p, uint64_t number, std::string& why) {
+bool PackMaker::Block(const Record& p, uint64_t number, std::string& why) {
   auto unfit = [&why](std::string reason) {
     why = std::move(reason);
-    return std::string();
+    return false;
   };
-  const bool multiple = p.type == "multiple", boolean = p.type == "boolean";
+  const std::string_view type = p.type;
+  const bool multiple = type == "multiple", boolean = type == "boolean";
   if (!multiple && !boolean) return unfit("its type \"" + p.type + "\" is neither multiple nor boolean");
   if (p.incorrect.size() != (multiple ? 3u : 1u))
     return unfit(std::string(multiple ? "a multiple question takes three wrong answers"
@@ -419,40 +386,65 @@ std::string PackMaker::Block(const Record& p, uint64_t number, std::string& why)
                  "\", which a pack reads as a comment or a directive");
   // The right answer last, then the order shown: True before False, the
   // four of a multiple question shuffled by the seed and the record's number.
-  std::vector<const std::string*> choices;
-  for (const std::string& c : p.incorrect) choices.push_back(&c);
-  choices.push_back(&p.correct);
+  choices_.clear();
+  for (const std::string& c : p.incorrect) choices_.push_back(&c);
+  choices_.push_back(&p.correct);
+  std::vector<const std::string*>& choices = choices_;
   const std::string* right = choices.back();
   if (boolean && *choices[1] == "True") std::swap(choices[0], choices[1]);
   if (multiple) Shuffle(choices, request_.seed, number);
-  std::string block = p.question + "\n";
+  block_.assign(p.question).push_back('\n');
   for (const std::string* c : choices) {
     if (c != right && !c->empty() && ((*c)[0] == '*' || (*c)[0] == '='))
       return unfit("the choice \"" + *c + "\" begins with \"" + c->substr(0, 1) + "\", which a pack reads as a mark");
-    block += (c == right ? "* " : "") + *c + "\n";
+    if (c == right) block_ += "* ";
+    block_.append(*c).push_back('\n');
   }
-  if (block.find_first_of("\r") != std::string::npos ||
-      static_cast<size_t>(std::count(block.begin(), block.end(), '\n')) != choices.size() + 1)
+  if (block_.find('\r') != std::string::npos ||
+      static_cast<size_t>(std::count(block_.begin(), block_.end(), '\n')) != choices.size() + 1)
     return unfit("a text holds a line break");
-  return block;
+  return true;
+}
+
+void PackMaker::Write(const Record& p) {
+  // A blank line, the directives that change, a blank line before the block
+  // when there were any, and the block.
+  const bool category = p.category != category_, difficulty = p.difficulty != difficulty_;
+  if (category || difficulty) std::fputc('\n', out_);
+  for (const auto& [changed, directive, value] :
+       {std::tuple{category, "@category ", &p.category}, {difficulty, "@difficulty ", &p.difficulty}}) {
+    if (!changed) continue;
+    std::fputs(directive, out_);
+    std::fwrite(value->data(), 1, value->size(), out_);
+    std::fputc('\n', out_);
+  }
+  std::fputc('\n', out_);
+  std::fwrite(block_.data(), 1, block_.size(), out_);
+  if (category) category_ = p.category;
+  if (difficulty) difficulty_ = p.difficulty;
 }
 
 bool PackMaker::Add(const Record& record, uint64_t number) {
-  Record plain;
+  Record& plain = plain_;
   if (!Decode(record, number, plain)) return false;
+  // The same question with the same right answer, whatever the order of its
+  // choices, is one met before: its slot in the index is fetched from memory
+  // while the block is made and read.
+  key_.assign(plain.question).append("\n").append(plain.correct);
+  const uint64_t hash = XXH3_64bits(key_.data(), key_.size());
+  seen_.Prefetch(hash);
   std::string why;
-  const std::string block = Block(plain, number, why);
-  if (block.empty()) {
+  if (!Block(plain, number, why)) {
     Leave(number, Left::kOther, why);
     return true;
   }
   // The block read as build will read it: what cannot be shown is left out here.
-  taken_.reset();
+  taken_ = false;
   why_.clear();
   size_t line = 0;
-  for (size_t pos = 0; pos < block.size();) {
-    const size_t end = block.find('\n', pos);
-    reader_.Line({std::string_view(block).substr(pos, end - pos), ++line, 0, false});
+  for (size_t pos = 0; pos < block_.size();) {
+    const size_t end = block_.find('\n', pos);
+    reader_.Line({std::string_view(block_).substr(pos, end - pos), ++line, 0, false});
     pos = end + 1;
   }
   reader_.Finish();
@@ -460,20 +452,11 @@ bool PackMaker::Add(const Record& record, uint64_t number) {
     Leave(number, KindOf(why_), why_);
     return true;
   }
-  // The same question with the same right answer, whatever the order of its choices.
-  const std::string key = plain.question + "\n" + plain.correct;
-  if (size_t first = seen_.Note(XXH3_64bits(key.data(), key.size()), static_cast<size_t>(number))) {
+  if (size_t first = seen_.Note(hash, static_cast<size_t>(number))) {
     Leave(number, Left::kDuplicate, "the same question as result " + std::to_string(first));
     return true;
   }
-  std::string text;
-  if (plain.category != category_) text += "@category " + plain.category + "\n";
-  if (plain.difficulty != difficulty_) text += "@difficulty " + plain.difficulty + "\n";
-  if (!text.empty()) text = "\n" + text;
-  text += "\n" + block;
-  std::fputs(text.c_str(), out_);
-  category_ = plain.category;
-  difficulty_ = plain.difficulty;
+  Write(plain);
   ++took_;
   return true;
 }
@@ -496,10 +479,25 @@ class PackFile {
         file_ = fdopen(fd, "w+");
       }
     }
-    if (!file_) err << kTool << "could not make a file for the pack beside " << (output.empty() ? "/tmp" : output) << "\n";
-    return file_ != nullptr;
+    if (!file_) {
+      err << kTool << "could not make a file for the pack beside " << (output.empty() ? "/tmp" : output) << "\n";
+      return false;
+    }
+    // A pack of a million questions goes out a megabyte a write, not a few kilobytes.
+    static_cast<void>(std::setvbuf(file_, nullptr, _IOFBF, 1 << 20));  // the stdio's own buffer will do otherwise
+    return true;
   }
   std::FILE* file() const { return file_; }
+  /// Hands what is written so far to the disk in the background, so that
+  /// the sync at the end has little left to wait for. Advice only: a write
+  /// that fails shows at the end all the same.
+  void StartWriteBack() {
+    if (temp_.empty() || std::fflush(file_) != 0) return;
+    const off_t end = ftello(file_);
+    if (end <= written_back_) return;
+    static_cast<void>(sync_file_range(fileno(file_), written_back_, end - written_back_, SYNC_FILE_RANGE_WRITE));
+    written_back_ = end;
+  }
   /// Puts the pack in place; false (told) when it cannot be.
   bool Finish(std::ostream& err) {
     if (std::fflush(file_) != 0 || std::ferror(file_) || (!temp_.empty() && fsync(fileno(file_)) != 0)) {
@@ -529,6 +527,7 @@ class PackFile {
  private:
   std::FILE* file_ = nullptr;
   std::string path_, temp_;
+  off_t written_back_ = 0;
 };
 
 }  // namespace
@@ -550,16 +549,20 @@ int ImportOpenTrivia(const ImportRequest& r, std::ostream& out, std::ostream& er
   }
   PackFile pack;
   if (!pack.Open(r.output, err)) return 1;
-  FaultReport left(err, r.input.shown, {}, "result");
+  // The file's own texts go into the messages: shown without what a terminal would act on.
+  FaultReport left(err, r.input.shown, pc::ShownText, "result");
   PackMaker maker(r, pack.file(), left);
-  RecordReader reader([&](const Record& record, uint64_t number) { return maker.Add(record, number); });
-  JsonBytes bytes(std::move(opened.file));
+  JsonInput bytes(std::move(opened.file), kImportLimit);
+  constexpr uint64_t kWriteBackEvery = 1 << 16;  // records: some ten megabytes of the pack
+  RecordReader reader(
+      [&](const Record& record, uint64_t number) {
+        if (number % kWriteBackEvery == 0) pack.StartWriteBack();
+        return maker.Add(record, number);
+      },
+      bytes);
+  JsonReader json;
   bool more = true, sound = true;
-  while (sound && more && bytes.SkipBlanks()) {
-    sound = nlohmann::json::sax_parse(JsonIterator{&bytes}, JsonIterator{}, &reader, nlohmann::json::input_format_t::json,
-                                      false) &&
-            reader.EndOfValue(more);
-  }
+  while (sound && more && bytes.SkipBlanks()) sound = reader.Parse(json, bytes) && reader.EndOfValue(more);
   left.Flush();
   std::string fault = !bytes.stop().empty() ? bytes.stop() : !maker.fault().empty() ? maker.fault() : reader.fault();
   if (sound && reader.records() == 0 && fault.empty()) fault = "it holds no questions";
@@ -567,7 +570,7 @@ int ImportOpenTrivia(const ImportRequest& r, std::ostream& out, std::ostream& er
     fault = reader.records() == 1 ? "its one question could not be taken"
                                   : "none of its " + std::to_string(reader.records()) + " questions could be taken";
   if (!sound || !fault.empty()) {
-    err << kTool << r.input.shown << ": " << fault << ": nothing written\n";
+    err << kTool << r.input.shown << ": " << pc::ShownText(fault) << ": nothing written\n";
     return 1;
   }
   const std::array<uint64_t, 4>& l = maker.left();

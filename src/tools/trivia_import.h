@@ -20,8 +20,6 @@ namespace tools {
 inline constexpr uint64_t kImportLimit = 512ull << 20;
 /// The deepest nesting of arrays and objects taken: a response goes three deep.
 inline constexpr int kDeepestJson = 16;
-/// The longest text taken in a record.
-inline constexpr size_t kLongestJsonText = 64 << 10;
 
 struct ImportRequest {
   NamedFile input;

@@ -7,7 +7,9 @@
 
 #include "board.h"
 #include "harness.h"
+#include "tools/json_input.h"
 #include "tools/question_source.h"
+#include "pc/utf8_text.h"
 
 namespace tools {
 namespace {
@@ -140,6 +142,42 @@ TEST(TriviaImport, HostileInputIsRefusedAndNothingIsWritten) {
   std::remove((dir.path() + "/tab.json").c_str());
   // Nothing but the output is left beside it.
   EXPECT_EQ(testing_support::Shell("ls " + dir.path()), "big.json\nlong.json\npack.txt\n");
+}
+
+// What the file says reaches the sysop's terminal as text only: a control
+// character (a JSON escape or an entity) shows as "?".
+TEST(TriviaImport, MessagesQuoteTheFileWithoutWhatATerminalActsOn) {
+  testing_support::TempDir dir;
+  auto record = [](const std::string& type, const std::string& difficulty, const std::string& wrong) {
+    return "{\"type\":\"" + type + "\",\"difficulty\":\"" + difficulty +
+           "\",\"category\":\"C\",\"question\":\"Q?\",\"correct_answer\":\"A\",\"incorrect_answers\":[\"" + wrong +
+           "\",\"C\",\"D\"]}";
+  };
+  const std::string input = dir.path() + "/hostile.json";
+  testing_support::WriteFile(input, "[" + record("mul\\u001b]0;owned\\u0007tiple", "easy", "B") + "," +
+                                        record("multiple", "ea&#x9b;sy", "B") + "," +
+                                        record("multiple", "easy", "=&#27;[2J") + "," +
+                                        "{\"type\":\"multiple\",\"\\u001b[31m\":{}}]");
+  Imported i = Import(input, dir.path() + "/pack.txt");
+  EXPECT_EQ(i.status, 1);
+  for (const char* told : {"result 1: left out: its type \"mul?]0;owned?tiple\"",
+                           "result 2: left out: its difficulty \"ea?sy\"", "result 3: left out: the choice \"=?[2J\"",
+                           "result 4: \"?[31m\" holds an object"})
+    EXPECT_NE(i.err.find(told), std::string::npos) << i.err;
+  for (size_t at = 0, end; (end = i.err.find('\n', at)) != std::string::npos; at = end + 1)
+    EXPECT_EQ(pc::Utf8TextFault(i.err.substr(at, end - at)), "") << i.err.substr(at, end - at);
+}
+
+TEST(TriviaImport, TheResponseCodeIsToldAsTheFileWritesIt) {
+  testing_support::TempDir dir;
+  const std::string input = dir.path() + "/code.json";
+  for (const char* code : {"1", "0.5", "-7", "1e300", "18446744073709551615"}) {
+    SCOPED_TRACE(code);
+    testing_support::WriteFile(input, std::string("{\"response_code\":") + code + ",\"results\":[]}");
+    Imported i = Import(input, dir.path() + "/pack.txt");
+    EXPECT_EQ(i.status, 1);
+    EXPECT_NE(i.err.find(std::string("the response code is ") + code + " ("), std::string::npos) << i.err;
+  }
 }
 
 }  // namespace
