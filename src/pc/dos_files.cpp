@@ -433,14 +433,13 @@ int DosFiles::WriteFresh(const std::string& host_path, uint32_t create_mode, std
   return failure;
 }
 
-std::string DosFiles::TemporaryFolder(bool make, bool* made) const {
+std::string DosFiles::TemporaryFolder(bool make) const {
   const std::string folder = Join(current_directory_, std::string(kTemporaryFolder));
   FileStatus own;
   FileStatus status;
   if (file_system_.Status(current_directory_, own) != 0) return {};
   int error = file_system_.Status(folder, status, false);
   if (error == ENOENT && make && file_system_.MakeDirectory(folder, own.mode & 01777) == 0) {
-    if (made) *made = true;
     static_cast<void>(file_system_.SyncDirectory(current_directory_));
     error = file_system_.Status(folder, status, false);
   }
@@ -711,10 +710,13 @@ void DosFiles::SweepTemporaries(const std::string& host_folder, const std::strin
 
 void DosFiles::RemoveStaleTemporaries() const {
   // The whole folder is read where there is no folder of its own for them,
-  // and once when that is made: what doors wrote beside before it was there.
-  bool made = false;
-  const std::string own = TemporaryFolder(true, &made);
-  if (own.empty() || made) SweepTemporaries(current_directory_, {});
+  // and before one is made: what doors wrote beside while there was none. A
+  // start killed between the two reads it again.
+  std::string own = TemporaryFolder(false);
+  if (own.empty()) {
+    SweepTemporaries(current_directory_, {});
+    own = TemporaryFolder(true);
+  }
   if (!own.empty()) SweepTemporaries(own, {});
 }
 

@@ -215,7 +215,7 @@ class DosFiles {
   /// and used only when it is a real folder on the same disk, one nobody can
   /// write who cannot write the current directory, that this process can
   /// write. "" when there is none such: the files go beside their own.
-  std::string TemporaryFolder(bool make, bool* made = nullptr) const;
+  std::string TemporaryFolder(bool make) const;
   /// A name nobody can guess for a new file that goes to `host_path` whole:
   /// in TemporaryFolder for the current directory's files, else beside it.
   std::string TemporaryFor(const std::string& host_path) const;
