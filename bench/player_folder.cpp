@@ -1,10 +1,17 @@
-// A player's file work in a visit, in a door folder of 100 and of 1,000,000
-// player files: the choice of the caller's file, and then for a new player
-// the file made, for a returning one his total added; and apart from it the
-// start-up's sweep of what interrupted doors left in the folder. The figure
-// is the CPU time per visit beside the same among 100 files (the wall time
-// is mostly the disk's sync of the file, which varies by tens of
-// milliseconds on a shared disk), and the memory the work added.
+// A player's file work in a visit, in a door folder of 100, 10,000 and
+// 1,000,000 player files: the choice of the caller's file, and then for a
+// new player the file made, for a returning one his total added; the
+// start-up's sweep of what interrupted doors left in the folder; and the
+// whole visit's file work, the sweep included. Each runs as the door runs
+// now (the files made beside the player files go into the folder's folder
+// of their own, which the first start made) and as before (no such folder:
+// a file holds its name, so they go beside the player files and the sweep
+// reads the whole folder). The figure is the CPU time per visit beside the
+// same among 100 files (the wall time is mostly the disk's sync of the
+// file, which varies by tens of milliseconds on a shared disk), and the
+// memory the work added. Among 10,000 a new name's other spellings are
+// asked for already, where among 100 the folder is read: from there on the
+// figure is flat.
 //
 //   build-bench/bench/player_folder
 //
@@ -72,10 +79,23 @@ class PlayerFolder {
       if (write(fd, bytes.data(), bytes.size()) < 0) perror("write");
       close(fd);
     }
+    // A board's player files went to the disk long before a visit: the
+    // kernel's writeback of the ones just made is no part of one.
+    int folder = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0 && syncfs(folder) != 0) perror("syncfs");
+    if (folder >= 0) close(folder);
   }
   ~PlayerFolder() {
     for (const std::string& name : names_) unlink((dir_ + "/" + name).c_str());
+    ClearOwnFolder();
     rmdir(dir_.c_str());
+  }
+  /// The folder as a door's start leaves it: with its folder of its own for
+  /// the files made beside the player files, or where none can be.
+  void Prepare(bool own_folder) {
+    ClearOwnFolder();
+    if (!own_folder) close(open(OwnFolder().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+    pc::DosFiles(dir_).RemoveStaleTemporaries();
   }
   const std::string& dir() const { return dir_; }
   /// The caller whose file is number i: a file name is the first three and
@@ -89,6 +109,12 @@ class PlayerFolder {
   }
 
  private:
+  std::string OwnFolder() const { return dir_ + "/" + std::string(pc::kTemporaryFolder); }
+  void ClearOwnFolder() const {
+    unlink(OwnFolder().c_str());
+    rmdir(OwnFolder().c_str());
+  }
+
   std::string dir_;
   std::vector<std::string> names_;
 };
@@ -101,14 +127,18 @@ PlayerFolder& Folder(int players) {
   return *folder;
 }
 
-/// The file work a visit does before and after the game for one caller.
-void PlayerVisit(benchmark::State& state, bool returning) {
+/// The file work a visit does before and after the game for one caller;
+/// with `start_up` the start's sweep too. The benchmark's arguments: the
+/// number of player files, and 1 for the folder of their own, 0 for none.
+void PlayerVisit(benchmark::State& state, bool returning, bool start_up) {
   int players = static_cast<int>(state.range(0));
   PlayerFolder& folder = Folder(players);
+  folder.Prepare(state.range(1) != 0);
   pc::DosFiles files(folder.dir());
   std::string caller = returning ? PlayerFolder::Caller(players / 2) : "NEW CALLER";
   MemoryAdded memory;
   for (auto _ : state) {
+    if (start_up) files.RemoveStaleTemporaries();
     game::PlayerFileChoice choice = game::ChoosePlayerFile(files, caller, "LORVO.DAT");
     if (returning) {
       game::AddToPlayerTotal(files, choice.file, caller, 10, "12-02-2026");
@@ -128,17 +158,29 @@ void PlayerVisit(benchmark::State& state, bool returning) {
 }
 
 void BM_StartUpSweep(benchmark::State& state) {
-  pc::DosFiles files(Folder(static_cast<int>(state.range(0))).dir());
+  PlayerFolder& folder = Folder(static_cast<int>(state.range(0)));
+  folder.Prepare(state.range(1) != 0);
+  pc::DosFiles files(folder.dir());
   MemoryAdded memory;
   for (auto _ : state) files.RemoveStaleTemporaries();
   state.counters["memory_added_kB"] = memory.Kb();
 }
 
-void BM_NewPlayer(benchmark::State& state) { PlayerVisit(state, false); }
-void BM_ReturningPlayer(benchmark::State& state) { PlayerVisit(state, true); }
-BENCHMARK(BM_NewPlayer)->Arg(100)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReturningPlayer)->Arg(100)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StartUpSweep)->Arg(100)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+void BM_NewPlayer(benchmark::State& state) { PlayerVisit(state, false, false); }
+void BM_ReturningPlayer(benchmark::State& state) { PlayerVisit(state, true, false); }
+void BM_NewPlayerVisit(benchmark::State& state) { PlayerVisit(state, false, true); }
+void BM_ReturningPlayerVisit(benchmark::State& state) { PlayerVisit(state, true, true); }
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int own_folder : {1, 0})
+    for (int players : {100, 10000, 1000000}) b->Args({players, own_folder});
+  b->UseRealTime()->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_NewPlayer)->Apply(Sizes);
+BENCHMARK(BM_ReturningPlayer)->Apply(Sizes);
+BENCHMARK(BM_StartUpSweep)->Apply(Sizes);
+BENCHMARK(BM_NewPlayerVisit)->Apply(Sizes);
+BENCHMARK(BM_ReturningPlayerVisit)->Apply(Sizes);
 
 }  // namespace
 

@@ -84,7 +84,7 @@ def main():
     progress("streaming to a 115,200 bit/s reader on a pty, beside cat (8 s each)")
     tp.update(google_benchmark(build, "line_throughput", only="Paced"))
     progress("a player's files among 100 and 1,000,000 player files (making the folder takes a minute or two)")
-    pf = google_benchmark(build, "player_folder")
+    pf = google_benchmark(build, "player_folder", repetitions=3)
     progress("question search (200, 10,000 and 1,000,000 questions)")
     qs = google_benchmark(build, "question_search")
 
@@ -177,17 +177,28 @@ def main():
                      f"list to a caller on a socket)", f"{after['real_time']:.2f} ms", reference, versus, "",
                      f"{rel}/bench/bulletin_visit --benchmark_filter=/{n}/"))
 
+    # Each as the door runs now (/1: the files made beside the player files
+    # in the folder's folder of their own) and as before (/0: none, so they
+    # go beside the player files and the start-up reads the whole folder).
     for label, name, target in (("A new player: his file chosen and made", "BM_NewPlayer", "<= 2x"),
                                 ("A returning player: his file chosen and his total added", "BM_ReturningPlayer",
                                  "<= 2x"),
                                 ("The start-up's sweep of what interrupted doors left in the folder",
-                                 "BM_StartUpSweep", "")):
-        big, small = pf[f"{name}/1000000"], pf[f"{name}/100"]
-        rows.append((f"{label}, among 1,000,000 player files (CPU time; memory it added)",
+                                 "BM_StartUpSweep", ""),
+                                ("A new player's whole visit's file work, the start-up's sweep included",
+                                 "BM_NewPlayerVisit", "<= 2x"),
+                                ("A returning player's whole visit's file work, the start-up's sweep included",
+                                 "BM_ReturningPlayerVisit", "<= 2x")):
+        big, mid, small = pf[f"{name}/1000000/1"], pf[f"{name}/10000/1"], pf[f"{name}/100/1"]
+        old_big, old_small = pf[f"{name}/1000000/0"], pf[f"{name}/100/0"]
+        rows.append((f"{label}, among 1,000,000 player files (CPU time; memory it added; median of 3)",
                      f"{big['cpu_time']:,.0f} us; {big['memory_added_kB']:,.0f} kB",
-                     f"the same among 100: {small['cpu_time']:,.0f} us; {small['memory_added_kB']:,.0f} kB",
+                     f"the same among 100: {small['cpu_time']:,.0f} us; {small['memory_added_kB']:,.0f} kB; "
+                     f"among 10,000: {mid['cpu_time']:,.0f} us; "
+                     f"before (no folder of their own), among 1,000,000: {old_big['cpu_time']:,.0f} us "
+                     f"({ratio(old_big['cpu_time'], old_small['cpu_time'])} the same among 100)",
                      ratio(big["cpu_time"], small["cpu_time"]), target,
-                     f"{rel}/bench/player_folder --benchmark_filter={name}"))
+                     f"{rel}/bench/player_folder --benchmark_filter={name}/"))
 
     progress("the sysop's tool at 1,000,000 questions (check, build --pick 199, build, import)")
     rows += sysop_tool.rows(build, rel)

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/dos_files.h"
+
 namespace testing_support {
 
 std::string Shell(const std::string& command) {
@@ -187,14 +189,20 @@ std::string Board::DropFileLine(int number) const {
 
 std::map<std::string, std::string> Board::GameFiles() const {
   std::map<std::string, std::string> files;
-  if (DIR* d = opendir(dir.path().c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name == "." || name == ".." || name == drop_name) continue;
-      files[name] = Read(name);
+  // The door's folder for files made beside its own is no file of the game:
+  // what it holds is listed under its name instead.
+  const std::string beside(pc::kTemporaryFolder);
+  for (const std::string& folder : {std::string(), beside})
+    if (DIR* d = opendir(Path(folder).c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        const std::string name = folder.empty() ? entry : folder + "/" + entry;
+        if (name == drop_name || name == beside) continue;
+        files[name] = Read(name);
+      }
+      closedir(d);
     }
-    closedir(d);
-  }
   return files;
 }
 

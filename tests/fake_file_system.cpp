@@ -164,7 +164,13 @@ class FakeFile : public pc::File {
 FakeFileSystem::FakeFileSystem() { nodes_["/"] = std::make_shared<Node>(Node{true, 0755, {}}); }
 
 int FakeFileSystem::MakeDirectory(const std::string& path, uint32_t mode) {
-  nodes_[Normalised(path)] = std::make_shared<Node>(Node{true, mode, {}});
+  const std::string at = Normalised(path);
+  Changing();
+  if (Find(at)) return EEXIST;
+  // A test's own folders may come before their parents; the door's find them there.
+  if (Find(Parent(at)))
+    if (int error = FolderWritable(at)) return error;
+  nodes_[at] = std::make_shared<Node>(Node{true, mode, {}});
   return 0;
 }
 

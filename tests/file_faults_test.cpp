@@ -19,6 +19,7 @@
 #include "game/player_file.h"
 #include "game_support.h"
 #include "harness.h"
+#include "pc/dos_files.h"
 #include "pc/program_end.h"
 
 namespace {
@@ -146,9 +147,10 @@ Visit Play(Target target, const Sample& s, std::optional<Fault> fault) {
   v.faults = bbs.door().faults();
   for (const std::string& f : v.faults)
     if (!bbs.Saw(f)) v.not_on_screen.push_back(f);
-  for (const char* dir : {kGames, kNode})
+  const std::string own_folder = std::string(kGames) + "/" + std::string(pc::kTemporaryFolder);
+  for (const std::string& dir : {std::string(kGames), std::string(kNode), own_folder})
     for (const std::string& name : fs.Names(dir))
-      if (name.find(".lvtmp") != std::string::npos) v.left_beside.push_back(name);
+      if (name.find(".lvtmp") != std::string::npos && dir + "/" + name != own_folder) v.left_beside.push_back(name);
   return v;
 }
 

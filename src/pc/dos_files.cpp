@@ -50,14 +50,15 @@ void Discard(FileSystem& file_system, const std::string& path) { static_cast<voi
 /// tells of the file as it now stands, and its next opener takes it away.
 void DropJournal(FileSystem& file_system, const std::string& path) { static_cast<void>(file_system.Remove(path)); }
 
-/// A new file beside `host_path` for bytes that go into place whole. Nobody
-/// can guess the name, so nobody can plant a link under it beforehand.
-std::string TemporaryBeside(const std::string& host_path) {
+/// A name for a new file in `folder` for bytes that go to a file named
+/// `name` whole. Nobody can guess it, so nobody can plant a link under it
+/// beforehand.
+std::string TemporaryName(const std::string& folder, const std::string& name) {
   std::random_device random;
   uint64_t tag = (uint64_t{random()} << 32) | random();
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(tag));
-  return host_path + std::string(kTemporaryMark) + std::to_string(getpid()) + "." + hex;
+  return Join(folder, name) + std::string(kTemporaryMark) + std::to_string(getpid()) + "." + hex;
 }
 
 /// The number of the process that made a new file beside another, from its
@@ -77,6 +78,12 @@ int TemporaryOwner(std::string_view name) {
       if (!std::isxdigit(static_cast<unsigned char>(c))) return 0;
   }
   return std::stoi(std::string(rest.substr(0, digits)));
+}
+
+/// A folder's path without the slashes it may end in ("/" stays).
+std::string WithoutEndSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
 
 std::string FolderOf(const std::string& host_path) {
@@ -426,11 +433,40 @@ int DosFiles::WriteFresh(const std::string& host_path, uint32_t create_mode, std
   return failure;
 }
 
+std::string DosFiles::TemporaryFolder(bool make) const {
+  const std::string folder = Join(current_directory_, std::string(kTemporaryFolder));
+  FileStatus own;
+  FileStatus status;
+  if (file_system_.Status(current_directory_, own) != 0) return {};
+  int error = file_system_.Status(folder, status, false);
+  if (error == ENOENT && make && file_system_.MakeDirectory(folder, own.mode & 01777) == 0) {
+    static_cast<void>(file_system_.SyncDirectory(current_directory_));
+    error = file_system_.Status(folder, status, false);
+  }
+  constexpr uint32_t kOthersWrite = 0022;
+  constexpr uint32_t kSticky = 01000;
+  const bool shared = (status.mode & kOthersWrite) != 0;
+  const bool usable = error == 0 && status.type == FileType::kDirectory && status.device == own.device &&
+                      (status.mode & kOthersWrite & ~own.mode) == 0 &&
+                      (!shared || (own.mode & kSticky) == 0 || (status.mode & kSticky) != 0) &&
+                      file_system_.CheckWritable(folder) == 0;
+  return usable ? folder : std::string();
+}
+
+std::string DosFiles::TemporaryFor(const std::string& host_path) const {
+  const std::string folder = FolderOf(host_path);
+  if (folder == WithoutEndSlash(current_directory_)) {
+    std::string own = TemporaryFolder(false);
+    if (!own.empty()) return TemporaryName(own, NameOf(host_path));
+  }
+  return TemporaryName(folder, NameOf(host_path));
+}
+
 int DosFiles::WriteBeside(const std::string& host_path, std::string_view bytes, uint32_t create_mode,
                           const FileStatus* like, std::string& temp) const {
   int failure = EEXIST;
   for (int attempt = 0; attempt < 4 && failure == EEXIST; ++attempt) {
-    temp = TemporaryBeside(host_path);
+    temp = TemporaryFor(host_path);
     failure = WriteFresh(temp, create_mode, bytes, like);
   }
   return failure;
@@ -476,7 +512,7 @@ int DosFiles::PlaceJournal(const std::string& host_path, const std::string& jour
                            HeldJournal& journal) const {
   // Made whole under a name nobody can guess and locked before anyone can
   // see it under the journal's name.
-  const std::string temp = TemporaryBeside(Join(FolderOf(journal_path), NameOf(host_path)));
+  const std::string temp = TemporaryFor(Join(FolderOf(journal_path), NameOf(host_path)));
   FileSystem::Opened opened = file_system_.Open(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (!opened.file) return opened.error;
   int failure = opened.file->TryLock(true);
@@ -672,7 +708,17 @@ void DosFiles::SweepTemporaries(const std::string& host_folder, const std::strin
   }
 }
 
-void DosFiles::RemoveStaleTemporaries() const { SweepTemporaries(current_directory_, {}); }
+void DosFiles::RemoveStaleTemporaries() const {
+  // The whole folder is read where there is no folder of its own for them,
+  // and before one is made: what doors wrote beside while there was none. A
+  // start killed between the two reads it again.
+  std::string own = TemporaryFolder(false);
+  if (own.empty()) {
+    SweepTemporaries(current_directory_, {});
+    own = TemporaryFolder(true);
+  }
+  if (!own.empty()) SweepTemporaries(own, {});
+}
 
 void DosFiles::RemoveStaleTemporariesBeside(std::string_view dos_name) const {
   Resolved r = Resolve(dos_name);

@@ -49,6 +49,9 @@ inline constexpr int kHostError = 0x1000;
 /// What marks a new file beside another in its name: the other's name, this,
 /// the writing process's number, a dot and random hex digits.
 inline constexpr std::string_view kTemporaryMark = ".lvtmp";
+/// The folder inside the current directory where the new files beside its
+/// own are made, when it can be (see DosFiles::TemporaryFolder).
+inline constexpr std::string_view kTemporaryFolder = ".lvtmp";
 
 /// Seconds a lock held by another process is waited for.
 inline constexpr int kLockWaitSeconds = 30;
@@ -158,8 +161,10 @@ class DosFiles {
 
   /// Removes the new files beside others that an interrupted write left:
   /// those whose process no longer runs (a live node's are left alone). In
-  /// the current directory, any; beside a DOS name (the file a link names),
-  /// that file's own.
+  /// the current directory, any (it reads the folder of TemporaryFolder
+  /// alone once that is there, so a folder of a million files costs what one
+  /// of a hundred does); beside a DOS name (the file a link names), that
+  /// file's own.
   void RemoveStaleTemporaries() const;
   void RemoveStaleTemporariesBeside(std::string_view dos_name) const;
 
@@ -204,7 +209,17 @@ class DosFiles {
   /// and permissions when given. 0, or the errno with the file taken back.
   [[nodiscard]] int WriteFresh(const std::string& host_path, uint32_t create_mode, std::string_view bytes,
                                const FileStatus* like) const;
-  /// WriteFresh under a new name beside `host_path`, which goes to `temp`.
+  /// The folder inside the current directory where new files beside the
+  /// ones in it are made, so they never need the whole folder read: made
+  /// when `make` and missing (the folder's own permissions and sticky bit),
+  /// and used only when it is a real folder on the same disk, one nobody can
+  /// write who cannot write the current directory, that this process can
+  /// write. "" when there is none such: the files go beside their own.
+  std::string TemporaryFolder(bool make) const;
+  /// A name nobody can guess for a new file that goes to `host_path` whole:
+  /// in TemporaryFolder for the current directory's files, else beside it.
+  std::string TemporaryFor(const std::string& host_path) const;
+  /// WriteFresh under a new name for `host_path` (TemporaryFor), which goes to `temp`.
   [[nodiscard]] int WriteBeside(const std::string& host_path, std::string_view bytes, uint32_t create_mode,
                                 const FileStatus* like, std::string& temp) const;
   /// Rewrites a file's bytes where it stands, under its lock and its

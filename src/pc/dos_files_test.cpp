@@ -394,6 +394,68 @@ TEST(DosFilesFaults, DataThenTheFolderGoToTheDisk) {
   EXPECT_EQ(e[8], "syncdir /bbs");
 }
 
+// The files made beside the door's own go into a folder of their own inside
+// its folder, so the start-up reads that alone and not a folder of a million
+// player files: the start that makes it takes what older doors left beside,
+// and later ones sweep it only (a stale file left beside stays). Where it is
+// no folder the door may trust, every start reads the whole folder and the
+// files go beside their own, as before there was one.
+TEST(DosFilesFaults, FilesBesideTheDoorsOwnGoInAFolderOfTheirOwnWhereItCanBe) {
+  using testing_support::FakeFileSystem;
+  struct Case {
+    const char* what;
+    std::function<void(FakeFileSystem&)> setup;
+    bool own_folder;
+    bool first_sweep_reads_all;
+  };
+  const Case cases[] = {
+      {"made at the first start", [](FakeFileSystem&) {}, true, true},
+      {"there already", [](FakeFileSystem& fs) { static_cast<void>(fs.MakeDirectory("/door/.lvtmp", 0700)); }, true,
+       false},
+      {"a file of that name", [](FakeFileSystem& fs) { fs.WriteFile("/door/.lvtmp", "x"); }, false, true},
+      {"writable by others who may not write the door's folder",
+       [](FakeFileSystem& fs) { static_cast<void>(fs.MakeDirectory("/door/.lvtmp", 0777)); }, false, true},
+      {"not writable by the door",
+       [](FakeFileSystem& fs) { static_cast<void>(fs.MakeDirectory("/door/.lvtmp", 0555)); }, false, true},
+  };
+  constexpr int kLive = 4242;
+  const std::string dead = ".lvtmp99999.0123456789abcdef";
+  const std::string live = ".lvtmp" + std::to_string(kLive) + ".0123456789abcdef";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    static_cast<void>(fs.MakeDirectory("/door", 0755));
+    fs.Runs(kLive);
+    fs.WriteFile("/door/OLD.DAT" + dead, "left by an older door");
+    c.setup(fs);
+    DosFiles files(fs, "/door");
+    files.RemoveStaleTemporaries();
+    EXPECT_NE(fs.ReadFile("/door/OLD.DAT" + dead).has_value(), c.first_sweep_reads_all);
+
+    const std::string own = c.own_folder ? "/door/.lvtmp/" : "/door/";
+    fs.WriteFile(own + "JOHTH.DAT" + dead, "a killed door's");
+    fs.WriteFile(own + "JANOE.DAT" + live, "a live node's");
+    fs.WriteFile("/door/NEW.DAT" + dead, "beside");
+    files.RemoveStaleTemporaries();
+    EXPECT_FALSE(fs.ReadFile(own + "JOHTH.DAT" + dead));
+    EXPECT_TRUE(fs.ReadFile(own + "JANOE.DAT" + live));
+    EXPECT_EQ(fs.ReadFile("/door/NEW.DAT" + dead).has_value(), c.own_folder);
+
+    ASSERT_EQ(files.CreateNewFile("JOHTH.DAT", "records"), doserr::kNone);
+    ASSERT_EQ(files.ReplaceFile("JOHTH.DAT", "more records"), doserr::kNone);
+    EXPECT_EQ(fs.ReadFile("/door/JOHTH.DAT"), "more records");
+    const std::string made = own + "JOHTH.DAT.lvtmp" + std::to_string(getpid()) + ".";
+    int placed = 0;
+    for (const std::string& event : fs.events())
+      if (event.starts_with("link ") || event.starts_with("rename ")) {
+        EXPECT_EQ(event.substr(event.find(' ') + 1, made.size()), made) << event;
+        ++placed;
+      }
+    EXPECT_EQ(placed, 2);
+    EXPECT_EQ(fs.events().back(), "syncdir /door");
+  }
+}
+
 // Each error a file can meet on the host, in the words the sysop reads.
 TEST(WriteFailureText, NamesTheRealCause) {
   struct Case {
