@@ -12,6 +12,7 @@
 #include "door/bbs_type.h"
 #include "door/drop_file.h"
 #include "pc/dos_files.h"
+#include "pc/text_reader.h"
 
 namespace {
 
@@ -59,11 +60,11 @@ void CheckType(const door::BbsType& type, std::string_view bytes) {
     return;
   }
 
-  // The lines written, each ended as the file's first line is (CR LF, or a
-  // bare LF), then the lines kept after them.
-  size_t first_lf = bytes.find('\n');
-  bool lf = first_lf != std::string_view::npos && (first_lf == 0 || bytes[first_lf - 1] != '\r');
-  std::string_view line_end = lf ? "\n" : "\r\n";
+  // The lines written, each ended as the file ends its lines (CR LF, a bare
+  // LF, or a bare CR in a file without LF), then the lines kept after them. A
+  // CR or LF inside a line of the file's own is part of it and stays.
+  const pc::LineEnd end = pc::OwnLineEnd(bytes);
+  std::string_view line_end = pc::LineEndBytes(end);
   std::string_view written(*out);
   if (kind.keep_trailing) {
     if (!written.ends_with(kept.trailing)) std::abort();
@@ -71,9 +72,12 @@ void CheckType(const door::BbsType& type, std::string_view bytes) {
   }
   if (Count(written, line_end) != kind.lines.size() || !written.ends_with(line_end)) std::abort();
   if (written.find_first_of("\x1A") != std::string_view::npos) std::abort();
-  size_t bare = 0;
-  for (char c : written) bare += (c == '\r' || c == '\n');
-  if (bare != line_end.size() * kind.lines.size()) std::abort();
+  // Read by the file's own line end, the lines written are as many as the
+  // kind writes: no line end of another form moved a line.
+  pc::TextReader reader(written, end);
+  size_t lines = 0;
+  for (; !reader.AtEnd(); ++lines) reader.SkipLine();
+  if (lines != kind.lines.size()) std::abort();
 
   // A file that keeps all the reader's lines reads again.
   if (fault.empty() && kind.lines.size() >= kind.fields.size()) {

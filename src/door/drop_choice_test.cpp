@@ -9,6 +9,7 @@
 #include "door/drop_file.h"
 #include "drop_files.h"
 #include "pc/little_endian.h"
+#include "pc/text_reader.h"
 
 namespace {
 
@@ -153,6 +154,26 @@ TEST(DropFileTables, ABareCrInsideALineMovesNoLine) {
       ASSERT_EQ(p.fault, "");
       for (size_t i = 0; i < type.kind->fields.size(); ++i) EXPECT_EQ(p.kept.values[i].line, lines[i]);
     }
+  }
+}
+
+// A CR that ends a file's first line once the door trims the value (a CR
+// then blanks) would stand before the first LF: the file would then read as
+// CR LF, every line of it one. The write-back keeps the file's LF.
+TEST(DropFileTables, AWriteBackKeepsAnLfFilesLineEnd) {
+  for (const door::BbsType& type : door::BbsTypes()) {
+    if (type.kind->fields.empty() || !type.kind->written_back) continue;
+    SCOPED_TRACE(type.key);
+    std::optional<testing_support::ExampleBoard> board = testing_support::ExampleOf(type);
+    ASSERT_TRUE(board);
+    std::vector<std::string> lines = SplitLines(board->File(board->drop_file));
+    lines[0] += "\r   ";
+    const std::string bytes = testing_support::Lf(lines);
+    auto p = testing_support::Parse(*type.kind, bytes, type.key);
+    if (!p.fault.empty()) continue;  // a first line that must be a number
+    const std::string out = testing_support::WriteBack(*type.kind, p, bytes, 30);
+    EXPECT_EQ(pc::OwnLineEnd(out), pc::LineEnd::kLf) << out;
+    EXPECT_EQ(testing_support::Parse(*type.kind, out, type.key).fault, "");
   }
 }
 

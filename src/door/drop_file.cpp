@@ -151,6 +151,11 @@ std::optional<std::string> FormatText(const DropFileKind& kind, std::string_view
         out += line.make(facts);
         break;
     }
+    // The first LF tells how the file ends its lines: a CR the first line
+    // ends with (a CR inside a value the door trimmed) would make the board's
+    // next read take every line end for CR LF.
+    if (&line == &kind.lines.front() && line_end == "\n")
+      while (out.ends_with('\r')) out.pop_back();
     out += line_end;
   }
   if (kind.keep_trailing) out += kept.trailing;
