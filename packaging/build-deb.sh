@@ -32,7 +32,7 @@ if [ "$arch" != "$(dpkg --print-architecture)" ]; then
   strip="$gnu_type-strip"
 fi
 
-cmake -S . -B "$out/build" --no-warn-unused-cli "${cross[@]}" -DCMAKE_BUILD_TYPE=None -DLORVO_TESTS="${LORVO_TESTS:-OFF}" \
+cmake -S . -B "$out/build" --no-warn-unused-cli "${cross[@]}" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DLORVO_TESTS="${LORVO_TESTS:-OFF}" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$out/build" -j "${JOBS:-4}"

@@ -151,6 +151,11 @@ def main():
             fail("the package holds %d packs, not ten" % len(packs))
         for pack in packs:
             sysop("check", pack)
+        # Without names the tool looks where the package puts its packs.
+        shown = subprocess.run(programs.words(os.path.join(bin_dir, "lorvo-sysop"), "packs"),
+                               text=True, capture_output=True)
+        if "/usr/share/lorvo/packs" not in shown.stdout + shown.stderr and "Lorvo Trivia: " not in shown.stdout:
+            fail("lorvo-sysop packs looks for the shipped packs elsewhere:\n" + shown.stdout + shown.stderr)
         picked = os.path.join(scratch, "PICKED.DAT")
         print(sysop("build", "--pick", "199", "-o", picked, *packs).strip())
         sysop("check", picked)
