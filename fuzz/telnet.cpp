@@ -1,7 +1,7 @@
 // The telnet decoder over arbitrary wire bytes, read in arbitrary pieces:
 // it never gives the door more bytes than it took, nor answers with more than
-// it was sent; plain bytes pass with only DEL changed, and whatever the door
-// sends arrives as sent.
+// it was sent; plain bytes pass as sent (DEL too: the door's input rubs out
+// on BS and DEL alike), and whatever the door sends arrives as sent.
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,13 +12,6 @@
 #include "host/telnet_codec.h"
 
 namespace {
-
-/// What the caller's plain bytes become: DEL is BS, the rest as sent.
-std::string Nvt(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) out.push_back(c == '\x7F' ? '\b' : c);
-  return out;
-}
 
 /// Decodes the wire in pieces whose lengths come from `cuts`; checks each read.
 std::string DecodeInPieces(std::string_view wire, std::string_view cuts, std::string* replies = nullptr) {
@@ -59,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string plain;
   for (char c : wire)
     if (c != '\xFF') plain.push_back(c);
-  if (DecodeInPieces(plain, cuts) != Nvt(plain)) std::abort();
+  if (DecodeInPieces(plain, cuts) != plain) std::abort();
 
   // The door's bytes, encoded and read by the other side, are its bytes.
   host::TelnetCodec server;
   std::string encoded;
   server.Encode(wire, encoded);
-  if (DecodeInPieces(encoded, cuts) != Nvt(wire)) std::abort();
+  if (DecodeInPieces(encoded, cuts) != wire) std::abort();
   return 0;
 }
