@@ -107,7 +107,10 @@ bench: deps
 # questions and the sample configuration in share/lorvo/, the manual pages,
 # the README and the architecture notes; make uninstall removes what the
 # last install put there, as its manifest lists it.
+# Built for PREFIX, so that the sysop's tool looks for the shipped packs where they go.
 install: build
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:
