@@ -70,8 +70,10 @@ deps-cross: deps
 	  dpkg --print-foreign-architectures | grep -qx "$$a" || $$SUDO dpkg --add-architecture "$$a"; done; \
 	install_missing --no-install-recommends $(CROSS_PACKAGES)
 
+# Configured for PREFIX, so that the sysop's tool looks for the shipped packs
+# where make install puts them.
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # A local visit on a bundled sample BBS (EXAMPLE=local by default; see examples/).
@@ -107,10 +109,7 @@ bench: deps
 # questions and the sample configuration in share/lorvo/, the manual pages,
 # the README and the architecture notes; make uninstall removes what the
 # last install put there, as its manifest lists it.
-# Built for PREFIX, so that the sysop's tool looks for the shipped packs where they go.
 install: build
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:
