@@ -57,8 +57,10 @@ struct Record {
 
 /// The JSON's shape, read as it streams (RapidJSON's handler): a response, a
 /// dump's array, or records one after another; each record goes to `take`
-/// when it closes.
-class RecordReader {
+/// when it closes. Numbers come as their text (RawNumber, as kJsonReading
+/// asks), so that a response code is told as the file writes it; the typed
+/// number events the base gives are never called.
+class RecordReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RecordReader> {
  public:
   /// Takes a record and its number in the file (from 1).
   using Take = std::function<bool(const Record&, uint64_t)>;
@@ -76,14 +78,6 @@ class RecordReader {
   // The handler's events.
   bool Null() { return Scalar("null"); }
   bool Bool(bool) { return Scalar("true or false"); }
-  // Numbers come as their text (kParseNumbersAsStringsFlag), so that a
-  // response code is told as the file writes it; the typed events stay for
-  // the handler's concept.
-  bool Int(int n) { return Number(n == 0, std::to_string(n)); }
-  bool Uint(unsigned n) { return Number(n == 0, std::to_string(n)); }
-  bool Int64(int64_t n) { return Number(n == 0, std::to_string(n)); }
-  bool Uint64(uint64_t n) { return Number(n == 0, std::to_string(n)); }
-  bool Double(double n) { return Number(n == 0, std::to_string(n)); }
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
     std::string written(text, length);
     const bool zero = std::strtod(written.c_str(), nullptr) == 0;
